@@ -1,0 +1,27 @@
+// The bulletin: 22 lines of display codes and code page 437 bytes, written
+// so that callers never see a half-written one.
+#ifndef ORVALMERE_BULLETIN_BULLETIN_H_
+#define ORVALMERE_BULLETIN_BULLETIN_H_
+
+#include <string>
+
+#include "regions/regions.h"
+
+class Disk;
+struct Config;
+
+// The contact telephone number shown in the footer.
+constexpr const char kContactTelephone[] = "(555) 555-0199";
+
+// Appends the bulletin's 22 lines to `out`; the grand total field is made
+// while the Total row is written, so a record count too wide stops the run.
+void composeBulletin(const RegionLabels& labels, const Figures& figures,
+                     float recordCount, std::string& out);
+
+// Creates or replaces line4 + ".BBS" with the bulletin, or stops the run
+// leaving any earlier bulletin as it was.
+void writeBulletin(Disk& disk, const Config& config,
+                   const RegionLabels& labels, const Figures& figures,
+                   float recordCount);
+
+#endif  // ORVALMERE_BULLETIN_BULLETIN_H_

@@ -1,0 +1,69 @@
+// The one way a run stops: every failure kind with its fixed message, the
+// point of the program it was raised from, and raiseFailure, which never
+// returns to its caller.
+#ifndef ORVALMERE_FAILURE_FAILURE_H_
+#define ORVALMERE_FAILURE_FAILURE_H_
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+// Numbered as the board's own tools number them; only the message is shown.
+enum class FailureCode : int {
+  kIllegalFunctionCall = 5,
+  kOutOfStringSpace = 14,
+  kDeviceFault = 25,
+  kFileNotFound = 53,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// The message of a failure kind, exactly as the report shows it.
+const char* failureMessage(FailureCode code);
+
+// A refusal handed up by the platform layer: no value means it went through.
+using Refusal = std::optional<FailureCode>;
+
+// A fixed point of the program that can raise a failure. Each has its own
+// address, so the same failure always reports the same "SSSS:OOOO".
+struct FailureSite {
+  std::uint16_t segment;
+  std::uint16_t offset;
+};
+
+// The address text of a site: four and four upper-case hex digits.
+std::string failureAddress(FailureSite site);
+
+// Carries a raised failure to the driver, which writes the report. Nothing
+// else may catch it: the unwinding closes the open file on its way.
+class RunFailure : public std::exception {
+ public:
+  RunFailure(FailureCode code, FailureSite site) : code_(code), site_(site) {}
+  FailureCode code() const { return code_; }
+  FailureSite site() const { return site_; }
+  const char* what() const noexcept override { return failureMessage(code_); }
+
+ private:
+  FailureCode code_;
+  FailureSite site_;
+};
+
+// Stops the run with the given failure, raised at the given site.
+[[noreturn]] void raiseFailure(FailureCode code, FailureSite site);
+
+// Raises when the platform refused, else does nothing.
+inline void raiseIfRefused(const Refusal& refusal, FailureSite site) {
+  if (refusal) raiseFailure(*refusal, site);
+}
+
+#endif  // ORVALMERE_FAILURE_FAILURE_H_

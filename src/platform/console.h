@@ -1,0 +1,93 @@
+// The PC text console: a model of the 25 by 80 screen in memory, painted
+// onto the terminal on standard error when there is one. Painting is bounded
+// in rate, so a run costs the same whatever the terminal's speed.
+#ifndef ORVALMERE_PLATFORM_CONSOLE_H_
+#define ORVALMERE_PLATFORM_CONSOLE_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
+// One character cell: a code page 437 byte and its colours.
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t foreground = 7;
+  std::uint8_t background = 0;
+  bool operator==(const Cell& other) const {
+    return character == other.character && foreground == other.foreground &&
+           background == other.background;
+  }
+  bool operator!=(const Cell& other) const { return !(*this == other); }
+};
+
+// What the PC screen holds: cells, cursor and current colours.
+class Screen {
+ public:
+  Screen();
+
+  void clearScreen();
+  void setColour(int foreground);
+  void setColour(int foreground, int background);
+  void moveCursor(int row, int column);
+  void writeText(std::string_view text);
+  void endLine();
+
+  // Rows and columns count from 1.
+  const Cell& cell(int row, int column) const {
+    return cells_[(row - 1) * kScreenColumns + (column - 1)];
+  }
+  // The characters of a row, columns `from` to `to`.
+  std::string text(int row, int from = 1, int to = kScreenColumns) const;
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+
+ private:
+  std::array<Cell, kScreenRows * kScreenColumns> cells_;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+};
+
+class TerminalView;
+
+// The console the run paints on: the screen model, shown on a terminal when
+// one is attached.
+class Console {
+ public:
+  // Model only: nothing is ever painted.
+  Console();
+  // Paints onto standard error when it is a terminal.
+  static std::unique_ptr<Console> forStandardError();
+  ~Console();
+
+  void clearScreen();
+  void setColour(int foreground);
+  void setColour(int foreground, int background);
+  void moveCursor(int row, int column);
+  void writeText(std::string_view text);
+  void endLine();
+
+  // Paints what changed, when enough time has passed since the last time.
+  void refreshSoon();
+  // Paints what changed now, and leaves the terminal's cursor at the
+  // model's cursor (before a failure report).
+  void refresh();
+  // The last refresh of a run: colours reset, cursor below the screen.
+  void finish();
+
+  const Screen& screen() const { return screen_; }
+
+ private:
+  Screen screen_;
+  std::unique_ptr<TerminalView> view_;
+};
+
+#endif  // ORVALMERE_PLATFORM_CONSOLE_H_

@@ -1,0 +1,34 @@
+// The process around a run: the standard streams, the one key the failure
+// prompt waits for, and what an interrupting signal must undo.
+#ifndef ORVALMERE_PLATFORM_PROCESS_H_
+#define ORVALMERE_PLATFORM_PROCESS_H_
+
+#include <string_view>
+
+bool standardInputIsTerminal();
+bool standardOutputIsTerminal();
+bool standardErrorIsTerminal();
+
+// Writes to standard output at once, unbuffered; errors are ignored.
+void writeStandardOutput(std::string_view text);
+// The same for standard error (the console's terminal).
+void writeStandardError(std::string_view text);
+
+// Pauses briefly, discards the keys typed so far, then waits for one key on
+// standard input without echo. The terminal's settings are restored after,
+// also when a signal ends the wait.
+void waitForKey();
+
+// SIGINT, SIGTERM and SIGHUP undo what is registered below and then end the
+// process as the signal would: status 128 + its number.
+void installInterruptHandlers();
+
+// A file to remove when interrupted (the one being written); null for none.
+// The text must stay valid while registered.
+void setInterruptRemovePath(const char* path);
+
+// Bytes to write to standard error when interrupted (the console's colour
+// reset); null for none. The text must stay valid while registered.
+void setInterruptTerminalReset(const char* text);
+
+#endif  // ORVALMERE_PLATFORM_PROCESS_H_

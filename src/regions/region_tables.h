@@ -1,0 +1,23 @@
+// The 51 United States entries and the 10 provinces, in their fixed order.
+// A region number is the 1-based position in its own table.
+#ifndef ORVALMERE_REGIONS_REGION_TABLES_H_
+#define ORVALMERE_REGIONS_REGION_TABLES_H_
+
+#include <string_view>
+
+constexpr int kStateCount = 51;
+constexpr int kProvinceCount = 10;
+
+struct StateEntry {
+  std::string_view abbreviation;
+};
+
+struct ProvinceEntry {
+  std::string_view name;
+};
+
+// StateTable[k - 1] is state region k; ProvinceTable[k - 1] province k.
+extern const StateEntry StateTable[kStateCount];
+extern const ProvinceEntry ProvinceTable[kProvinceCount];
+
+#endif  // ORVALMERE_REGIONS_REGION_TABLES_H_

@@ -1,0 +1,24 @@
+// The four lines of VORMAK.CFG, and the reader that takes them from the file.
+#ifndef ORVALMERE_RUN_CONFIG_H_
+#define ORVALMERE_RUN_CONFIG_H_
+
+#include <string>
+
+class Disk;
+
+// Each line exactly as read. line3 goes before "USERS.DAT", line4 before
+// ".BBS"; lines 1 and 2 are read and not used.
+struct Config {
+  std::string line1;
+  std::string line2;
+  std::string line3;
+  std::string line4;
+};
+
+// The longest line a run can hold; a longer one stops the run.
+constexpr std::size_t kMaxLineLength = 32767;
+
+// Reads VORMAK.CFG from the current directory, or stops the run.
+Config readConfig(Disk& disk);
+
+#endif  // ORVALMERE_RUN_CONFIG_H_

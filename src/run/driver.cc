@@ -1,0 +1,50 @@
+#include "bulletin/bulletin.h"
+#include "failure/report.h"
+#include "platform/console.h"
+#include "regions/regions.h"
+#include "run/run.h"
+#include "tally/tally.h"
+
+namespace {
+
+// Counts every record of the user file into the tally.
+void countCallers(Disk& disk, const Config& config, Console& console,
+                  Tally& tally) {
+  UserFile userFile(disk);
+  userFile.open(config);
+  tally.recordCount = userFile.recordCount();
+  const float limit = tally.recordCount;
+  UserRecord record;
+  for (float n = 1.0f; n <= limit; n += 1.0f) {
+    userFile.read(n, record);
+    showRecordNumber(console, n);
+    classifyAreaCode(areaCodeOf(record), tally);
+  }
+  userFile.close();
+}
+
+void runSteps(Disk& disk, Console& console) {
+  showBanner(console);
+  const Config config = readConfig(disk);
+  Tally tally;
+  const RegionLabels labels = initRegions(tally);
+  showSteps(console, 1);
+  countCallers(disk, config, console, tally);
+  const Figures figures = computeFigures(tally);
+  showSteps(console, 2);
+  writeBulletin(disk, config, labels, figures, tally.recordCount);
+}
+
+}  // namespace
+
+int runOrvalmere(Disk& disk, Console& console, FailureReport& report) {
+  try {
+    runSteps(disk, console);
+  } catch (const RunFailure& failure) {
+    console.refresh();
+    report.report(failure);
+    return 1;
+  }
+  console.finish();
+  return 0;
+}
