@@ -37,6 +37,8 @@ class Disk {
   virtual int changeMode(int fd, unsigned mode) = 0;
   virtual int sync(int fd) = 0;
   virtual int close(int fd) = 0;
+  // A hint that fd will be read front to back; a disk may ignore it.
+  virtual void adviseSequential(int /*fd*/) {}
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
   virtual int listDirectory(const std::string& path,
@@ -59,6 +61,7 @@ class PosixDisk : public Disk {
   int changeMode(int fd, unsigned mode) override;
   int sync(int fd) override;
   int close(int fd) override;
+  void adviseSequential(int fd) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int listDirectory(const std::string& path,

@@ -37,10 +37,13 @@ class InputFile {
 };
 
 // Read-only records by byte position. The length is fixed at opening; bytes
-// the file no longer has read as zeros. Reads ahead in large blocks.
+// the file no longer has read as zeros. Reads smaller than a page are served
+// from a block read ahead; larger ones go straight to the caller's buffer.
 class RecordInput {
  public:
+  // Large enough that a system call is rare, small enough to stay in cache.
   static constexpr std::size_t kBlockSize = 128 * 1024;
+  static constexpr std::size_t kPageSize = 4096;
 
   explicit RecordInput(Disk& disk) : disk_(disk) {}
   ~RecordInput() { close(); }
@@ -49,17 +52,24 @@ class RecordInput {
 
   Refusal open(const std::string& dosPath);
   std::uint64_t length() const { return length_; }
-  // Copies `size` bytes from `offset`, which lie within length().
+  // Copies `size` bytes from `offset`, which lie within length(). `out` is
+  // best page-aligned for large reads: the kernel copies into a misaligned
+  // buffer several times slower.
   Refusal readAt(std::uint64_t offset, void* out, std::size_t size);
   void close();
 
  private:
+  Refusal readInto(std::uint64_t offset, std::uint8_t* out, std::size_t size);
   Refusal fill(std::uint64_t offset);
+
+  struct alignas(kPageSize) Block {
+    std::uint8_t bytes[kBlockSize];
+  };
 
   Disk& disk_;
   int fd_ = -1;
   std::uint64_t length_ = 0;
-  std::vector<std::uint8_t> block_;
+  std::unique_ptr<Block> block_;  // made by the first small read
   std::uint64_t blockStart_ = 0;
   std::size_t blockLength_ = 0;
 };

@@ -99,6 +99,11 @@ int PosixDisk::close(int fd) {
   return ::close(fd) == 0 ? 0 : failed();
 }
 
+void PosixDisk::adviseSequential(int fd) {
+  // Only a hint: a file system that cannot take it reads as before.
+  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 int PosixDisk::rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : failed();
 }

@@ -70,3 +70,27 @@ TEST(RecordInputTest, OpensReadOnlyFilesAndRefusesWhatIsNoFile) {
   EXPECT_EQ(input.open("NONE.DAT"), Refusal(FailureCode::kFileNotFound));
   EXPECT_FALSE(dir.exists("NONE.DAT"));  // a missing file is not created
 }
+
+// A read of a page or more goes straight to the caller in one call, with
+// the zeros of a file that has shrunk.
+TEST(RecordInputTest, LargeReadsGoStraightToTheCaller) {
+  TempDir dir;
+  const std::size_t size = 3 * RecordInput::kPageSize;
+  dir.write("USERS.DAT", numbered(size));
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  FaultyDisk disk(posix);
+  RecordInput input(disk);
+  ASSERT_FALSE(input.open("USERS.DAT"));
+  std::string seen(size, '\x55');
+  ASSERT_FALSE(input.readAt(0, &seen[0], size));
+  EXPECT_EQ(seen, numbered(size));
+  ASSERT_EQ(truncate((dir / "USERS.DAT").c_str(), 100), 0);
+  ASSERT_FALSE(input.readAt(0, &seen[0], size));
+  EXPECT_EQ(seen, numbered(100) + std::string(size - 100, '\0'));
+  int reads = 0;
+  for (FaultyDisk::Call call : disk.calls()) {
+    reads += call == FaultyDisk::Call::kReadAt;
+  }
+  EXPECT_EQ(reads, 3);  // the whole file once; then the 100 bytes and the end
+}

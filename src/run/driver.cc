@@ -16,9 +16,8 @@ void countCallers(Disk& disk, const Config& config, Console& console,
   // Counted in whole numbers: a float record number would stop growing at
   // 2^24 on a file larger than the DOS limit, and the loop never end.
   const std::uint64_t limit = userFile.wholeRecordCount();
-  UserRecord record;
   for (std::uint64_t n = 1; n <= limit; ++n) {
-    userFile.read(n, record);
+    const UserRecord& record = userFile.read(n);
     showRecordNumber(console, static_cast<float>(n));
     classifyAreaCode(areaCodeOf(record), tally);
   }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "regions/region_tables.h"
+#include "tally/area_code_table.h"
 
 class Disk;
 class RecordInput;
@@ -34,10 +35,35 @@ struct UserRecord {
 // The first three bytes of the telephone field, as they stand.
 using AreaCode = std::array<char, 3>;
 
-AreaCode areaCodeOf(const UserRecord& record);
+// These three run once a record, so they are inline.
+inline AreaCode areaCodeOf(const UserRecord& record) {
+  const std::uint8_t* telephone = record.bytes.data() + kTelephoneOffset;
+  return {static_cast<char>(telephone[0]), static_cast<char>(telephone[1]),
+          static_cast<char>(telephone[2])};
+}
+
+// The index slot of a code. "000" is no listed code, so slot 0 doubles as
+// the answer for anything that is not three digits and the lookup needs no
+// branch.
+inline AreaCodeSlot areaCodeSlot(const AreaCode& code) {
+  static_assert(kAreaCodeIndex.slots[0] == kNoSlot);
+  const unsigned d0 = static_cast<unsigned char>(code[0]) - unsigned{'0'};
+  const unsigned d1 = static_cast<unsigned char>(code[1]) - unsigned{'0'};
+  const unsigned d2 = static_cast<unsigned char>(code[2]) - unsigned{'0'};
+  const bool digits = (d0 < 10) & (d1 < 10) & (d2 < 10);
+  return kAreaCodeIndex.slots[digits ? d0 * 100 + d1 * 10 + d2 : 0];
+}
 
 // Adds 1 to the counter of the region whose list holds the code, if any.
-void classifyAreaCode(const AreaCode& code, Tally& tally);
+inline void classifyAreaCode(const AreaCode& code, Tally& tally) {
+  const AreaCodeSlot slot = areaCodeSlot(code);
+  if (slot == kNoSlot) return;
+  if (slot <= stateSlot(kStateCount)) {
+    tally.stateCounters[slot - 1] += 1.0f;
+  } else {
+    tally.provinceCounters[slot - provinceSlot(1)] += 1.0f;
+  }
+}
 
 // The region an area code belongs to, as the table lists it.
 struct AreaCodeRegion {
@@ -48,9 +74,14 @@ AreaCodeRegion regionOfAreaCode(const AreaCode& code);
 
 // The board's user file: whole 256-byte records, counted once at opening.
 // Records appended later are not seen; records lost to a shrinking file read
-// as zero bytes.
+// as zero bytes. Records are read a block at a time into the file's own
+// buffer and handed out from there, so a record costs no copy.
 class UserFile {
  public:
+  // One block of records: a system call is rare and the block stays in
+  // cache.
+  static constexpr std::size_t kBlockRecords = 512;
+
   explicit UserFile(Disk& disk);
   ~UserFile();
 
@@ -60,13 +91,30 @@ class UserFile {
   // The same as a whole number: a file too large for the DOS limit may hold
   // more records than a float counts exactly.
   std::uint64_t wholeRecordCount() const { return records_; }
-  // Fills `record` with record n, 1 <= n <= wholeRecordCount().
-  void read(std::uint64_t n, UserRecord& record);
+  // Record n, 1 <= n <= wholeRecordCount(). The reference holds until the
+  // next read or close. Inline: it runs once a record.
+  const UserRecord& read(std::uint64_t n) {
+    if (n - 1 - blockFirst_ >= blockCount_) fill(n - 1);
+    return block_->records[n - 1 - blockFirst_];
+  }
+  // Fills `record` with record n.
+  void read(std::uint64_t n, UserRecord& record) { record = read(n); }
   void close();
 
  private:
+  // Reads the block that begins with the record of 0-based index `first`.
+  void fill(std::uint64_t first);
+
+  // Page-aligned, as the kernel copies into it fastest that way.
+  struct alignas(4096) Block {
+    std::array<UserRecord, kBlockRecords> records;
+  };
+
   std::unique_ptr<RecordInput> input_;
+  std::unique_ptr<Block> block_;
   std::uint64_t records_ = 0;
+  std::uint64_t blockFirst_ = 0;  // 0-based index of block_->records[0]
+  std::uint64_t blockCount_ = 0;  // records held, 0 before the first read
 };
 
 #endif  // ORVALMERE_TALLY_TALLY_H_

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "failure/sites.h"
 #include "platform/files.h"
 #include "run/config.h"
@@ -15,12 +17,24 @@ void UserFile::open(const Config& config) {
   raiseIfRefused(input_->open(config.line3 + kUserFileName),
                  sites::kUserFileOpen);
   records_ = input_->length() / kRecordSize;
+  if (!block_) block_.reset(new Block);
+  blockFirst_ = 0;
+  blockCount_ = 0;
 }
 
-void UserFile::read(std::uint64_t n, UserRecord& record) {
-  const std::uint64_t offset = (n - 1) * kRecordSize;
-  raiseIfRefused(input_->readAt(offset, record.bytes.data(), kRecordSize),
+void UserFile::fill(std::uint64_t first) {
+  const std::uint64_t count =
+      std::min<std::uint64_t>(kBlockRecords, records_ - first);
+  blockCount_ = 0;
+  raiseIfRefused(input_->readAt(first * kRecordSize, block_->records.data(),
+                                count * kRecordSize),
                  sites::kUserFileRead);
+  blockFirst_ = first;
+  blockCount_ = count;
 }
 
-void UserFile::close() { input_->close(); }
+void UserFile::close() {
+  input_->close();
+  block_.reset();
+  blockCount_ = 0;
+}
