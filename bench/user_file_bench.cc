@@ -1,0 +1,127 @@
+// The counting pass over a large user file in the page cache: the floor of
+// reading it in blocks, the reader with the classifier, and the whole loop
+// body of the run with the record number on the screen model.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/disk.h"
+#include "platform/files.h"
+#include "run/config.h"
+#include "run/progress.h"
+#include "tally/tally.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// 256 MiB: far more than the caches, little enough to write in a moment.
+constexpr std::uint64_t kRecords = 1u << 20;
+
+// A user file made once for all the benchmarks, removed at exit. The
+// benchmarks run in its directory, so configuration line 3 is empty.
+class LargeUserFile {
+ public:
+  LargeUserFile() : here_(dir_.path()) {
+    const std::string command = std::string(MAKE_USERS_BIN) + " '" +
+                                (dir_ / "USERS.DAT") + "' " +
+                                std::to_string(kRecords) + " 1";
+    ok_ = std::system(command.c_str()) == 0;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  TempDir dir_;
+  InDirectory here_;
+  bool ok_ = false;
+};
+
+LargeUserFile& largeUserFile() {
+  static LargeUserFile file;
+  return file;
+}
+
+void reportSize(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetBytesProcessed(state.iterations() * kRecords * kRecordSize);
+}
+
+// The floor: the file's blocks read into an aligned buffer, three bytes of
+// each record looked at.
+void BM_ReadBlocksOnly(benchmark::State& state) {
+  if (!largeUserFile().ok()) return state.SkipWithError("no user file");
+  PosixDisk disk;
+  struct alignas(4096) Block {
+    std::uint8_t bytes[RecordInput::kBlockSize];
+  };
+  auto block = std::make_unique<Block>();
+  for (auto _ : state) {
+    const int fd = disk.open("USERS.DAT", 0, 0);
+    std::uint64_t offset = 0;
+    unsigned sum = 0;
+    long n;
+    while ((n = disk.readAt(fd, block->bytes, sizeof block->bytes, offset)) >
+           0) {
+      for (long i = kTelephoneOffset; i < n; i += kRecordSize) {
+        sum += block->bytes[i] + block->bytes[i + 1] + block->bytes[i + 2];
+      }
+      offset += static_cast<std::uint64_t>(n);
+    }
+    disk.close(fd);
+    benchmark::DoNotOptimize(sum);
+  }
+  reportSize(state);
+}
+BENCHMARK(BM_ReadBlocksOnly)->Unit(benchmark::kMillisecond);
+
+// UserFile::open, then read, areaCodeOf and classifyAreaCode per record.
+void BM_UserFilePass(benchmark::State& state) {
+  if (!largeUserFile().ok()) return state.SkipWithError("no user file");
+  PosixDisk disk;
+  const Config config;
+  for (auto _ : state) {
+    Tally tally;
+    UserFile userFile(disk);
+    userFile.open(config);
+    const std::uint64_t limit = userFile.wholeRecordCount();
+    for (std::uint64_t n = 1; n <= limit; ++n) {
+      const UserRecord& record = userFile.read(n);
+      classifyAreaCode(areaCodeOf(record), tally);
+    }
+    userFile.close();
+    benchmark::DoNotOptimize(tally);
+  }
+  reportSize(state);
+}
+BENCHMARK(BM_UserFilePass)->Unit(benchmark::kMillisecond);
+
+// The loop body of the run: as above, with the record number shown on the
+// screen model of a console that has no terminal.
+void BM_CountingLoop(benchmark::State& state) {
+  if (!largeUserFile().ok()) return state.SkipWithError("no user file");
+  PosixDisk disk;
+  const Config config;
+  Console console;
+  showBanner(console);
+  showSteps(console, 1);
+  for (auto _ : state) {
+    Tally tally;
+    UserFile userFile(disk);
+    userFile.open(config);
+    const std::uint64_t limit = userFile.wholeRecordCount();
+    for (std::uint64_t n = 1; n <= limit; ++n) {
+      const UserRecord& record = userFile.read(n);
+      showRecordNumber(console, static_cast<float>(n));
+      classifyAreaCode(areaCodeOf(record), tally);
+    }
+    userFile.close();
+    benchmark::DoNotOptimize(tally);
+  }
+  reportSize(state);
+}
+BENCHMARK(BM_CountingLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
