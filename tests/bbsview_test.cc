@@ -10,14 +10,14 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "display/sample_bulletin.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terminal_safety.h"
 
 namespace {
 
@@ -36,17 +36,10 @@ std::string slurp(const std::string& path) {
 
 class BbsviewTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/bbsview-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return dir_ / name; }
 
   void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    dir_.write(name, bytes);
   }
 
   // Runs `argv` in the directory, standard output to `outPath` (a file of
@@ -59,12 +52,12 @@ class BbsviewTest : public ::testing::Test {
       int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int none = open("/dev/null", O_RDONLY);
-      if (out < 0 || err < 0 || none < 0 || chdir(dir_.c_str()) != 0)
+      if (out < 0 || err < 0 || none < 0 || chdir(dir_.path().c_str()) != 0)
         _exit(126);
       dup2(none, 0);
       dup2(out, 1);
       dup2(err, 2);
-      setenv("HOME", dir_.c_str(), 1);
+      setenv("HOME", dir_.path().c_str(), 1);
       std::vector<char*> args;
       for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -86,7 +79,7 @@ class BbsviewTest : public ::testing::Test {
     return run(args, outPath);
   }
 
-  std::string dir_;
+  TempDir dir_;
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -127,7 +120,7 @@ TEST_F(BbsviewTest, ShowsTheBulletinInEachMode) {
 }
 
 TEST_F(BbsviewTest, RefusesWithOneLine) {
-  std::filesystem::create_directory(path("GEN"));
+  dir_.makeDirectory("GEN");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -172,23 +165,18 @@ TEST_F(BbsviewTest, HostileFileReachesNoTerminalAsEscapes) {
 
   Outcome terminal = bbsview({"EVIL.BBS"});
   EXPECT_EQ(terminal.status, 0);
-  std::string rest = std::regex_replace(
-      terminal.out, std::regex("\x1b\\[(0|(3[0-7]|9[0-7]);4[0-7])m"), "");
-  for (unsigned char c : rest) {
-    ASSERT_TRUE(c >= 0x20 || c == '\n') << "byte " << int(c);
-    ASSERT_NE(c, 0x7F);
-  }
-  // The 8-bit CSI and other C1 controls never appear in the UTF-8 either.
-  EXPECT_FALSE(std::regex_search(rest, std::regex("\xC2[\x80-\x9F]")));
+  // Once the viewer's own colour sequences are out, no control is left:
+  // no ESC, no C0 byte but the line end, no DEL, no C1 (the 8-bit CSI).
+  std::string rest = withoutViewerSgr(terminal.out);
+  EXPECT_EQ(firstTerminalControl(rest), "");
   EXPECT_NE(rest.find("\u2190[2J\u2190[H"), std::string::npos);
   // "@X1" at the very end is text.
   EXPECT_EQ(rest.substr(rest.size() - 4), "@X1\n");
 
   Outcome text = bbsview({"--text", "EVIL.BBS"});
   EXPECT_EQ(text.status, 0);
-  for (unsigned char c : text.out) {
-    ASSERT_TRUE((c >= 0x20 && c != 0x7F) || c == '\n') << "byte " << int(c);
-  }
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(firstTerminalControl(text.out), "");
   for (const std::string& row : lines(text.out)) {
     EXPECT_LE(columns(row), 80u);
   }
@@ -210,14 +198,29 @@ std::string pageTextOfGrid(const std::string& dom) {
   std::size_t to = dom.find("</pre>");
   if (from == std::string::npos || to == std::string::npos) return "";
   std::string text = dom.substr(from + 5, to - from - 5);
-  text = std::regex_replace(text, std::regex("<[^>]*>"), "");
-  const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},
-                                                          {"&gt;", ">"},
-                                                          {"&quot;", "\""},
-                                                          {"&nbsp;", "\u00A0"},
-                                                          {"&amp;", "&"}};
-  for (const auto& entity : entities) {
-    text = std::regex_replace(text, std::regex(entity.first), entity.second);
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      i = text.find('>', i);
+      if (i == std::string::npos) break;
+    } else {
+      plain += text[i];
+    }
+  }
+  const std::pair<std::string, std::string> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  text.clear();
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    bool replaced = false;
+    for (const auto& [entity, character] : entities) {
+      if (plain.compare(i, entity.size(), entity) == 0) {
+        text += character;
+        i += entity.size() - 1;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) text += plain[i];
   }
   return text;
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
+#include <set>
 #include <string>
+
+#include "tests/support/terminal_safety.h"
 
 namespace {
 
@@ -32,34 +35,6 @@ std::string hostileBytes() {
   return bytes;
 }
 
-// The code points of UTF-8 text; fails the test on a malformed sequence.
-std::u32string decodeUtf8(const std::string& text) {
-  std::u32string result;
-  for (std::size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    EXPECT_TRUE(lead < 0x80 || lead >= 0xC2) << "at " << i;
-    EXPECT_LE(i + length, text.size());
-    for (int k = 1; k < length && i + k < text.size(); ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      EXPECT_EQ(next & 0xC0, 0x80) << "at " << i + k;
-      c = (c << 6) | (next & 0x3F);
-    }
-    result += c;
-    i += length;
-  }
-  return result;
-}
-
-// No code point a terminal acts on, other than the line end.
-void expectInert(const std::string& text) {
-  for (char32_t c : decodeUtf8(text)) {
-    bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    EXPECT_TRUE(!control || c == '\n') << "U+" << std::hex << int(c);
-  }
-}
-
 TEST(AnsiRendererTest, SetsColoursWhereTheyChangeAndResetsEveryRow) {
   EXPECT_EQ(render(ViewMode::kTerminal, "@X0Fab@X1Ec\r\n\r\nd"),
             "\x1b[97;40mab\x1b[93;44mc\x1b[0m\n"
@@ -75,9 +50,8 @@ TEST(AnsiRendererTest, ShowsCodePage437AsUtf8) {
 TEST(AnsiRendererTest, HostileBytesReachTheTerminalOnlyAsGlyphs) {
   std::string out = render(ViewMode::kTerminal, hostileBytes());
   // Take out the renderer's own sequences: then nothing may be left.
-  std::string rest = std::regex_replace(
-      out, std::regex("\x1b\\[(0|(3[0-7]|9[0-7]);4[0-7])m"), "");
-  expectInert(rest);
+  std::string rest = withoutViewerSgr(out);
+  EXPECT_EQ(firstTerminalControl(rest), "");
   EXPECT_NE(rest.find("\u2190[2J"), std::string::npos);
   EXPECT_NE(rest.find("<script>"), std::string::npos);
 }
@@ -86,25 +60,55 @@ TEST(TextRendererTest, PlainGlyphsWithoutColour) {
   std::string out = render(ViewMode::kText, "@X1E\xDA\xC4\xBF x\r\n\r\n@X7Fy");
   EXPECT_EQ(out, "\u250C\u2500\u2510 x\n\ny\n");
   std::string hostile = render(ViewMode::kText, hostileBytes());
-  expectInert(hostile);
+  EXPECT_EQ(firstTerminalControl(hostile), "");
   EXPECT_NE(hostile.find("\u2190]0;owned\u2022"), std::string::npos);
 }
 
-// The renderer's own tags: any other "<" would have come from the file.
-const std::regex kOwnTag(
-    "<(!DOCTYPE html|/?html( lang=\"en\")?|/?head|meta [^<>]*|/?title|/?style|"
-    "/?body|/?pre|span class=\"c[0-9]+ b[0-9]+\"( aria-hidden=\"true\")?|"
-    "/span)>");
+bool isOwnSpan(const std::string& tag) {
+  std::size_t c = 0, b = 0;
+  if (std::sscanf(tag.c_str(), "span class=\"c%zu b%zu\"", &c, &b) != 2) {
+    return false;
+  }
+  std::string plain =
+      "span class=\"c" + std::to_string(c) + " b" + std::to_string(b) + "\"";
+  return c < 16 && b < 16 &&
+         (tag == plain || tag == plain + " aria-hidden=\"true\"");
+}
+
+// The first tag the renderer does not write itself, or a stray ">": either
+// would have come from the file.
+std::string firstForeignTag(const std::string& page) {
+  static const std::set<std::string> kOwn = {
+      "!DOCTYPE html", "html lang=\"en\"",
+      "/html",         "head",
+      "/head",         "title",
+      "/title",        "style",
+      "/style",        "body",
+      "/body",         "pre",
+      "/pre",          "/span"};
+  for (std::size_t at = 0; at < page.size();) {
+    std::size_t open = page.find('<', at);
+    std::size_t stray = page.find('>', at);
+    if (stray < open) return ">";
+    if (open == std::string::npos) break;
+    std::size_t close = page.find('>', open);
+    if (close == std::string::npos) return "<";
+    std::string tag = page.substr(open + 1, close - open - 1);
+    bool own = kOwn.count(tag) > 0 || isOwnSpan(tag) ||
+               (tag.compare(0, 5, "meta ") == 0 && open < page.find("<body>"));
+    if (!own) return tag;
+    at = close + 1;
+  }
+  return "";
+}
 
 TEST(HtmlRendererTest, EscapesEverythingFromTheFile) {
   std::string page = render(ViewMode::kHtml, hostileBytes(), "<b>\x1b&.BBS");
   EXPECT_NE(page.find("<title>&lt;b&gt;?&amp;.BBS</title>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"),
             std::string::npos);
-  std::string untagged = std::regex_replace(page, kOwnTag, "");
-  EXPECT_EQ(untagged.find('<'), std::string::npos);
-  EXPECT_EQ(untagged.find('>'), std::string::npos);
-  expectInert(page);
+  EXPECT_EQ(firstForeignTag(page), "");
+  EXPECT_EQ(firstTerminalControl(page), "");
 }
 
 TEST(HtmlRendererTest, SelfContainedPage) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin.h"
 #include "display/sample_bulletin.h"
 
 namespace {
@@ -121,6 +122,22 @@ TEST(ViewTest, SampleBulletinAsText) {
               std::string::npos)
         << total;
   }
+}
+
+// The fixture is what the program's own writer makes of the same counts.
+TEST(ViewTest, SampleBulletinIsTheWritersOwn) {
+  Tally tally;
+  const RegionLabels labels = initRegions(tally);
+  for (int k = 1; k <= kStateCount; ++k) {
+    tally.stateCounters[k - 1] = sample_bulletin::stateCount(k);
+  }
+  for (int k = 1; k <= kProvinceCount; ++k) {
+    tally.provinceCounters[k - 1] = sample_bulletin::provinceCount(k);
+  }
+  tally.recordCount = sample_bulletin::kRecords;
+  std::string written;
+  composeBulletin(labels, computeFigures(tally), tally.recordCount, written);
+  EXPECT_EQ(written, sample_bulletin::bytes());
 }
 
 TEST(ViewTest, SampleBulletinOnTheTerminal) {
