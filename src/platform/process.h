@@ -31,4 +31,17 @@ void setInterruptRemovePath(const char* path);
 // reset); null for none. The text must stay valid while registered.
 void setInterruptTerminalReset(const char* text);
 
+// Holds the interrupting signals back while alive, so that a file can be
+// created and registered for removal as one step.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  unsigned long long saved_[16];
+};
+
 #endif  // ORVALMERE_PLATFORM_PROCESS_H_

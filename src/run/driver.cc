@@ -13,11 +13,13 @@ void countCallers(Disk& disk, const Config& config, Console& console,
   UserFile userFile(disk);
   userFile.open(config);
   tally.recordCount = userFile.recordCount();
-  const float limit = tally.recordCount;
+  // Counted in whole numbers: a float record number would stop growing at
+  // 2^24 on a file larger than the DOS limit, and the loop never end.
+  const std::uint64_t limit = userFile.wholeRecordCount();
   UserRecord record;
-  for (float n = 1.0f; n <= limit; n += 1.0f) {
+  for (std::uint64_t n = 1; n <= limit; ++n) {
     userFile.read(n, record);
-    showRecordNumber(console, n);
+    showRecordNumber(console, static_cast<float>(n));
     classifyAreaCode(areaCodeOf(record), tally);
   }
   userFile.close();

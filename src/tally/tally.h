@@ -56,14 +56,17 @@ class UserFile {
 
   // Opens line3 + "USERS.DAT" for reading, or stops the run.
   void open(const Config& config);
-  float recordCount() const { return recordCount_; }
-  // Fills `record` with record n, 1 <= n <= recordCount().
-  void read(float n, UserRecord& record);
+  float recordCount() const { return static_cast<float>(records_); }
+  // The same as a whole number: a file too large for the DOS limit may hold
+  // more records than a float counts exactly.
+  std::uint64_t wholeRecordCount() const { return records_; }
+  // Fills `record` with record n, 1 <= n <= wholeRecordCount().
+  void read(std::uint64_t n, UserRecord& record);
   void close();
 
  private:
   std::unique_ptr<RecordInput> input_;
-  float recordCount_ = 0;
+  std::uint64_t records_ = 0;
 };
 
 #endif  // ORVALMERE_TALLY_TALLY_H_

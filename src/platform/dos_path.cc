@@ -1,0 +1,160 @@
+#include "platform/dos_path.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/refusal.h"
+
+namespace {
+
+constexpr char kForbidden[] = "\"+,;<=>[]|*?";
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool hasDrive(std::string_view path) {
+  return path.size() >= 2 && isLetter(path[0]) && path[1] == ':';
+}
+
+char foldCase(char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+bool sameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (foldCase(a[i]) != foldCase(b[i])) return false;
+  }
+  return true;
+}
+
+bool isValidCharacter(char c, std::size_t index, std::string_view path) {
+  if (static_cast<unsigned char>(c) < 32) return false;
+  if (c == ':') return index == 1 && isLetter(path[0]);
+  return std::strchr(kForbidden, c) == nullptr;
+}
+
+// A name of nine or more characters without a dot has one after its eighth,
+// so a dot after that is a second one.
+bool isValidPart(std::string_view part) {
+  if (part == "." || part == "..") return true;
+  if (!part.empty() && part[0] == '.') return false;
+  bool seenDot = false;
+  int nameLength = 0;
+  for (char c : part) {
+    if (c == '.') {
+      if (seenDot) return false;
+      seenDot = true;
+    } else if (!seenDot && ++nameLength > 8) {
+      seenDot = true;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string_view> splitParts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || isSeparator(path[i])) {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::string join(const std::string& base, std::string_view name) {
+  if (base.empty()) return std::string(name);
+  if (base.back() == '/') return base + std::string(name);
+  return base + "/" + std::string(name);
+}
+
+// The entry of `dir` that `part` names: the exact name, else one that
+// differs only in case (the first in byte order), else the name as written.
+std::string matchName(Disk& disk, const std::string& dir,
+                      std::string_view part) {
+  std::string exact(part);
+  if (part == "." || part == "..") return exact;
+  FileStatus status;
+  if (disk.linkStatus(join(dir, part), &status) == 0) return exact;
+  std::vector<std::string> names;
+  if (disk.listDirectory(dir.empty() ? "." : dir, &names) != 0) return exact;
+  const std::string* best = nullptr;
+  for (const std::string& name : names) {
+    if (sameFolded(name, part) && (best == nullptr || name < *best)) {
+      best = &name;
+    }
+  }
+  return best ? *best : exact;
+}
+
+// The root of drive `letter`: ./dosdevices/x: in either case.
+bool findDriveRoot(Disk& disk, char letter, std::string* root) {
+  const char lower = static_cast<char>(foldCase(letter) - 'A' + 'a');
+  const char candidates[] = {lower, foldCase(letter)};
+  for (char c : candidates) {
+    std::string path = std::string("dosdevices/") + c + ":";
+    FileStatus status;
+    if (disk.pathStatus(path, &status) == 0 && status.isDirectory) {
+      *root = path;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool isValidDosFileName(std::string_view path) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!isValidCharacter(path[i], i, path)) return false;
+  }
+  std::string_view rest = hasDrive(path) ? path.substr(2) : path;
+  for (std::string_view part : splitParts(rest)) {
+    if (!isValidPart(part)) return false;
+  }
+  return true;
+}
+
+Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
+                       std::string* hostPath) {
+  if (!isValidDosFileName(dosPath)) return FailureCode::kBadFileName;
+  std::string_view rest = dosPath;
+  std::string base;
+  const bool absolute = [&] {
+    std::string_view afterDrive =
+        hasDrive(dosPath) ? dosPath.substr(2) : dosPath;
+    return !afterDrive.empty() && isSeparator(afterDrive[0]);
+  }();
+  if (hasDrive(dosPath)) {
+    if (!findDriveRoot(disk, dosPath[0], &base)) {
+      return absolute ? FailureCode::kPathNotFound
+                      : FailureCode::kDeviceUnavailable;
+    }
+    rest = dosPath.substr(2);
+  } else if (absolute) {
+    base = "/";
+  }
+  const std::vector<std::string_view> parts = splitParts(rest);
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::string directory = join(base, matchName(disk, base, parts[i]));
+    FileStatus status;
+    int err = disk.pathStatus(directory, &status);
+    if (err == -ENOENT || err == -ENOTDIR ||
+        (err == 0 && !status.isDirectory)) {
+      return FailureCode::kPathNotFound;
+    }
+    if (err != 0) return refusalFor(-err);
+    base = directory;
+  }
+  if (parts.empty()) {
+    *hostPath = base.empty() ? "." : base;
+  } else {
+    *hostPath = join(base, matchName(disk, base, parts.back()));
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,28 @@
+#include "run/config.h"
+
+#include "failure/sites.h"
+#include "platform/files.h"
+#include "run/line_reader.h"
+
+namespace {
+constexpr char kConfigFileName[] = "VORMAK.CFG";
+}
+
+Config readConfig(Disk& disk) {
+  InputFile file(disk);
+  raiseIfRefused(file.open(kConfigFileName, FailureCode::kFileNotFound),
+                 sites::kConfigOpen);
+  LineReader reader([&file](std::uint8_t* byte) {
+    Refusal refusal;
+    if (file.next(byte, &refusal)) return true;
+    raiseIfRefused(refusal, sites::kConfigRead);
+    return false;
+  });
+  Config config;
+  config.line1 = reader.readLine();
+  config.line2 = reader.readLine();
+  config.line3 = reader.readLine();
+  config.line4 = reader.readLine();
+  file.close();
+  return config;
+}

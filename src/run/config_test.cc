@@ -1,0 +1,94 @@
+#include "run/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "failure/failure.h"
+#include "platform/disk.h"
+#include "platform/faulty_disk.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+FailureCode failureOf(Disk& disk) {
+  try {
+    readConfig(disk);
+  } catch (const RunFailure& failure) {
+    return failure.code();
+  }
+  ADD_FAILURE() << "readConfig did not stop the run";
+  return FailureCode::kIllegalFunctionCall;
+}
+
+}  // namespace
+
+TEST(ConfigTest, ReadsTheFirstFourLinesAsTheyStand) {
+  TempDir dir;
+  dir.write("vormak.cfg",
+            "one\r\n\"two, 2\"\r\nD:\\BBS\\ \r\nD:\\GEN\\STATES"
+            "\r\nfive\r\n\x1a");
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  Config config = readConfig(disk);
+  EXPECT_EQ(config.line1, "one");
+  EXPECT_EQ(config.line2, "\"two, 2\"");
+  EXPECT_EQ(config.line3, "D:\\BBS\\ ");
+  EXPECT_EQ(config.line4, "D:\\GEN\\STATES");
+}
+
+TEST(ConfigTest, Failures) {
+  const struct {
+    const char* name;
+    std::string contents;  // empty: no file
+    FailureCode code;
+  } kCases[] = {
+      {"missing", "", FailureCode::kFileNotFound},
+      {"three lines", "a\r\nb\r\nc\r\n", FailureCode::kInputPastEndOfFile},
+      {"line feeds only", "a\nb\nc\nd\n", FailureCode::kInputPastEndOfFile},
+      {"byte 26 in line 2", "a\r\nb\x1a\r\nc\r\nd\r\n",
+       FailureCode::kInputPastEndOfFile},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    if (!c.contents.empty()) dir.write("VORMAK.CFG", c.contents);
+    InDirectory here(dir.path());
+    PosixDisk disk;
+    EXPECT_EQ(failureOf(disk), c.code) << c.name;
+  }
+}
+
+TEST(ConfigTest, EmptyFileAndDirectory) {
+  TempDir dir;
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  dir.write("VORMAK.CFG", "");
+  EXPECT_EQ(failureOf(disk), FailureCode::kInputPastEndOfFile);
+  unlink((dir / "VORMAK.CFG").c_str());
+  dir.makeDirectory("VORMAK.CFG");
+  EXPECT_EQ(failureOf(disk), FailureCode::kPathFileAccessError);
+}
+
+TEST(ConfigTest, RefusalsOfTheHost) {
+  const struct {
+    FaultyDisk::Call call;
+    int err;
+    FailureCode code;
+  } kCases[] = {
+      {FaultyDisk::Call::kOpen, EACCES, FailureCode::kPathFileAccessError},
+      {FaultyDisk::Call::kOpen, EAGAIN, FailureCode::kPermissionDenied},
+      {FaultyDisk::Call::kOpen, EIO, FailureCode::kDeviceIoError},
+      {FaultyDisk::Call::kOpen, EINVAL, FailureCode::kFileNotFound},
+      {FaultyDisk::Call::kRead, EIO, FailureCode::kDeviceIoError},
+      {FaultyDisk::Call::kRead, EAGAIN, FailureCode::kPermissionDenied},
+  };
+  TempDir dir;
+  dir.write("VORMAK.CFG", "a\r\nb\r\nc\r\nd\r\n");
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    FaultyDisk disk(posix);
+    disk.failEvery(c.call, c.err);
+    EXPECT_EQ(failureOf(disk), c.code) << c.err;
+  }
+}

@@ -1,0 +1,140 @@
+// Test support: a fresh directory that is removed again, files in it, and a
+// way to run a command in it.
+#ifndef ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_
+#define ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/orvalmere-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() {
+    std::string command =
+        "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    if (std::system(command.c_str()) != 0) {
+    }
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(*this / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(*this / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool exists(const std::string& name) const {
+    struct stat st;
+    return lstat((*this / name).c_str(), &st) == 0;
+  }
+  void makeDirectory(const std::string& name) const {
+    mkdir((*this / name).c_str(), 0755);
+  }
+  // Every name below the directory, as "a/b" paths.
+  std::set<std::string> listing(const std::string& below = "") const {
+    std::set<std::string> names;
+    std::string dir = below.empty() ? path_ : *this / below;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (struct dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string rel = below.empty() ? name : below + "/" + name;
+        names.insert(rel);
+        if (e->d_type == DT_DIR) {
+          std::set<std::string> sub = listing(rel);
+          names.insert(sub.begin(), sub.end());
+        }
+      }
+      closedir(d);
+    }
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Changes the current directory for the life of the object.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path) {
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer)) saved_ = buffer;
+    if (chdir(path.c_str()) != 0) saved_.clear();
+  }
+  ~InDirectory() {
+    if (!saved_.empty() && chdir(saved_.c_str()) != 0) {
+    }
+  }
+
+ private:
+  std::string saved_;
+};
+
+struct ProgramResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` in `dir` with standard input from /dev/null.
+inline ProgramResult runProgram(const std::string& dir,
+                                const std::vector<std::string>& argv) {
+  TempDir capture;
+  const std::string outPath = capture / "out", errPath = capture / "err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  ProgramResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  result.out = capture.read("out");
+  result.err = capture.read("err");
+  return result;
+}
+
+// The report line a failure writes.
+inline std::string reportLine(const std::string& message,
+                              const std::string& address) {
+  return "\r\n" + message +
+         " in line No line number in module VORMAK15 at address " + address +
+         "\r\n";
+}
+
+#endif  // ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_

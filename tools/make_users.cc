@@ -1,0 +1,207 @@
+// make-users FILE N [SEED]: writes a user file of N 256-byte records for
+// tests and benchmarks. The same seed always gives the same bytes: mostly
+// listed area codes, some unlisted three-digit codes, and a few foreign,
+// blank or zeroed telephone fields.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "tally/area_code_table.h"
+#include "tally/tally.h"
+
+namespace {
+
+// A fixed generator, so that files do not change with the library.
+class SplitMix64 {
+ public:
+  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  std::uint64_t below(std::uint64_t bound) { return next() % bound; }
+
+ private:
+  std::uint64_t state_;
+};
+
+constexpr std::array<std::string_view, kListedCodeCount> listedCodes() {
+  std::array<std::string_view, kListedCodeCount> codes{};
+  std::size_t n = 0;
+  for (const AreaCodeList& list : AreaCodeTable.states) {
+    for (const std::string_view& code : list.codes) {
+      if (!code.empty()) codes[n++] = code;
+    }
+  }
+  for (const AreaCodeList& list : AreaCodeTable.provinces) {
+    for (const std::string_view& code : list.codes) {
+      if (!code.empty()) codes[n++] = code;
+    }
+  }
+  return codes;
+}
+
+constexpr auto kListedCodes = listedCodes();
+
+constexpr std::string_view kFirstNames[] = {
+    "JOHN", "MARY",  "ROBERT", "LINDA", "JAMES", "SUSAN", "DAVID", "KAREN",
+    "PAUL", "NANCY", "MARK",   "LISA",  "STEVE", "DONNA", "KEVIN", "JUDY",
+};
+constexpr std::string_view kLastNames[] = {
+    "SMITH",  "JOHNSON", "WILLIAMS", "BROWN",  "JONES", "MILLER",
+    "DAVIS",  "WILSON",  "MOORE",    "TAYLOR", "CLARK", "LEWIS",
+    "WALKER", "HALL",    "YOUNG",    "KING",
+};
+constexpr std::size_t kNameLength = 25;
+
+// Telephone fields that hold no North American area code.
+constexpr std::string_view kForeignNumbers[] = {
+    "+44 20 79460 ", "+49 30 12345 ", "+61 2 9876 54", "+33 1 4567 89",
+    "011-44-12345 ", "N/A          ", "none         ", "unlisted     ",
+};
+
+using Telephone = std::array<char, kTelephoneLength>;
+
+void putDigits(std::uint64_t value, int count, char* at) {
+  for (int i = count - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+// "212-555-0123 " or "2125550123   ", by the roll of the generator.
+Telephone northAmerican(std::string_view code, SplitMix64& random) {
+  Telephone phone;
+  phone.fill(' ');
+  const std::uint64_t line = random.below(10000);
+  std::memcpy(phone.data(), code.data(), 3);
+  if (random.below(4) == 0) {
+    std::memcpy(phone.data() + 3, "555", 3);
+    putDigits(line, 4, phone.data() + 6);
+  } else {
+    std::memcpy(phone.data() + 3, "-555-", 5);
+    putDigits(line, 4, phone.data() + 8);
+  }
+  return phone;
+}
+
+// "(212)555-0123".
+Telephone parenthesised(std::string_view code, SplitMix64& random) {
+  Telephone phone;
+  phone[0] = '(';
+  std::memcpy(phone.data() + 1, code.data(), 3);
+  std::memcpy(phone.data() + 4, ")555-", 5);
+  putDigits(random.below(10000), 4, phone.data() + 9);
+  return phone;
+}
+
+std::string_view unlistedCode(SplitMix64& random, char* text) {
+  do {
+    putDigits(random.below(1000), 3, text);
+  } while (regionOfAreaCode({text[0], text[1], text[2]}).kind !=
+           AreaCodeRegion::kNone);
+  return {text, 3};
+}
+
+Telephone telephone(SplitMix64& random) {
+  const std::uint64_t roll = random.below(100);
+  char unlisted[3];
+  Telephone phone;
+  if (roll < 88) {
+    return northAmerican(kListedCodes[random.below(kListedCodeCount)], random);
+  }
+  if (roll < 94) return northAmerican(unlistedCode(random, unlisted), random);
+  if (roll < 97) {
+    const std::string_view text =
+        kForeignNumbers[random.below(std::size(kForeignNumbers))];
+    std::memcpy(phone.data(), text.data(), phone.size());
+  } else if (roll < 98) {
+    // A listed code in parentheses is no area code at all.
+    phone = parenthesised(kListedCodes[random.below(kListedCodeCount)], random);
+  } else if (roll < 99) {
+    phone.fill(' ');
+  } else {
+    phone.fill('\0');
+  }
+  return phone;
+}
+
+void fillRecord(SplitMix64& random, std::uint8_t* record) {
+  for (std::size_t i = 0; i < kRecordSize; i += 8) {
+    // Byte by byte, so the file is the same on any machine.
+    std::uint64_t bytes = random.next();
+    for (std::size_t j = 0; j < 8; ++j, bytes >>= 8) {
+      record[i + j] = static_cast<std::uint8_t>(bytes);
+    }
+  }
+  char name[kNameLength];
+  std::memset(name, ' ', kNameLength);
+  const std::string_view first =
+      kFirstNames[random.below(std::size(kFirstNames))];
+  const std::string_view last = kLastNames[random.below(std::size(kLastNames))];
+  std::memcpy(name, first.data(), first.size());
+  std::memcpy(name + first.size() + 1, last.data(), last.size());
+  std::memcpy(record, name, kNameLength);
+  const Telephone phone = telephone(random);
+  std::memcpy(record + kTelephoneOffset, phone.data(), phone.size());
+}
+
+bool parseCount(const char* text, std::uint64_t& value) {
+  constexpr std::uint64_t kMost = UINT64_MAX / kRecordSize;
+  value = 0;
+  if (*text == '\0') return false;
+  for (; *text; ++text) {
+    if (*text < '0' || *text > '9') return false;
+    const unsigned digit = *text - '0';
+    if (value > (kMost - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
+int usage() {
+  std::fputs("usage: make-users FILE N [SEED]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t count = 0;
+  std::uint64_t seed = 1;
+  if (argc < 3 || argc > 4 || !parseCount(argv[2], count) ||
+      (argc == 4 && !parseCount(argv[3], seed))) {
+    return usage();
+  }
+  std::FILE* file = std::fopen(argv[1], "wb");
+  if (!file) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  constexpr std::uint64_t kBlockRecords = 16384;
+  std::vector<std::uint8_t> block(kBlockRecords * kRecordSize);
+  SplitMix64 random(seed);
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t n = std::min(kBlockRecords, count - done);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      fillRecord(random, block.data() + i * kRecordSize);
+    }
+    if (std::fwrite(block.data(), kRecordSize, n, file) != n) {
+      std::perror(argv[1]);
+      std::fclose(file);
+      return 1;
+    }
+    done += n;
+  }
+  if (std::fclose(file) != 0) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  return 0;
+}
