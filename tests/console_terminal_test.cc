@@ -8,18 +8,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/fake_terminal.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kRecords = 1234;
 
@@ -53,65 +50,37 @@ std::string runCommand(const std::string& command, bool* ok = nullptr) {
   return output;
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 // A board in a fresh directory: VORMAK.CFG naming USERS.DAT and STATES.BBS
 // in the directory itself, and a user file of kRecords records.
-class Board {
- public:
-  Board() {
-    std::string pattern =
-        (fs::temp_directory_path() / "orvalmere-console-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "no temporary directory";
-    }
-    dir_ = pattern;
-    writeFile(dir_ / "VORMAK.CFG", "Test board\r\nSysop\r\n\r\nSTATES\r\n");
-    const char* phones[] = {"212-555-0100 ", "416-555-0101 ", "999-555-0102 ",
-                            "305-555-0103 "};
-    std::string records;
-    for (int n = 0; n < kRecords; ++n) {
-      std::string record(256, ' ');
-      record.replace(78, 13, phones[n % 4]);
-      records += record;
-    }
-    writeFile(dir_ / "USERS.DAT", records);
+void makeBoard(const TempDir& dir) {
+  dir.write("VORMAK.CFG", "Test board\r\nSysop\r\n\r\nSTATES\r\n");
+  const char* phones[] = {"212-555-0100 ", "416-555-0101 ", "999-555-0102 ",
+                          "305-555-0103 "};
+  std::string records;
+  for (int n = 0; n < kRecords; ++n) {
+    std::string record(256, ' ');
+    record.replace(78, 13, phones[n % 4]);
+    records += record;
   }
-  ~Board() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
+  dir.write("USERS.DAT", records);
+}
 
 // A tmux server of its own, with one pane of 80 by 25 that runs a script
 // in the board's directory and stays open after the program has ended.
 class TmuxPane {
  public:
-  TmuxPane(const fs::path& dir, const std::string& redirection) : dir_(dir) {
+  TmuxPane(const TempDir& dir, const std::string& redirection) : dir_(dir) {
     static int count = 0;
     socket_ = "orvalmere-test-" + std::to_string(getpid()) + "-" +
               std::to_string(++count);
     // The pane's shell may be any shell: let sh run the script.
-    writeFile(dir_ / "run.sh", shellQuote(ORVALMERE_BIN) + " " + redirection +
-                                   "\necho $? > exit-status\nexec sleep 600\n");
+    dir_.write("run.sh", shellQuote(ORVALMERE_BIN) + " " + redirection +
+                             "\necho $? > exit-status\nexec sleep 600\n");
     bool ok = false;
     runCommand(tmux() + "new-session -d -x 80 -y 25 -c " +
-                   shellQuote(dir_.string()) + " /bin/sh run.sh",
+                   shellQuote(dir_.path()) + " /bin/sh run.sh",
                &ok);
     EXPECT_TRUE(ok) << "tmux did not start";
   }
@@ -119,9 +88,8 @@ class TmuxPane {
 
   // Waits for the program to end; its exit status, or -1 after a minute.
   int waitForExit() {
-    const fs::path status = dir_ / "exit-status";
     for (int i = 0; i < 600; ++i) {
-      const std::string text = readFile(status);
+      const std::string text = dir_.read("exit-status");
       if (!text.empty() && text.back() == '\n') return std::stoi(text);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -172,7 +140,7 @@ class TmuxPane {
     return "env -u TMUX tmux -u -L " + shellQuote(socket_) + " -f /dev/null ";
   }
 
-  fs::path dir_;
+  const TempDir& dir_;
   std::string socket_;
 };
 
@@ -203,8 +171,9 @@ void expectBanner(const AnsiScreen& screen) {
 
 TEST(ConsoleTerminalTest, ATerminalShowsTheProgressScreenAfterARun) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  Board board;
-  TmuxPane pane(board.dir(), "");
+  TempDir board;
+  makeBoard(board);
+  TmuxPane pane(board, "");
   ASSERT_EQ(pane.waitForExit(), 0);
   const AnsiScreen screen = pane.screen();
 
@@ -224,9 +193,10 @@ TEST(ConsoleTerminalTest, ATerminalShowsTheProgressScreenAfterARun) {
 
 TEST(ConsoleTerminalTest, AFailureReportStartsBelowTheCursorInPlainColours) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  Board board;
-  fs::remove(board.dir() / "VORMAK.CFG");
-  TmuxPane pane(board.dir(), "");
+  TempDir board;
+  makeBoard(board);
+  std::remove((board / "VORMAK.CFG").c_str());
+  TmuxPane pane(board, "");
   ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
   const AnsiScreen screen = pane.screen();
 
@@ -241,7 +211,7 @@ TEST(ConsoleTerminalTest, AFailureReportStartsBelowTheCursorInPlainColours) {
   EXPECT_EQ(screen.text(5, 1, 31), "Hit any key to return to system");
 
   // Keys typed before the prompt are thrown away; send until one is taken.
-  for (int i = 0; i < 20 && !fs::exists(board.dir() / "exit-status"); ++i) {
+  for (int i = 0; i < 20 && !board.exists("exit-status"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     pane.sendKey("x");
   }
@@ -250,10 +220,11 @@ TEST(ConsoleTerminalTest, AFailureReportStartsBelowTheCursorInPlainColours) {
 
 TEST(ConsoleTerminalTest, RedirectedStandardErrorGetsNoPainting) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  Board board;
-  TmuxPane pane(board.dir(), "2> console.txt");
+  TempDir board;
+  makeBoard(board);
+  TmuxPane pane(board, "2> console.txt");
   ASSERT_EQ(pane.waitForExit(), 0);
-  EXPECT_EQ(readFile(board.dir() / "console.txt"), "");
+  EXPECT_EQ(board.read("console.txt"), "");
   const AnsiScreen screen = pane.screen();
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(screen.text(row, 1, 80), std::string(80, ' ')) << "row " << row;
@@ -267,15 +238,14 @@ TEST(ConsoleTerminalTest, WithoutATerminalNoEscapeSequenceIsWritten) {
   };
   const Case cases[] = {{"a run", true}, {"a failure", false}};
   for (const Case& c : cases) {
-    Board board;
-    if (!c.withConfig) fs::remove(board.dir() / "VORMAK.CFG");
-    runCommand("cd " + shellQuote(board.dir().string()) + " && " +
-               shellQuote(ORVALMERE_BIN) +
-               " </dev/null >output.txt 2>console.txt");
-    const std::string output = readFile(board.dir() / "output.txt");
-    EXPECT_EQ(output.find('\x1b'), std::string::npos) << c.what;
-    EXPECT_EQ(readFile(board.dir() / "console.txt"), "") << c.what;
-    EXPECT_EQ(output.find("File not found") != std::string::npos, !c.withConfig)
+    TempDir board;
+    makeBoard(board);
+    if (!c.withConfig) std::remove((board / "VORMAK.CFG").c_str());
+    const ProgramResult result = runProgram(board.path(), {ORVALMERE_BIN});
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << c.what;
+    EXPECT_EQ(result.err, "") << c.what;
+    EXPECT_EQ(result.out.find("File not found") != std::string::npos,
+              !c.withConfig)
         << c.what;
   }
 }
