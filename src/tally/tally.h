@@ -54,15 +54,38 @@ inline AreaCodeSlot areaCodeSlot(const AreaCode& code) {
   return kAreaCodeIndex.slots[digits ? d0 * 100 + d1 * 10 + d2 : 0];
 }
 
+// What classifying a code of each index slot does: add `add` to counter
+// `index` of the state (table 0) or province (table 1) counters. A code in
+// no list adds 0 to the first state counter, which leaves it as it was: a
+// branch there would cost more, as a board's mix of codes defeats
+// prediction.
+struct CounterStep {
+  std::uint8_t table;
+  std::uint8_t index;
+  float add;
+};
+
+constexpr std::array<CounterStep, provinceSlot(kProvinceCount) + 1>
+counterSteps() {
+  std::array<CounterStep, provinceSlot(kProvinceCount) + 1> steps{};
+  steps[kNoSlot] = {0, 0, 0.0f};
+  for (int k = 1; k <= kStateCount; ++k) {
+    steps[stateSlot(k)] = {0, static_cast<std::uint8_t>(k - 1), 1.0f};
+  }
+  for (int k = 1; k <= kProvinceCount; ++k) {
+    steps[provinceSlot(k)] = {1, static_cast<std::uint8_t>(k - 1), 1.0f};
+  }
+  return steps;
+}
+
+inline constexpr auto kCounterSteps = counterSteps();
+
 // Adds 1 to the counter of the region whose list holds the code, if any.
 inline void classifyAreaCode(const AreaCode& code, Tally& tally) {
-  const AreaCodeSlot slot = areaCodeSlot(code);
-  if (slot == kNoSlot) return;
-  if (slot <= stateSlot(kStateCount)) {
-    tally.stateCounters[slot - 1] += 1.0f;
-  } else {
-    tally.provinceCounters[slot - provinceSlot(1)] += 1.0f;
-  }
+  const CounterStep step = kCounterSteps[areaCodeSlot(code)];
+  float* const tables[] = {tally.stateCounters.data(),
+                           tally.provinceCounters.data()};
+  tables[step.table][step.index] += step.add;
 }
 
 // The region an area code belongs to, as the table lists it.
