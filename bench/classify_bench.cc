@@ -1,5 +1,5 @@
 // The cost of classifying one area code, paid once per record: one lookup
-// in the index built at compile time, whatever the code.
+// in the index built at compile time and one addition, whatever the code.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -72,8 +72,10 @@ void BM_ClassifyAreaCode(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyAreaCode);
 
-// An unlisted code costs the same as a listed one.
-void BM_ClassifyUnlistedAreaCode(benchmark::State& state) {
+// The worst case: every record has the same code, so each addition waits
+// for the one before. An unlisted code adds 0 to a counter, so it costs the
+// same as a listed one.
+void BM_ClassifySameCode(benchmark::State& state) {
   const AreaCode code = {'9', '9', '9'};
   Tally tally;
   for (auto _ : state) {
@@ -83,6 +85,6 @@ void BM_ClassifyUnlistedAreaCode(benchmark::State& state) {
   benchmark::DoNotOptimize(tally);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ClassifyUnlistedAreaCode);
+BENCHMARK(BM_ClassifySameCode);
 
 }  // namespace
