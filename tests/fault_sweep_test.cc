@@ -83,9 +83,9 @@ class RecordedReports : public FailureReport {
 
 const char* callName(FaultyDisk::Call call) {
   static const char* const kNames[] = {
-      "open",     "read",       "readAt", "write",      "status",
+      "open",       "read",       "readAt",   "write",    "status",
       "pathStatus", "linkStatus", "readLink", "canWrite", "changeMode",
-      "sync",     "close",      "rename", "remove",     "listDirectory"};
+      "sync",       "close",      "rename",   "remove",   "listDirectory"};
   return kNames[static_cast<int>(call)];
 }
 
@@ -161,7 +161,8 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
       outcome.reports = -1;
       outcome.problem = "standard output: " + result.out;
     }
-    if (!result.err.empty()) outcome.problem += " standard error: " + result.err;
+    if (!result.err.empty())
+      outcome.problem += " standard error: " + result.err;
     return outcome;
   }
 
@@ -181,7 +182,8 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
         outcome.problem += " injected into: " + call.line;
       }
     }
-    if (injected != 1) outcome.problem += " injections: " + std::to_string(injected);
+    if (injected != 1)
+      outcome.problem += " injections: " + std::to_string(injected);
     return outcome;
   }
 
@@ -243,15 +245,13 @@ TEST_P(FaultSweepTest, EveryFailedCallKeepsThePromise) {
     ASSERT_LT(rename, calls.size());
     for (std::size_t i = 0; i < calls.size(); ++i) {
       const FaultyDisk::Call call = calls[i];
-      const bool mustFail =
-          call == FaultyDisk::Call::kWrite || i == rename ||
-          (call == FaultyDisk::Call::kSync && i < rename);
+      const bool mustFail = call == FaultyDisk::Call::kWrite || i == rename ||
+                            (call == FaultyDisk::Call::kSync && i < rename);
       Fault fault;
       fault.callNumber = static_cast<int>(i) + 1;
-      expectPromiseKept(fault,
-                        "call " + std::to_string(i + 1) + " (" +
-                            callName(call) + ")",
-                        mustFail);
+      expectPromiseKept(
+          fault, "call " + std::to_string(i + 1) + " (" + callName(call) + ")",
+          mustFail);
     }
     return;
   }
@@ -272,11 +272,11 @@ TEST_P(FaultSweepTest, EveryFailedCallKeepsThePromise) {
     Fault fault;
     fault.syscall = call.name;
     fault.occurrence = call.occurrence;
-    const std::string what = call.name + " #" +
-                             std::to_string(call.occurrence) + ": " + call.line;
+    const std::string what =
+        call.name + " #" + std::to_string(call.occurrence) + ": " + call.line;
     expectPromiseKept(fault, what, mustFail);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweep, FaultSweepTest,
-                         ::testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Sweep, FaultSweepTest, ::testing::ValuesIn(allCases()),
+                         caseName);

@@ -30,20 +30,22 @@ inline std::string userRecords(const std::vector<std::string>& areaCodes) {
 // configuration uses for them (which may differ in case).
 struct BoardLayout {
   const char* name;
-  const char* userDirectory;    // on disk
-  const char* userFile;         // on disk, in userDirectory
+  const char* userDirectory;      // on disk
+  const char* userFile;           // on disk, in userDirectory
   const char* bulletinDirectory;  // on disk
-  const char* bulletinFile;     // on disk, in bulletinDirectory
+  const char* bulletinFile;       // on disk, in bulletinDirectory
   const char* config;
 };
 
 // Names as written, and names that the configuration gives in another case.
 constexpr BoardLayout kExactNames = {
-    "ExactNames", "BBS", "USERS.DAT", "BBS/GEN", "STATES.BBS",
-    "Orvalmere sample\r\nSysop\r\nBBS\\\r\nBBS\\GEN\\STATES\r\n"};
+    "ExactNames", "BBS",
+    "USERS.DAT",  "BBS/GEN",
+    "STATES.BBS", "Orvalmere sample\r\nSysop\r\nBBS\\\r\nBBS\\GEN\\STATES\r\n"};
 constexpr BoardLayout kOtherCase = {
-    "OtherCase", "Bbs", "Users.dat", "Bbs/Gen", "states.bbs",
-    "Orvalmere sample\r\nSysop\r\nBBS\\\r\nbBS\\GEN\\States\r\n"};
+    "OtherCase",  "Bbs",
+    "Users.dat",  "Bbs/Gen",
+    "states.bbs", "Orvalmere sample\r\nSysop\r\nBBS\\\r\nbBS\\GEN\\States\r\n"};
 
 constexpr const char kEarlierBulletin[] = "an earlier bulletin\r\n";
 

@@ -46,8 +46,9 @@ inline std::string straceUnusable() {
 // under ptrace, so a sanitizer build is told not to try.
 inline ProgramResult runTraced(const std::string& dir, const std::string& log,
                                const std::vector<std::string>& options) {
-  std::vector<std::string> argv = {straceBinary(), "-f", "-s", "512", "-o",
-                                   log, "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> argv = {
+      straceBinary(), "-f", "-s", "512",
+      "-o",           log,  "-E", "ASAN_OPTIONS=detect_leaks=0"};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(ORVALMERE_BIN);
   return runProgram(dir, argv);
@@ -70,20 +71,20 @@ namespace trace_detail {
 // a path, for the *at forms).
 inline const std::set<std::string>& pathCalls() {
   static const std::set<std::string> names = {
-      "open",   "creat",      "stat",      "lstat",    "access",
-      "rename", "unlink",     "readlink",  "chmod",    "mkdir",
-      "rmdir",  "truncate",   "openat",    "newfstatat", "statx",
-      "faccessat", "faccessat2", "renameat", "renameat2", "unlinkat",
-      "readlinkat", "fchmodat", "mkdirat"};
+      "open",       "creat",      "stat",     "lstat",      "access",
+      "rename",     "unlink",     "readlink", "chmod",      "mkdir",
+      "rmdir",      "truncate",   "openat",   "newfstatat", "statx",
+      "faccessat",  "faccessat2", "renameat", "renameat2",  "unlinkat",
+      "readlinkat", "fchmodat",   "mkdirat"};
   return names;
 }
 
 // Calls whose first argument is a file descriptor.
 inline const std::set<std::string>& descriptorCalls() {
   static const std::set<std::string> names = {
-      "read",  "pread64", "readv",     "write",   "pwrite64", "writev",
-      "close", "fsync",   "fdatasync", "fchmod",  "fstat",    "lseek",
-      "ftruncate", "getdents64", "fcntl", "ioctl", "fadvise64"};
+      "read",      "pread64",    "readv",     "write",  "pwrite64", "writev",
+      "close",     "fsync",      "fdatasync", "fchmod", "fstat",    "lseek",
+      "ftruncate", "getdents64", "fcntl",     "ioctl",  "fadvise64"};
   return names;
 }
 
@@ -141,8 +142,8 @@ inline std::vector<TracedCall> parseTrace(const std::string& log) {
     std::string path;
     const bool hasPath = trace_detail::firstString(args, &path);
     if (trace_detail::pathCalls().count(call.name)) {
-      const bool atCwd = args.rfind("AT_FDCWD", 0) == 0 ||
-                         args.rfind("\"", 0) == 0;
+      const bool atCwd =
+          args.rfind("AT_FDCWD", 0) == 0 || args.rfind("\"", 0) == 0;
       if (hasPath && path.empty()) {
         // newfstatat(fd, "", ..., AT_EMPTY_PATH) is fstat(fd).
         call.onBoard = boardDescriptors.count(firstNumber) > 0;
