@@ -20,7 +20,8 @@ std::vector<std::string> repeated(const std::string& code, int times) {
   return std::vector<std::string>(static_cast<std::size_t>(times), code);
 }
 
-void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+void append(std::vector<std::string>& to,
+            const std::vector<std::string>& more) {
   to.insert(to.end(), more.begin(), more.end());
 }
 
@@ -66,9 +67,9 @@ TEST_F(MainJobTest, CountsTheTypicalBoard) {
   EXPECT_NE(bulletin.find(" Total                @X1E 1000 @X19\xb3"),
             std::string::npos);
   EXPECT_EQ(bulletin.substr(bulletin.size() - 2), "\r\n");
-  EXPECT_EQ(dir_.listing(), (std::set<std::string>{
-                                "BBS", "BBS/GEN", "BBS/GEN/STATES.BBS",
-                                "BBS/USERS.DAT", "VORMAK.CFG"}));
+  EXPECT_EQ(dir_.listing(),
+            (std::set<std::string>{"BBS", "BBS/GEN", "BBS/GEN/STATES.BBS",
+                                   "BBS/USERS.DAT", "VORMAK.CFG"}));
 }
 
 TEST_F(MainJobTest, CountsWholeRecordsOnly) {
@@ -77,7 +78,8 @@ TEST_F(MainJobTest, CountsWholeRecordsOnly) {
     const char* total;
   } kCases[] = {{0, "    0"}, {255, "    0"}, {256, "    1"}, {1000, "    3"}};
   for (const auto& c : kCases) {
-    dir_.write("BBS/USERS.DAT", userFile(repeated("216", 4)).substr(0, c.bytes));
+    dir_.write("BBS/USERS.DAT",
+               userFile(repeated("216", 4)).substr(0, c.bytes));
     ProgramResult result = run();
     ASSERT_EQ(result.status, 0) << c.bytes;
     const std::string bulletin = dir_.read("BBS/GEN/STATES.BBS");
@@ -129,9 +131,10 @@ TEST_F(MainJobTest, FailuresLeaveEveryFileAsItWas) {
     TempDir dir;
     dir.makeDirectory("BBS");
     dir.makeDirectory("BBS/GEN");
-    dir.write("VORMAK.CFG", std::string("A\r\nB\r\n") + c.line3 + "\r\n" +
-                                c.line4 + "\r\n");
-    if (c.records >= 0) dir.write("BBS/USERS.DAT", userFile(repeated("212", c.records)));
+    dir.write("VORMAK.CFG",
+              std::string("A\r\nB\r\n") + c.line3 + "\r\n" + c.line4 + "\r\n");
+    if (c.records >= 0)
+      dir.write("BBS/USERS.DAT", userFile(repeated("212", c.records)));
     dir.write("BBS/GEN/STATES.BBS", "earlier bulletin");
     const std::set<std::string> before = dir.listing();
     ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});

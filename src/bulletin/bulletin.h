@@ -20,8 +20,7 @@ void composeBulletin(const RegionLabels& labels, const Figures& figures,
 
 // Creates or replaces line4 + ".BBS" with the bulletin, or stops the run
 // leaving any earlier bulletin as it was.
-void writeBulletin(Disk& disk, const Config& config,
-                   const RegionLabels& labels, const Figures& figures,
-                   float recordCount);
+void writeBulletin(Disk& disk, const Config& config, const RegionLabels& labels,
+                   const Figures& figures, float recordCount);
 
 #endif  // ORVALMERE_BULLETIN_BULLETIN_H_

@@ -31,9 +31,9 @@ constexpr FailureSite kConsoleColour{0x1E52, 0x0031};
 constexpr FailureSite kConsoleCursor{0x1E52, 0x0058};
 
 constexpr FailureSite kAll[] = {
-    kConfigOpen,     kConfigRead,     kConfigPastEnd,   kConfigLineTooLong,
-    kUserFileOpen,   kUserFileRead,   kCountField,      kGrandTotalField,
-    kBulletinCreate, kBulletinWrite,  kBulletinClose,   kConsoleColour,
+    kConfigOpen,     kConfigRead,    kConfigPastEnd, kConfigLineTooLong,
+    kUserFileOpen,   kUserFileRead,  kCountField,    kGrandTotalField,
+    kBulletinCreate, kBulletinWrite, kBulletinClose, kConsoleColour,
     kConsoleCursor,
 };
 

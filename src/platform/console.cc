@@ -1,6 +1,11 @@
 #include "platform/console.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "failure/sites.h"
+#include "platform/process.h"
+#include "platform/terminal_view.h"
 
 Screen::Screen() { cells_.fill(Cell{}); }
 
@@ -37,13 +42,21 @@ void Screen::moveCursor(int row, int column) {
 }
 
 void Screen::writeText(std::string_view text) {
-  for (char c : text) {
+  const Cell pen{' ', static_cast<std::uint8_t>(foreground_),
+                 static_cast<std::uint8_t>(background_)};
+  while (!text.empty()) {
     if (cursorColumn_ > kScreenColumns) endLine();
-    Cell& target = cells_[(cursorRow_ - 1) * kScreenColumns + cursorColumn_ - 1];
-    target.character = static_cast<std::uint8_t>(c);
-    target.foreground = static_cast<std::uint8_t>(foreground_);
-    target.background = static_cast<std::uint8_t>(background_);
-    ++cursorColumn_;
+    // What fits on the cursor's row, in one go.
+    const std::size_t room = kScreenColumns - cursorColumn_ + 1;
+    const std::size_t count = std::min(room, text.size());
+    Cell* target =
+        &cells_[(cursorRow_ - 1) * kScreenColumns + cursorColumn_ - 1];
+    for (std::size_t i = 0; i < count; ++i) {
+      target[i] = pen;
+      target[i].character = static_cast<std::uint8_t>(text[i]);
+    }
+    cursorColumn_ += static_cast<int>(count);
+    text.remove_prefix(count);
   }
 }
 
@@ -60,26 +73,27 @@ std::string Screen::text(int row, int from, int to) const {
   return result;
 }
 
-// Terminal painting comes with the terminal view; until then, model only.
-class TerminalView {};
-
 Console::Console() = default;
+Console::Console(std::unique_ptr<TerminalView> view) : view_(std::move(view)) {}
 Console::~Console() = default;
 
 std::unique_ptr<Console> Console::forStandardError() {
-  return std::make_unique<Console>();
+  if (!standardErrorIsTerminal()) return std::make_unique<Console>();
+  return std::make_unique<Console>(
+      std::make_unique<TerminalView>(standardErrorPort()));
 }
 
-void Console::clearScreen() { screen_.clearScreen(); }
-void Console::setColour(int foreground) { screen_.setColour(foreground); }
-void Console::setColour(int foreground, int background) {
-  screen_.setColour(foreground, background);
+void Console::clearScreen() {
+  screen_.clearScreen();
+  if (view_) view_->cleared(screen_);
 }
-void Console::moveCursor(int row, int column) {
-  screen_.moveCursor(row, column);
+
+void Console::refreshSoon() {
+  if (view_) view_->refreshSoon(screen_);
 }
-void Console::writeText(std::string_view text) { screen_.writeText(text); }
-void Console::endLine() { screen_.endLine(); }
-void Console::refreshSoon() {}
-void Console::refresh() {}
-void Console::finish() {}
+void Console::refresh() {
+  if (view_) view_->refresh(screen_);
+}
+void Console::finish() {
+  if (view_) view_->finish(screen_);
+}

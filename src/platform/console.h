@@ -64,16 +64,21 @@ class Console {
  public:
   // Model only: nothing is ever painted.
   Console();
+  // Shown through the given view.
+  explicit Console(std::unique_ptr<TerminalView> view);
   // Paints onto standard error when it is a terminal.
   static std::unique_ptr<Console> forStandardError();
   ~Console();
 
   void clearScreen();
-  void setColour(int foreground);
-  void setColour(int foreground, int background);
-  void moveCursor(int row, int column);
-  void writeText(std::string_view text);
-  void endLine();
+  // The others act on the model alone; the view looks at it when it paints.
+  void setColour(int foreground) { screen_.setColour(foreground); }
+  void setColour(int foreground, int background) {
+    screen_.setColour(foreground, background);
+  }
+  void moveCursor(int row, int column) { screen_.moveCursor(row, column); }
+  void writeText(std::string_view text) { screen_.writeText(text); }
+  void endLine() { screen_.endLine(); }
 
   // Paints what changed, when enough time has passed since the last time.
   void refreshSoon();

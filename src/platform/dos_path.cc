@@ -13,7 +13,9 @@ constexpr char kForbidden[] = "\"+,;<=>[]|*?";
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool hasDrive(std::string_view path) {
   return path.size() >= 2 && isLetter(path[0]) && path[1] == ':';
@@ -131,7 +133,8 @@ Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
   std::string_view rest = dosPath;
   std::string base;
   const bool absolute = [&] {
-    std::string_view afterDrive = hasDrive(dosPath) ? dosPath.substr(2) : dosPath;
+    std::string_view afterDrive =
+        hasDrive(dosPath) ? dosPath.substr(2) : dosPath;
     return !afterDrive.empty() && isSeparator(afterDrive[0]);
   }();
   if (hasDrive(dosPath)) {
@@ -152,7 +155,8 @@ Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
     std::string directory = join(base, name);
     FileStatus status;
     int err = disk.pathStatus(directory, &status);
-    if (err == -ENOENT || err == -ENOTDIR || (err == 0 && !status.isDirectory)) {
+    if (err == -ENOENT || err == -ENOTDIR ||
+        (err == 0 && !status.isDirectory)) {
       return FailureCode::kPathNotFound;
     }
     if (err != 0) return refusalFor(-err);

@@ -16,27 +16,36 @@ TEST(DosPathTest, FileNameRules) {
       {"d:/bbs/gen/STATES.BBS", true},
       {"D:USERS.DAT", true},
       {"..\\BBS\\.\\USERS.DAT", true},
-      {"BBS BOARD\\USERS.DAT", true},        // blanks are allowed
-      {"\x81" "BER.DAT", true},              // so are bytes above 127
-      {"LONGFILENAME", true},                // no dot: the implied one only
-      {"STATES.LONGEXT", true},              // not cut, not refused
-      {"ABCDEFGH.BBS", true},                // eight characters and a dot
+      {"BBS BOARD\\USERS.DAT", true},  // blanks are allowed
+      {"\x81"
+       "BER.DAT",
+       true},                    // so are bytes above 127
+      {"LONGFILENAME", true},    // no dot: the implied one only
+      {"STATES.LONGEXT", true},  // not cut, not refused
+      {"ABCDEFGH.BBS", true},    // eight characters and a dot
       {"STATES.", true},
-      {"ABCDEFGHI.BBS", false},              // implied dot, then a second
+      {"ABCDEFGHI.BBS", false},  // implied dot, then a second
       {"D:\\BBSUSERSDIR\\X.DAT", true},
-      {"D:\\BOARDUSERS.DAT", false},         // line 3 without its backslash
-      {"STATES.TXT.BBS", false},             // second dot
-      {".BBS", false},                       // empty line 4
-      {"D:\\BULL\\.BBS", false},             // line 4 ending in a backslash
+      {"D:\\BOARDUSERS.DAT", false},  // line 3 without its backslash
+      {"STATES.TXT.BBS", false},      // second dot
+      {".BBS", false},                // empty line 4
+      {"D:\\BULL\\.BBS", false},      // line 4 ending in a backslash
       {"...\\X", false},
       {"A\\.HIDDEN\\X", false},
       {"STATES*.BBS", false},
       {"STATES?.BBS", false},
-      {"A\"B", false}, {"A+B", false}, {"A,B", false}, {"A;B", false},
-      {"A<B", false}, {"A=B", false}, {"A>B", false}, {"A[B", false},
-      {"A]B", false}, {"A|B", false},
-      {"AB:C", false},                       // colon not after a drive
-      {"A:B", true},                         // file B on drive A
+      {"A\"B", false},
+      {"A+B", false},
+      {"A,B", false},
+      {"A;B", false},
+      {"A<B", false},
+      {"A=B", false},
+      {"A>B", false},
+      {"A[B", false},
+      {"A]B", false},
+      {"A|B", false},
+      {"AB:C", false},  // colon not after a drive
+      {"A:B", true},    // file B on drive A
       {"1:USERS.DAT", false},
       {"D:\\X:Y", false},
       {"USERS\tDAT", false},
@@ -77,12 +86,12 @@ TEST_F(DosPathResolveTest, ResolvesDrivesCaseAndSeparators) {
     const char* dosPath;
     std::string host;
   } kCases[] = {
-      {"BOARD\\USERS.DAT", "Board/Users.Dat"},      // case folded
+      {"BOARD\\USERS.DAT", "Board/Users.Dat"},            // case folded
       {"board/gen\\STATES.BBS", "Board/Gen/STATES.BBS"},  // new file as written
       {"Board\\Users.Dat", "Board/Users.Dat"},
       {"D:\\BBS\\USERS.DAT", "dosdevices/d:/BBS/USERS.DAT"},
-      {"d:\\bbs\\X", "dosdevices/d:/BBS/X"},         // drive letter either case
-      {"D:NAME", "dosdevices/d:/NAME"},              // from the drive's root
+      {"d:\\bbs\\X", "dosdevices/d:/BBS/X"},  // drive letter either case
+      {"D:NAME", "dosdevices/d:/NAME"},       // from the drive's root
       {"e:\\NEW", "dosdevices/E:/NEW"},
       {".\\BOARD\\..\\BOARD\\USERS.DAT", "./Board/../Board/Users.Dat"},
   };

@@ -11,8 +11,20 @@
 class FaultyDisk : public Disk {
  public:
   enum class Call {
-    kOpen, kRead, kReadAt, kWrite, kStatus, kPathStatus, kLinkStatus,
-    kReadLink, kCanWrite, kChangeMode, kSync, kClose, kRename, kRemove,
+    kOpen,
+    kRead,
+    kReadAt,
+    kWrite,
+    kStatus,
+    kPathStatus,
+    kLinkStatus,
+    kReadLink,
+    kCanWrite,
+    kChangeMode,
+    kSync,
+    kClose,
+    kRename,
+    kRemove,
     kListDirectory,
   };
 

@@ -6,7 +6,7 @@
 
 // The failure kind of a host error (a positive errno value). `otherwise` is
 // the kind for an error the table does not list.
-FailureCode refusalFor(int err,
-                       FailureCode otherwise = FailureCode::kPathFileAccessError);
+FailureCode refusalFor(
+    int err, FailureCode otherwise = FailureCode::kPathFileAccessError);
 
 #endif  // ORVALMERE_PLATFORM_REFUSAL_H_

@@ -81,7 +81,8 @@ Refusal ReplacementFile::findTarget(const std::string& hostPath) {
     if (err != 0) return refusalFor(-err);
     if (status.isLink) {
       std::string link;
-      if (int linkErr = disk_.readLink(path, &link)) return refusalFor(-linkErr);
+      if (int linkErr = disk_.readLink(path, &link))
+        return refusalFor(-linkErr);
       path = (!link.empty() && link[0] == '/')
                  ? link
                  : inDirectory(directoryOf(path), link);

@@ -131,6 +131,7 @@ TEST(ReplacementFileTest, DiskFullWhileWritingIsDiskFull) {
   PosixDisk posix;
   FaultyDisk disk(posix);
   disk.failEvery(FaultyDisk::Call::kWrite, ENOSPC);
-  EXPECT_EQ(replace(disk, "STATES.BBS", "new"), Refusal(FailureCode::kDiskFull));
+  EXPECT_EQ(replace(disk, "STATES.BBS", "new"),
+            Refusal(FailureCode::kDiskFull));
   EXPECT_EQ(dir.read("STATES.BBS"), "old");
 }

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "failure/failure.h"
-
 #include "platform/disk.h"
 #include "platform/faulty_disk.h"
 #include "tests/support/temp_dir.h"
@@ -26,8 +25,9 @@ FailureCode failureOf(Disk& disk) {
 
 TEST(ConfigTest, ReadsTheFirstFourLinesAsTheyStand) {
   TempDir dir;
-  dir.write("vormak.cfg", "one\r\n\"two, 2\"\r\nD:\\BBS\\ \r\nD:\\GEN\\STATES"
-                          "\r\nfive\r\n\x1a");
+  dir.write("vormak.cfg",
+            "one\r\n\"two, 2\"\r\nD:\\BBS\\ \r\nD:\\GEN\\STATES"
+            "\r\nfive\r\n\x1a");
   InDirectory here(dir.path());
   PosixDisk disk;
   Config config = readConfig(disk);

@@ -1,9 +1,9 @@
 #include "run/progress.h"
 
-#include <string>
+#include <limits>
+#include <string_view>
 
 #include "platform/console.h"
-#include "regions/regions.h"
 
 namespace {
 
@@ -26,6 +26,54 @@ constexpr Step kSteps[] = {
     {4, " Generating Bulletin"},
 };
 
+// The text shown for a record number: the number text of n (a blank in the
+// sign position, n being a whole number from 1) and one blank. It is needed
+// for every record, so the text of the last number is kept, and the next,
+// one higher, costs a digit or two.
+class RecordNumberText {
+ public:
+  std::string_view of(float n) {
+    if (n == last_ + 1.0f) {
+      increment();
+    } else {
+      make(n);
+    }
+    last_ = n;
+    return std::string_view(first_, end() - first_);
+  }
+
+ private:
+  char* end() { return text_ + sizeof text_; }
+
+  void make(float n) {
+    first_ = end();
+    *--first_ = ' ';
+    auto value = static_cast<unsigned long long>(n);
+    do {
+      *--first_ = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    *--first_ = ' ';
+  }
+
+  void increment() {
+    char* digit = end() - 2;
+    while (*digit == '9') *digit-- = '0';
+    if (digit == first_) {  // one digit more: 99 + 1
+      *digit = '1';
+      *--first_ = ' ';
+    } else {
+      ++*digit;
+    }
+  }
+
+  char text_[24] = {};  // room for any unsigned long long
+  char* first_ = text_;
+  float last_ = std::numeric_limits<float>::quiet_NaN();  // none yet
+};
+
+RecordNumberText recordNumberText;
+
 }  // namespace
 
 void showBanner(Console& console) {
@@ -35,7 +83,7 @@ void showBanner(Console& console) {
   console.setColour(kBlack, kLightGrey);
   console.writeText(" by Dorvane ");
   console.endLine();
-  console.refresh();
+  console.refreshSoon();
 }
 
 void showSteps(Console& console, int activeStep) {
@@ -52,13 +100,13 @@ void showSteps(Console& console, int activeStep) {
     console.writeText(kSteps[step - 1].text);
     console.endLine();
   }
-  console.refresh();
+  console.refreshSoon();
 }
 
 void showRecordNumber(Console& console, float n) {
   console.moveCursor(3, 25);
   console.setColour(kLightCyan);
-  console.writeText(numberText(n) + " ");
+  console.writeText(recordNumberText.of(n));
   console.endLine();
   console.refreshSoon();
 }

@@ -1,0 +1,44 @@
+// The cost of showing one record number: it is paid for every record of the
+// user file, up to 8,388,607 times a run, so it must stay a few nanoseconds,
+// with a terminal attached as without.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/terminal_view.h"
+#include "run/progress.h"
+
+namespace {
+
+void countOn(benchmark::State& state, Console& console) {
+  showBanner(console);
+  showSteps(console, 1);
+  float n = 1.0f;
+  for (auto _ : state) {
+    showRecordNumber(console, n);
+    n = n < 8388607.0f ? n + 1.0f : 1.0f;
+  }
+  benchmark::DoNotOptimize(console.screen().cell(3, 30));
+}
+
+void BM_RecordNumberWithoutTerminal(benchmark::State& state) {
+  Console console;
+  countOn(state, console);
+}
+BENCHMARK(BM_RecordNumberWithoutTerminal);
+
+// A terminal that takes the bytes and drops them, on the real clock.
+void BM_RecordNumberOnTerminal(benchmark::State& state) {
+  TerminalPort port;
+  std::size_t bytes = 0;
+  port.write = [&bytes](std::string_view text) { bytes += text.size(); };
+  port.now = TerminalPort::Clock::now;
+  Console console(std::make_unique<TerminalView>(std::move(port)));
+  countOn(state, console);
+  benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_RecordNumberOnTerminal);
+
+}  // namespace

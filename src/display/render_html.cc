@@ -1,0 +1,139 @@
+#include <cstdio>
+
+#include "display/renderers.h"
+#include "platform/cp437.h"
+#include "platform/pc_colours.h"
+
+namespace {
+
+// The page allows itself nothing but its own style sheet.
+constexpr char kHead[] =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"en\">\n"
+    "<head>\n"
+    "<meta charset=\"utf-8\">\n"
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+    "'none'; style-src 'unsafe-inline'\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width\">\n";
+
+constexpr char kStyle[] =
+    "body{margin:0;padding:16px;background:#000}\n"
+    "pre{display:inline-block;margin:0;color:#aaa;background:#000;"
+    "font:20px/1 \"DejaVu Sans Mono\",\"Liberation Mono\",monospace}\n";
+
+void appendEscaped(std::string& out, char32_t c) {
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      appendUtf8(out, c);
+  }
+}
+
+void appendColourRule(std::string& out, const char* rule, int colour) {
+  char text[48];
+  std::snprintf(text, sizeof text, ".%c%d{%s:#%06x}\n", rule[0], colour, rule,
+                pcColourRgb(colour));
+  out += text;
+}
+
+constexpr std::uint8_t kFullBlock = 219;
+
+// The colours a cell is drawn in. The PC shows a background of 8 to 15 as
+// the colour 8 lower; a full block gets its own colour as background too,
+// so that no seam of the background shows between two rows of blocks.
+struct PageColours {
+  int foreground;
+  int background;
+  bool operator==(const PageColours& other) const {
+    return foreground == other.foreground && background == other.background;
+  }
+};
+
+PageColours pageColours(const Cell& cell) {
+  int background =
+      cell.character == kFullBlock ? cell.foreground : cell.background & 7;
+  return {cell.foreground, background};
+}
+
+// Box lines, blocks and blanks only: a screen reader skips such a run.
+bool isFrame(const DisplayRow& row, int from, int to) {
+  for (int column = from; column < to; ++column) {
+    char32_t c = cp437Glyph(row.cells[column].character);
+    if (c != ' ' && (c < 0x2500 || c > 0x259F)) return false;
+  }
+  return true;
+}
+
+class HtmlRenderer : public Renderer {
+ public:
+  HtmlRenderer(std::string& out, std::string_view title)
+      : Renderer(out), title_(title) {}
+
+  void begin() override {
+    out_ += kHead;
+    out_ += "<title>";
+    for (char c : title_) {
+      auto byte = static_cast<unsigned char>(c);
+      appendEscaped(out_, byte < 32 || byte == 127 ? '?' : byte);
+    }
+    out_ += "</title>\n<style>\n";
+    out_ += kStyle;
+    for (int colour = 0; colour < 16; ++colour) {
+      appendColourRule(out_, "color", colour);
+    }
+    for (int colour = 0; colour < 16; ++colour) {
+      appendColourRule(out_, "background", colour);
+    }
+    // The parser drops a line end right after <pre>: this one, not a row's.
+    out_ += "</style>\n</head>\n<body>\n<pre>\n";
+  }
+
+  void row(const DisplayRow& row) override {
+    int from = 0;
+    while (from < row.width) {
+      int to = from + 1;
+      while (to < row.width &&
+             pageColours(row.cells[to]) == pageColours(row.cells[from])) {
+        ++to;
+      }
+      appendRun(row, from, to);
+      from = to;
+    }
+    out_ += '\n';
+  }
+
+  void end() override { out_ += "</pre>\n</body>\n</html>\n"; }
+
+ private:
+  void appendRun(const DisplayRow& row, int from, int to) {
+    PageColours colours = pageColours(row.cells[from]);
+    out_ += "<span class=\"c" + std::to_string(colours.foreground) + " b" +
+            std::to_string(colours.background) + "\"";
+    if (isFrame(row, from, to)) out_ += " aria-hidden=\"true\"";
+    out_ += '>';
+    for (int column = from; column < to; ++column) {
+      appendEscaped(out_, cp437Glyph(row.cells[column].character));
+    }
+    out_ += "</span>";
+  }
+
+  std::string title_;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> makeHtmlRenderer(std::string& out,
+                                           std::string_view title) {
+  return std::make_unique<HtmlRenderer>(out, title);
+}

@@ -1,0 +1,37 @@
+// The three ways bbsview shows the screen of a display file: in colour on a
+// terminal, as a web page, and as plain text. A renderer takes the rows and
+// appends its output to a string that its owner writes away as it grows.
+#ifndef ORVALMERE_DISPLAY_RENDERERS_H_
+#define ORVALMERE_DISPLAY_RENDERERS_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "display/display_file.h"
+
+enum class ViewMode { kTerminal, kHtml, kText };
+
+class Renderer : public RowSink {
+ public:
+  explicit Renderer(std::string& out) : out_(out) {}
+  // What comes before the first row and after the last.
+  virtual void begin() {}
+  virtual void end() {}
+
+ protected:
+  std::string& out_;
+};
+
+// Every row as UTF-8 with colour escape sequences, reset at its end.
+std::unique_ptr<Renderer> makeAnsiRenderer(std::string& out);
+// One self-contained page, the rows in a monospaced grid. `title` is text.
+std::unique_ptr<Renderer> makeHtmlRenderer(std::string& out,
+                                           std::string_view title);
+// Every row as UTF-8, without colour.
+std::unique_ptr<Renderer> makeTextRenderer(std::string& out);
+
+std::unique_ptr<Renderer> makeRenderer(ViewMode mode, std::string& out,
+                                       std::string_view title);
+
+#endif  // ORVALMERE_DISPLAY_RENDERERS_H_

@@ -1,0 +1,142 @@
+#include "display/renderers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "tests/support/terminal_safety.h"
+
+namespace {
+
+std::string render(ViewMode mode, const std::string& bytes,
+                   std::string_view title = "T") {
+  std::string out;
+  std::unique_ptr<Renderer> renderer = makeRenderer(mode, out, title);
+  DisplayParser parser(*renderer);
+  renderer->begin();
+  parser.feed(bytes);
+  parser.finish();
+  renderer->end();
+  return out;
+}
+
+// Every byte, control bytes and would-be escape sequences among them.
+std::string hostileBytes() {
+  std::string bytes =
+      "\x1b[2J\x1b]0;owned\x07\x1b[31m\x9b"
+      "31m\x1bP+q\x1b\\";
+  for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>(byte);
+  bytes +=
+      "@X1@XZZ@X\x1b"
+      "1@<script>alert(1)</script>@\r\n";
+  bytes += std::string(300, '\x1b') + "\r\n@X4";
+  return bytes;
+}
+
+TEST(AnsiRendererTest, SetsColoursWhereTheyChangeAndResetsEveryRow) {
+  EXPECT_EQ(render(ViewMode::kTerminal, "@X0Fab@X1Ec\r\n\r\nd"),
+            "\x1b[97;40mab\x1b[93;44mc\x1b[0m\n"
+            "\n"
+            "\x1b[93;44md\x1b[0m\n");
+}
+
+TEST(AnsiRendererTest, ShowsCodePage437AsUtf8) {
+  EXPECT_EQ(render(ViewMode::kTerminal, "\xDB\xC4\xB3\x1b"),
+            "\x1b[37;40m\u2588\u2500\u2502\u2190\x1b[0m\n");
+}
+
+TEST(AnsiRendererTest, HostileBytesReachTheTerminalOnlyAsGlyphs) {
+  std::string out = render(ViewMode::kTerminal, hostileBytes());
+  // Take out the renderer's own sequences: then nothing may be left.
+  std::string rest = withoutViewerSgr(out);
+  EXPECT_EQ(firstTerminalControl(rest), "");
+  EXPECT_NE(rest.find("\u2190[2J"), std::string::npos);
+  EXPECT_NE(rest.find("<script>"), std::string::npos);
+}
+
+TEST(TextRendererTest, PlainGlyphsWithoutColour) {
+  std::string out = render(ViewMode::kText, "@X1E\xDA\xC4\xBF x\r\n\r\n@X7Fy");
+  EXPECT_EQ(out, "\u250C\u2500\u2510 x\n\ny\n");
+  std::string hostile = render(ViewMode::kText, hostileBytes());
+  EXPECT_EQ(firstTerminalControl(hostile), "");
+  EXPECT_NE(hostile.find("\u2190]0;owned\u2022"), std::string::npos);
+}
+
+bool isOwnSpan(const std::string& tag) {
+  std::size_t c = 0, b = 0;
+  if (std::sscanf(tag.c_str(), "span class=\"c%zu b%zu\"", &c, &b) != 2) {
+    return false;
+  }
+  std::string plain =
+      "span class=\"c" + std::to_string(c) + " b" + std::to_string(b) + "\"";
+  return c < 16 && b < 16 &&
+         (tag == plain || tag == plain + " aria-hidden=\"true\"");
+}
+
+// The first tag the renderer does not write itself, or a stray ">": either
+// would have come from the file.
+std::string firstForeignTag(const std::string& page) {
+  static const std::set<std::string> kOwn = {
+      "!DOCTYPE html", "html lang=\"en\"",
+      "/html",         "head",
+      "/head",         "title",
+      "/title",        "style",
+      "/style",        "body",
+      "/body",         "pre",
+      "/pre",          "/span"};
+  for (std::size_t at = 0; at < page.size();) {
+    std::size_t open = page.find('<', at);
+    std::size_t stray = page.find('>', at);
+    if (stray < open) return ">";
+    if (open == std::string::npos) break;
+    std::size_t close = page.find('>', open);
+    if (close == std::string::npos) return "<";
+    std::string tag = page.substr(open + 1, close - open - 1);
+    bool own = kOwn.count(tag) > 0 || isOwnSpan(tag) ||
+               (tag.compare(0, 5, "meta ") == 0 && open < page.find("<body>"));
+    if (!own) return tag;
+    at = close + 1;
+  }
+  return "";
+}
+
+TEST(HtmlRendererTest, EscapesEverythingFromTheFile) {
+  std::string page = render(ViewMode::kHtml, hostileBytes(), "<b>\x1b&.BBS");
+  EXPECT_NE(page.find("<title>&lt;b&gt;?&amp;.BBS</title>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"),
+            std::string::npos);
+  EXPECT_EQ(firstForeignTag(page), "");
+  EXPECT_EQ(firstTerminalControl(page), "");
+}
+
+TEST(HtmlRendererTest, SelfContainedPage) {
+  std::string page = render(ViewMode::kHtml, "@X1Ehello");
+  for (const char* reference :
+       {"<script", "src=", "href=", "url(", "@import"}) {
+    EXPECT_EQ(page.find(reference), std::string::npos) << reference;
+  }
+  EXPECT_NE(page.find(".c14{color:#ffff55}"), std::string::npos);
+  EXPECT_NE(page.find(".b1{background:#0000aa}"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"c14 b1\">hello</span>\n</pre>"),
+            std::string::npos);
+}
+
+TEST(HtmlRendererTest, RowsAndRuns) {
+  std::string page =
+      render(ViewMode::kHtml, "\r\n@X10\xDA\xC4@X1Bab@X9E\xDB\r\n");
+  // A first empty row survives the line end the parser drops after <pre>.
+  EXPECT_NE(page.find("<pre>\n\n<span"), std::string::npos);
+  // Frame runs are hidden from screen readers, text is not; a full block
+  // is drawn on its own colour, a background of 8 to 15 as the one 8 lower.
+  EXPECT_NE(page.find("<span class=\"c0 b1\" aria-hidden=\"true\">"
+                      "\u250C\u2500</span><span class=\"c11 b1\">ab</span>"
+                      "<span class=\"c14 b14\" aria-hidden=\"true\">\u2588"
+                      "</span>\n</pre>"),
+            std::string::npos);
+  page = render(ViewMode::kHtml, "@X9Ex");
+  EXPECT_NE(page.find("<span class=\"c14 b1\">x</span>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "display/view.h"
+
+#include <string>
+
+namespace {
+
+// Output is written away once it grows past this.
+constexpr std::size_t kOutputChunk = 64 * 1024;
+
+class ClearCounter : public RowSink {
+ public:
+  void row(const DisplayRow&) override {}
+  void clearScreen() override { ++clears_; }
+  long clears() const { return clears_; }
+
+ private:
+  long clears_ = 0;
+};
+
+// Passes on only the rows after the first `skip` clears.
+class AfterClears : public RowSink {
+ public:
+  AfterClears(RowSink& next, long skip) : next_(next), skip_(skip) {}
+  void row(const DisplayRow& row) override {
+    if (skip_ == 0) next_.row(row);
+  }
+  void clearScreen() override {
+    if (skip_ > 0) --skip_;
+  }
+
+ private:
+  RowSink& next_;
+  long skip_;
+};
+
+bool parseAll(ByteSource& source, DisplayParser& parser, std::string& out,
+              TextOutput& output, ViewResult* result) {
+  std::string_view block;
+  for (;;) {
+    if (!source.next(&block)) {
+      *result = ViewResult::kReadFailed;
+      return false;
+    }
+    if (block.empty()) break;
+    parser.feed(block);
+    if (out.size() >= kOutputChunk) {
+      if (!output.write(out)) {
+        *result = ViewResult::kWriteFailed;
+        return false;
+      }
+      out.clear();
+    }
+  }
+  parser.finish();
+  return true;
+}
+
+}  // namespace
+
+ViewResult viewDisplayFile(ByteSource& source, ViewMode mode,
+                           std::string_view title, TextOutput& output) {
+  ViewResult result = ViewResult::kShown;
+  std::string out;
+  long skip = 0;
+  if (source.rewind()) {
+    ClearCounter counter;
+    DisplayParser parser(counter);
+    if (!parseAll(source, parser, out, output, &result)) return result;
+    if (!source.rewind()) return ViewResult::kReadFailed;
+    skip = counter.clears();
+  }
+  std::unique_ptr<Renderer> renderer = makeRenderer(mode, out, title);
+  AfterClears visible(*renderer, skip);
+  DisplayParser parser(visible);
+  renderer->begin();
+  if (!parseAll(source, parser, out, output, &result)) return result;
+  renderer->end();
+  return output.write(out) ? ViewResult::kShown : ViewResult::kWriteFailed;
+}

@@ -1,0 +1,32 @@
+// Shows a whole display file: reads it in blocks and renders the screen a
+// caller is left with. What "@CLS@" clears never shows, so a file that can
+// be read twice is read twice: once to count its clears, once to render
+// the rows after the last. From a pipe, rows before a clear are kept.
+#ifndef ORVALMERE_DISPLAY_VIEW_H_
+#define ORVALMERE_DISPLAY_VIEW_H_
+
+#include <string_view>
+
+#include "display/renderers.h"
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // The next block, empty at the end; false when reading fails.
+  virtual bool next(std::string_view* block) = 0;
+  // Back to the first byte; false when the source cannot go back.
+  virtual bool rewind() = 0;
+};
+
+class TextOutput {
+ public:
+  virtual ~TextOutput() = default;
+  virtual bool write(std::string_view text) = 0;
+};
+
+enum class ViewResult { kShown, kReadFailed, kWriteFailed };
+
+ViewResult viewDisplayFile(ByteSource& source, ViewMode mode,
+                           std::string_view title, TextOutput& output);
+
+#endif  // ORVALMERE_DISPLAY_VIEW_H_

@@ -1,0 +1,58 @@
+#include "platform/tool_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+BlockFileReader::~BlockFileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool BlockFileReader::fail(int errorNumber) {
+  error_ = std::strerror(errorNumber);
+  return false;
+}
+
+bool BlockFileReader::open(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return fail(errno);
+  struct stat status;
+  if (fstat(fd_, &status) != 0) return fail(errno);
+  if (S_ISDIR(status.st_mode)) return fail(EISDIR);
+  regular_ = S_ISREG(status.st_mode);
+  buffer_.resize(kBlockSize);
+  return true;
+}
+
+bool BlockFileReader::next(std::string_view* block) {
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    if (got >= 0) {
+      *block = std::string_view(buffer_.data(), static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != EINTR) return fail(errno);
+  }
+}
+
+bool BlockFileReader::rewind() {
+  if (!regular_) return false;
+  if (::lseek(fd_, 0, SEEK_SET) != 0) return fail(errno);
+  return true;
+}
+
+bool writeStandardOutputFully(std::string_view text, std::string* error) {
+  while (!text.empty()) {
+    ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      *error = std::strerror(errno);
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}

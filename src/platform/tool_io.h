@@ -1,0 +1,44 @@
+// Input and output of the companion tools: a file named on the command line
+// (a host path, not a DOS one) read in blocks, and standard output written
+// with its errors reported.
+#ifndef ORVALMERE_PLATFORM_TOOL_IO_H_
+#define ORVALMERE_PLATFORM_TOOL_IO_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class BlockFileReader {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  BlockFileReader() = default;
+  ~BlockFileReader();
+  BlockFileReader(const BlockFileReader&) = delete;
+  BlockFileReader& operator=(const BlockFileReader&) = delete;
+
+  // False, with error() telling why, when the file cannot be read; a
+  // directory is refused here rather than at the first read.
+  bool open(const std::string& path);
+  // The next block, empty at the end of the file; false on a read error.
+  // The block stays valid until the next call.
+  bool next(std::string_view* block);
+  // Starts again from the first byte. Only a regular file can.
+  bool rewind();
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(int errorNumber);
+
+  int fd_ = -1;
+  bool regular_ = false;
+  std::vector<char> buffer_;
+  std::string error_;
+};
+
+// Writes all of `text` to standard output; false, with the reason in
+// `error`, when it cannot (a full disk, a closed pipe).
+bool writeStandardOutputFully(std::string_view text, std::string* error);
+
+#endif  // ORVALMERE_PLATFORM_TOOL_IO_H_

@@ -1,0 +1,206 @@
+#include "run/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/fake_terminal.h"
+#include "platform/terminal_view.h"
+
+namespace {
+
+constexpr std::uint8_t kBullet = 254;
+
+// Expects columns from..to of a row to hold the text in the colours.
+void expectRun(const Screen& screen, int row, int from, const std::string& text,
+               int foreground, int background) {
+  EXPECT_EQ(screen.text(row, from, from + static_cast<int>(text.size()) - 1),
+            text)
+      << "row " << row << " from column " << from;
+  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+    const Cell& cell = screen.cell(row, from + i);
+    EXPECT_EQ(cell.foreground, foreground)
+        << "row " << row << " column " << from + i;
+    EXPECT_EQ(cell.background, background)
+        << "row " << row << " column " << from + i;
+  }
+}
+
+// Expects the cells of a row from a column on to be untouched since the
+// clear.
+void expectBlankFrom(const Screen& screen, int row, int from) {
+  for (int column = from; column <= kScreenColumns; ++column) {
+    EXPECT_EQ(screen.cell(row, column), Cell{})
+        << "row " << row << " column " << column;
+  }
+}
+
+void expectBanner(const Screen& screen) {
+  expectRun(screen, 1, 1, " Orvalmere v1.5 ", 0, 11);
+  expectRun(screen, 1, 17, " by Dorvane ", 0, 15);
+  expectBlankFrom(screen, 1, 29);
+}
+
+// Expects the two steps, the one given as active with the light red bullet.
+void expectSteps(const Screen& screen, int active) {
+  EXPECT_EQ(screen.cell(3, 1).character, kBullet);
+  EXPECT_EQ(screen.cell(3, 1).foreground, active == 1 ? 12 : 15);
+  EXPECT_EQ(screen.cell(3, 1).background, 0);
+  expectRun(screen, 3, 2, " Reading Account Number", 14, 0);
+  EXPECT_EQ(screen.cell(4, 1).character, kBullet);
+  EXPECT_EQ(screen.cell(4, 1).foreground, active == 2 ? 12 : 15);
+  EXPECT_EQ(screen.cell(4, 1).background, 0);
+  expectRun(screen, 4, 2, " Generating Bulletin", 14, 0);
+  expectBlankFrom(screen, 4, 22);
+}
+
+void expectCursor(const Screen& screen, int row, int column) {
+  EXPECT_EQ(screen.cursorRow(), row);
+  EXPECT_EQ(screen.cursorColumn(), column);
+}
+
+void countRecords(Console& console, float count) {
+  for (float n = 1.0f; n <= count; n += 1.0f) showRecordNumber(console, n);
+}
+
+TEST(ProgressTest, BannerStandsOnRowOneOfACleanScreen) {
+  Console console;
+  console.moveCursor(12, 12);
+  console.writeText("left over");
+  showBanner(console);
+  const Screen& screen = console.screen();
+  expectBanner(screen);
+  for (int row = 2; row <= kScreenRows; ++row) expectBlankFrom(screen, row, 1);
+  expectCursor(screen, 2, 1);
+}
+
+TEST(ProgressTest, FirstStepsPaintStepOneActive) {
+  Console console;
+  showBanner(console);
+  showSteps(console, 1);
+  const Screen& screen = console.screen();
+  expectBanner(screen);
+  expectBlankFrom(screen, 2, 1);
+  expectSteps(screen, 1);
+  expectBlankFrom(screen, 3, 25);
+  expectBlankFrom(screen, 5, 1);
+  expectCursor(screen, 5, 1);
+  EXPECT_EQ(screen.foreground(), 14);
+  EXPECT_EQ(screen.background(), 0);
+}
+
+TEST(ProgressTest, RecordNumberStandsFromColumnTwentyFiveInLightCyan) {
+  struct Case {
+    float n;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, " 1 "},
+      {7, " 7 "},
+      {10, " 10 "},
+      {1234, " 1234 "},
+      {8388607, " 8388607 "},  // the largest: ends in column 33
+  };
+  for (const Case& c : cases) {
+    Console console;
+    showBanner(console);
+    showSteps(console, 1);
+    showRecordNumber(console, c.n);
+    const Screen& screen = console.screen();
+    expectRun(screen, 3, 25, c.text, 11, 0);
+    expectBlankFrom(screen, 3,
+                    25 + static_cast<int>(std::string(c.text).size()));
+    expectSteps(screen, 1);
+    expectCursor(screen, 4, 1);
+  }
+}
+
+TEST(ProgressTest, EachNumberCoversTheOneBefore) {
+  Console console;
+  showBanner(console);
+  showSteps(console, 1);
+  countRecords(console, 1000);
+  expectRun(console.screen(), 3, 25, " 1000 ", 11, 0);
+  expectBlankFrom(console.screen(), 3, 31);
+}
+
+TEST(ProgressTest, EveryNumberIsShownRightWhateverCameBefore) {
+  // Counting up, with every carry, then jumps down and up.
+  std::vector<float> numbers;
+  for (int n = 1; n <= 20000; ++n) numbers.push_back(static_cast<float>(n));
+  for (float n :
+       {9.0f, 10.0f, 99.0f, 100.0f, 3.0f, 8388606.0f, 8388607.0f, 1.0f, 2.0f}) {
+    numbers.push_back(n);
+  }
+  Console console;
+  for (float n : numbers) {
+    showRecordNumber(console, n);
+    const std::string want = " " + std::to_string(static_cast<long>(n)) + " ";
+    ASSERT_EQ(console.screen().text(3, 25, 24 + static_cast<int>(want.size())),
+              want);
+  }
+}
+
+TEST(ProgressTest, AfterARunOverRecordsStepTwoIsActiveAndTheNumberStays) {
+  Console console;
+  showBanner(console);
+  showSteps(console, 1);
+  countRecords(console, 1234);
+  showSteps(console, 2);
+  const Screen& screen = console.screen();
+  expectBanner(screen);
+  expectBlankFrom(screen, 2, 1);
+  expectSteps(screen, 2);
+  expectRun(screen, 3, 25, " 1234 ", 11, 0);
+  expectBlankFrom(screen, 3, 31);
+  for (int row = 5; row <= kScreenRows; ++row) expectBlankFrom(screen, row, 1);
+  expectCursor(screen, 5, 1);
+}
+
+TEST(ProgressTest, AnEmptyUserFileShowsNoNumber) {
+  Console console;
+  showBanner(console);
+  showSteps(console, 1);
+  showSteps(console, 2);
+  expectSteps(console.screen(), 2);
+  expectBlankFrom(console.screen(), 3, 25);
+  expectCursor(console.screen(), 5, 1);
+}
+
+TEST(ProgressTest, AFailureInTheFiguresLeavesStepOneActive) {
+  // The figures stop the run after the pass: the second painting of the
+  // steps never comes.
+  Console console;
+  showBanner(console);
+  showSteps(console, 1);
+  countRecords(console, 20);
+  expectSteps(console.screen(), 1);
+  expectRun(console.screen(), 3, 25, " 20 ", 11, 0);
+  expectCursor(console.screen(), 4, 1);
+}
+
+TEST(ProgressTest, TheTerminalShowsWhatTheModelHoldsAfterARun) {
+  FakeTerminal fake;
+  Console console(std::make_unique<TerminalView>(fake.port()));
+  AnsiScreen terminal(kScreenRows, kScreenColumns);
+  showBanner(console);
+  showSteps(console, 1);
+  for (float n = 1.0f; n <= 1234.0f; n += 1.0f) {
+    showRecordNumber(console, n);
+    fake.time += std::chrono::microseconds(100);
+  }
+  showSteps(console, 2);
+  console.finish();
+  terminal.feed(fake.take());
+  expectShows(terminal, console.screen());
+  EXPECT_EQ(terminal.text(3, 1, 30), "\u25a0 Reading Account Number 1234 ");
+  EXPECT_EQ(terminal.row(), 5);
+  EXPECT_EQ(terminal.column(), 1);
+  // Fewer paints than records: about one per 50 ms of the 123 ms.
+  EXPECT_LE(fake.writeTimes.size(), 5u);
+}
+
+}  // namespace

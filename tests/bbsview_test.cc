@@ -1,0 +1,290 @@
+// End to end: the built bbsview on files in a temporary directory, and its
+// web page in a headless Chromium when one is installed.
+#ifdef BBSVIEW_BIN
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/sample_bulletin.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terminal_safety.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class BbsviewTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return dir_ / name; }
+
+  void writeFile(const std::string& name, const std::string& bytes) {
+    dir_.write(name, bytes);
+  }
+
+  // Runs `argv` in the directory, standard output to `outPath` (a file of
+  // the directory by default), with HOME in the directory too.
+  Outcome run(const std::vector<std::string>& argv, std::string outPath = "") {
+    if (outPath.empty()) outPath = path("stdout");
+    const std::string errPath = path("stderr");
+    pid_t child = fork();
+    if (child == 0) {
+      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int none = open("/dev/null", O_RDONLY);
+      if (out < 0 || err < 0 || none < 0 || chdir(dir_.path().c_str()) != 0)
+        _exit(126);
+      dup2(none, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("HOME", dir_.path().c_str(), 1);
+      std::vector<char*> args;
+      for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    Outcome outcome;
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (outPath == path("stdout")) outcome.out = slurp(outPath);
+    outcome.err = slurp(errPath);
+    return outcome;
+  }
+
+  Outcome bbsview(std::vector<std::string> args, std::string outPath = "") {
+    args.insert(args.begin(), BBSVIEW_BIN);
+    return run(args, outPath);
+  }
+
+  TempDir dir_;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+std::size_t columns(const std::string& utf8) {
+  std::size_t count = 0;
+  for (char c : utf8) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+TEST_F(BbsviewTest, ShowsTheBulletinInEachMode) {
+  writeFile("STATES.BBS", sample_bulletin::bytes());
+  Outcome text = bbsview({"--text", "STATES.BBS"});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.err, "");
+  std::vector<std::string> rows = lines(text.out);
+  ASSERT_EQ(rows.size(), 22u);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(columns(rows[i]), 72u) << "row " << i + 1;
+  }
+  EXPECT_NE(rows[18].find("\u2502 NY   412 \u2502"), std::string::npos);
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+
+  Outcome terminal = bbsview({path("STATES.BBS")});
+  EXPECT_EQ(terminal.status, 0);
+  EXPECT_EQ(terminal.out.substr(0, 12), "\n\x1b[97;40m\u2588");
+  EXPECT_EQ(terminal.out.substr(terminal.out.size() - 5), "\x1b[0m\n");
+
+  Outcome html = bbsview({"--html", "STATES.BBS"});
+  EXPECT_EQ(html.status, 0);
+  EXPECT_EQ(html.out.substr(0, 15), "<!DOCTYPE html>");
+  EXPECT_NE(html.out.find("<title>STATES.BBS</title>"), std::string::npos);
+}
+
+TEST_F(BbsviewTest, RefusesWithOneLine) {
+  dir_.makeDirectory("GEN");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string usage = "usage: bbsview [--html | --text] FILE\n";
+  const Case cases[] = {
+      {{"NONE.BBS"}, 1, "bbsview: NONE.BBS: No such file or directory\n"},
+      {{"--html", "GEN"}, 1, "bbsview: GEN: Is a directory\n"},
+      // A name from the command line reaches the terminal inert as well.
+      {{"\x1b[2J.BBS"}, 1, "bbsview: ?[2J.BBS: No such file or directory\n"},
+      {{}, 2, usage},
+      {{"--text"}, 2, usage},
+      {{"--bold", "STATES.BBS"}, 2, usage},
+      {{"A.BBS", "B.BBS"}, 2, usage},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = bbsview(c.args);
+    EXPECT_EQ(outcome.status, c.status) << c.err;
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.out, "") << c.err;
+  }
+}
+
+TEST_F(BbsviewTest, AFullOutputIsAFailure) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  writeFile("STATES.BBS", sample_bulletin::bytes());
+  Outcome outcome = bbsview({"--html", "STATES.BBS"}, "/dev/full");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "bbsview: standard output: No space left on device\n");
+}
+
+TEST_F(BbsviewTest, HostileFileReachesNoTerminalAsEscapes) {
+  std::string bytes =
+      "\x1b[2J\x1b[H\x1b]0;title\x07\x1b[?1049h\x9b"
+      "6n\x1bP$q\x1b\\\r\n";
+  bytes += "@XZZ@X1\x1b[31m@X@@CLS\x1b@\x0e\x0f\x7f\x08\x08\x08\r\n";
+  bytes += std::string(100000, '\x1b') + "[0m";
+  for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>(byte);
+  bytes += "@X1";
+  writeFile("EVIL.BBS", bytes);
+
+  Outcome terminal = bbsview({"EVIL.BBS"});
+  EXPECT_EQ(terminal.status, 0);
+  // Once the viewer's own colour sequences are out, no control is left:
+  // no ESC, no C0 byte but the line end, no DEL, no C1 (the 8-bit CSI).
+  std::string rest = withoutViewerSgr(terminal.out);
+  EXPECT_EQ(firstTerminalControl(rest), "");
+  EXPECT_NE(rest.find("\u2190[2J\u2190[H"), std::string::npos);
+  // "@X1" at the very end is text.
+  EXPECT_EQ(rest.substr(rest.size() - 4), "@X1\n");
+
+  Outcome text = bbsview({"--text", "EVIL.BBS"});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(firstTerminalControl(text.out), "");
+  for (const std::string& row : lines(text.out)) {
+    EXPECT_LE(columns(row), 80u);
+  }
+}
+
+// Chromium headless, its profile in the test's directory.
+std::string findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+std::string pageTextOfGrid(const std::string& dom) {
+  std::size_t from = dom.find("<pre>");
+  std::size_t to = dom.find("</pre>");
+  if (from == std::string::npos || to == std::string::npos) return "";
+  std::string text = dom.substr(from + 5, to - from - 5);
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      i = text.find('>', i);
+      if (i == std::string::npos) break;
+    } else {
+      plain += text[i];
+    }
+  }
+  const std::pair<std::string, std::string> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  text.clear();
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    bool replaced = false;
+    for (const auto& [entity, character] : entities) {
+      if (plain.compare(i, entity.size(), entity) == 0) {
+        text += character;
+        i += entity.size() - 1;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) text += plain[i];
+  }
+  return text;
+}
+
+TEST_F(BbsviewTest, PageRendersInChromium) {
+  std::string chromium = findOnPath("chromium");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
+  std::string timeout = findOnPath("timeout");
+  if (timeout.empty()) GTEST_SKIP() << "timeout is not installed";
+  writeFile("STATES.BBS", sample_bulletin::bytes());
+  ASSERT_EQ(bbsview({"--html", "STATES.BBS"}, path("page.html")).status, 0);
+
+  std::vector<std::string> browser = {timeout,
+                                      "120",
+                                      chromium,
+                                      "--headless",
+                                      "--disable-gpu",
+                                      "--disable-quic",
+                                      "--no-first-run",
+                                      "--disable-background-networking",
+                                      "--disable-component-update",
+                                      "--disable-sync",
+                                      "--hide-scrollbars",
+                                      "--user-data-dir=" + path("profile")};
+  if (geteuid() == 0) browser.push_back("--no-sandbox");
+  const std::string page = "file://" + path("page.html");
+
+  std::vector<std::string> shot = browser;
+  shot.push_back("--screenshot=" + path("page.png"));
+  shot.push_back("--window-size=920,520");
+  shot.push_back(page);
+  ASSERT_EQ(run(shot, path("chromium.out")).status, 0) << slurp(path("stderr"));
+  std::string png = slurp(path("page.png"));
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  if (const char* keep = std::getenv("BBSVIEW_SCREENSHOT")) {
+    std::ofstream(keep, std::ios::binary) << png;
+  }
+
+  std::vector<std::string> dump = browser;
+  dump.push_back("--dump-dom");
+  dump.push_back(page);
+  Outcome dom = run(dump);
+  ASSERT_EQ(dom.status, 0) << dom.err;
+  std::vector<std::string> rows = lines(pageTextOfGrid(dom.out));
+  std::vector<std::string> shown;
+  for (const std::string& row : rows) {
+    if (!row.empty()) shown.push_back(row);
+  }
+  ASSERT_EQ(shown.size(), 21u) << dom.out;
+  for (const std::string& row : shown) EXPECT_EQ(columns(row), 72u) << row;
+  EXPECT_NE(shown[0].find(" Callers By State "), std::string::npos);
+  for (const char* count :
+       {"\u2502 NY   412 \u2502", "\u2502 CA   120 \u2502",
+        " Ontario                 37 ", " Nova Scotia/            50 ",
+        " United States          831 ", " Other Countries          3 ",
+        " Total                 1000 "}) {
+    bool found = false;
+    for (const std::string& row : shown)
+      found = found || row.find(count) != std::string::npos;
+    EXPECT_TRUE(found) << count;
+  }
+}
+
+}  // namespace
+
+#endif  // BBSVIEW_BIN
