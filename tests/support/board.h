@@ -104,6 +104,13 @@ class Snapshot {
     return out.str();
   }
 
+  // The same snapshot without these names.
+  Snapshot without(const std::vector<std::string>& names) const {
+    Snapshot copy = *this;
+    for (const std::string& name : names) copy.entries_.erase(name);
+    return copy;
+  }
+
   // The same snapshot with one file's bytes replaced.
   Snapshot with(const std::string& name, const std::string& bytes) const {
     Snapshot copy = *this;

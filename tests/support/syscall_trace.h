@@ -15,17 +15,19 @@
 
 #include "tests/support/temp_dir.h"
 
-// The strace binary, or "" when there is none.
-inline std::string straceBinary() {
+// The program of that name on the PATH, or "" when there is none.
+inline std::string findProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path ? path : "/usr/bin:/bin");
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/strace";
+    const std::string candidate = dir + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
 }
+
+inline std::string straceBinary() { return findProgram("strace"); }
 
 // Why strace cannot be used here, or "" when it can.
 inline std::string straceUnusable() {
@@ -40,18 +42,28 @@ inline std::string straceUnusable() {
   return "";
 }
 
-// Runs the program under strace with the extra options, writing the trace
-// to `log`. The exit status is the program's (strace passes it on, and dies
-// of the signal that killed the program). A leak check at exit cannot run
-// under ptrace, so a sanitizer build is told not to try.
-inline ProgramResult runTraced(const std::string& dir, const std::string& log,
-                               const std::vector<std::string>& options) {
+// The command that runs the program under strace with the extra options,
+// writing the trace to `log`. The exit status is the program's (strace
+// passes it on, and dies of the signal that killed the program). A leak
+// check at exit cannot run under ptrace, so a sanitizer build is told not
+// to try.
+inline std::vector<std::string> tracedCommand(
+    const std::string& log, const std::vector<std::string>& options) {
   std::vector<std::string> argv = {
       straceBinary(), "-f", "-s", "512",
       "-o",           log,  "-E", "ASAN_OPTIONS=detect_leaks=0"};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(ORVALMERE_BIN);
-  return runProgram(dir, argv);
+  return argv;
+}
+
+// Runs that command in `dir`, behind `wrapper` when one is given.
+inline ProgramResult runTraced(const std::string& dir, const std::string& log,
+                               const std::vector<std::string>& options,
+                               std::vector<std::string> wrapper = {}) {
+  const std::vector<std::string> traced = tracedCommand(log, options);
+  wrapper.insert(wrapper.end(), traced.begin(), traced.end());
+  return runProgram(dir, wrapper);
 }
 
 // One system call of the trace.
