@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
 
 #include "failure/report.h"
 #include "platform/console.h"
@@ -89,6 +88,27 @@ const char* callName(FaultyDisk::Call call) {
   return kNames[static_cast<int>(call)];
 }
 
+// Whether `out` is exactly one report line, and its message.
+bool isOneReport(const std::string& out, std::string* message) {
+  const std::string kWhere =
+      " in line No line number in module VORMAK15 at address ";
+  const std::size_t where = out.find(kWhere);
+  if (out.compare(0, 2, "\r\n") != 0 || where == std::string::npos) {
+    return false;
+  }
+  *message = out.substr(2, where - 2);
+  const std::string address = out.substr(where + kWhere.size());
+  if (address.size() != 11 || address.compare(9, 2, "\r\n") != 0) {
+    return false;
+  }
+  for (int i = 0; i < 9; ++i) {
+    const char c = address[i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (i == 4 ? c != ':' : !hex) return false;
+  }
+  return message->find_first_of("\r\n") == std::string::npos;
+}
+
 // How one run ended.
 struct Outcome {
   int status = -1;
@@ -147,16 +167,10 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
     *log = readWhole(logPath);
     Outcome outcome;
     outcome.status = result.status;
-    static const std::regex kReport(
-        "\r\n(.*) in line No line number in module VORMAK15 at address "
-        "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
-    std::smatch match;
     if (result.out.empty()) {
       outcome.reports = 0;
-    } else if (std::regex_match(result.out, match, kReport) &&
-               match[1].str().find('\n') == std::string::npos) {
+    } else if (isOneReport(result.out, &outcome.message)) {
       outcome.reports = 1;
-      outcome.message = match[1];
     } else {
       outcome.reports = -1;
       outcome.problem = "standard output: " + result.out;
