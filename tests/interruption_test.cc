@@ -290,3 +290,29 @@ TEST_F(InterruptionTest, TheKeyWaitPutsTheTerminalSettingsBack) {
     expectTerminalRestored(pane, dir);
   }
 }
+
+// A report written to a pipe whose reader has gone is a write error like
+// any other: ignored, and the run ends with status 1, not by SIGPIPE.
+TEST(BrokenPipeTest, AReportNobodyReadsStillEndsWithStatusOne) {
+  TempDir dir;  // no VORMAK.CFG: the run fails at once
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);  // before the fork: no reader anywhere
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts a pipeline's commands
+    const int null = open("/dev/null", O_RDWR);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    dup2(null, 0);
+    dup2(ends[1], 1);
+    dup2(null, 2);
+    execl(ORVALMERE_BIN, ORVALMERE_BIN, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(Snapshot::of(dir.path()) == Snapshot());
+}

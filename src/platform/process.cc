@@ -91,6 +91,9 @@ void waitForKey() {
 }
 
 void installInterruptHandlers() {
+  // The report's errors are ignored, a reader of standard output that has
+  // gone among them: that must not end the run by SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = onInterrupt;
