@@ -75,21 +75,28 @@ std::string join(const std::string& base, std::string_view name) {
 
 // The entry of `dir` that `part` names: the exact name, else one that
 // differs only in case (the first in byte order), else the name as written.
-std::string matchName(Disk& disk, const std::string& dir,
-                      std::string_view part) {
-  std::string exact(part);
-  if (part == "." || part == "..") return exact;
+// A directory that cannot be listed is a refusal: taking the name as written
+// then could miss the file that is there, or make a second one beside it.
+Refusal matchName(Disk& disk, const std::string& dir, std::string_view part,
+                  std::string* name) {
+  *name = std::string(part);
+  if (part == "." || part == "..") return std::nullopt;
   FileStatus status;
-  if (disk.linkStatus(join(dir, part), &status) == 0) return exact;
+  if (disk.linkStatus(join(dir, part), &status) == 0) return std::nullopt;
   std::vector<std::string> names;
-  if (disk.listDirectory(dir.empty() ? "." : dir, &names) != 0) return exact;
+  if (int err = disk.listDirectory(dir.empty() ? "." : dir, &names)) {
+    // Not there at all: the lookup that follows says which part is missing.
+    if (err == -ENOENT || err == -ENOTDIR) return std::nullopt;
+    return refusalFor(-err);
+  }
   const std::string* best = nullptr;
-  for (const std::string& name : names) {
-    if (sameFolded(name, part) && (best == nullptr || name < *best)) {
-      best = &name;
+  for (const std::string& entry : names) {
+    if (sameFolded(entry, part) && (best == nullptr || entry < *best)) {
+      best = &entry;
     }
   }
-  return best ? *best : exact;
+  if (best) *name = *best;
+  return std::nullopt;
 }
 
 // The root of drive `letter`: ./dosdevices/x: in either case.
@@ -141,7 +148,11 @@ Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
   }
   const std::vector<std::string_view> parts = splitParts(rest);
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::string directory = join(base, matchName(disk, base, parts[i]));
+    std::string name;
+    if (Refusal refusal = matchName(disk, base, parts[i], &name)) {
+      return refusal;
+    }
+    std::string directory = join(base, name);
     FileStatus status;
     int err = disk.pathStatus(directory, &status);
     if (err == -ENOENT || err == -ENOTDIR ||
@@ -154,7 +165,11 @@ Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
   if (parts.empty()) {
     *hostPath = base.empty() ? "." : base;
   } else {
-    *hostPath = join(base, matchName(disk, base, parts.back()));
+    std::string name;
+    if (Refusal refusal = matchName(disk, base, parts.back(), &name)) {
+      return refusal;
+    }
+    *hostPath = join(base, name);
   }
   return std::nullopt;
 }

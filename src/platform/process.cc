@@ -91,12 +91,24 @@ void waitForKey() {
 }
 
 void installInterruptHandlers() {
+  // The report's errors are ignored, a reader of standard output that has
+  // gone among them: that must not end the run by SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
   for (int signal : kInterruptSignals) sigaddset(&action.sa_mask, signal);
-  for (int signal : kInterruptSignals) sigaction(signal, &action, nullptr);
+  for (int signal : kInterruptSignals) {
+    // A signal that whoever started the run ignores (nohup, a background
+    // job of a script) stays ignored: it is not meant to stop the run.
+    struct sigaction inherited;
+    if (sigaction(signal, nullptr, &inherited) == 0 &&
+        inherited.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 void setInterruptRemovePath(const char* path) { removePath.store(path); }

@@ -20,7 +20,9 @@ void writeStandardError(std::string_view text);
 void waitForKey();
 
 // SIGINT, SIGTERM and SIGHUP undo what is registered below and then end the
-// process as the signal would: status 128 + its number.
+// process as the signal would: status 128 + its number; one that was ignored
+// when the process started stays ignored. SIGPIPE is ignored, so a broken
+// standard output is a write error like any other.
 void installInterruptHandlers();
 
 // A file to remove when interrupted (the one being written); null for none.

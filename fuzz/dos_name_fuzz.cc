@@ -1,0 +1,98 @@
+// Fuzzes the MS-DOS file-name rules and the path resolver with arbitrary
+// paths. Checks: a path with a control character, a wildcard, a forbidden
+// character or a colon anywhere but after a leading drive letter is always
+// refused, and refused by the resolver as "Bad file name"; a host path the
+// resolver makes never holds a backslash.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/disk.h"
+#include "platform/dos_path.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool hasForbiddenCharacter(std::string_view path) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    if (byte < 32) return true;
+    if (std::memchr("*?\"+,;<=>[]|", byte, 12) != nullptr) return true;
+    if (byte == ':' && !(i == 1 && isLetter(path[0]))) return true;
+  }
+  return false;
+}
+
+// A disk where every directory exists and is empty, but the drives' roots.
+class EmptyDirectories : public Disk {
+ public:
+  int open(const std::string&, int, unsigned) override { return -ENOENT; }
+  long read(int, void*, std::size_t) override { return -EBADF; }
+  long readAt(int, void*, std::size_t, std::uint64_t) override {
+    return -EBADF;
+  }
+  long write(int, const void*, std::size_t) override { return -EBADF; }
+  int status(int, FileStatus*) override { return -EBADF; }
+  int pathStatus(const std::string& path, FileStatus* status) override {
+    if (path.rfind("dosdevices/", 0) == 0 && path.size() == 13) {
+      return path[11] == 'c' ? directory(status) : -ENOENT;
+    }
+    return directory(status);
+  }
+  int linkStatus(const std::string& path, FileStatus* status) override {
+    return pathStatus(path, status);
+  }
+  int readLink(const std::string&, std::string*) override { return -EINVAL; }
+  int canWrite(const std::string&) override { return 0; }
+  int changeMode(int, unsigned) override { return -EBADF; }
+  int sync(int) override { return -EBADF; }
+  int close(int) override { return -EBADF; }
+  int rename(const std::string&, const std::string&) override {
+    return -ENOENT;
+  }
+  int remove(const std::string&) override { return -ENOENT; }
+  int listDirectory(const std::string&,
+                    std::vector<std::string>* names) override {
+    names->clear();
+    return 0;
+  }
+
+ private:
+  static int directory(FileStatus* status) {
+    *status = FileStatus{};
+    status->isDirectory = true;
+    return 0;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view path(reinterpret_cast<const char*>(data), size);
+  const bool valid = isValidDosFileName(path);
+  if (hasForbiddenCharacter(path)) check(!valid);
+
+  EmptyDirectories disk;
+  std::string hostPath;
+  const Refusal refusal = resolveDosPath(disk, path, &hostPath);
+  if (!valid) {
+    check(refusal == Refusal(FailureCode::kBadFileName));
+  } else if (!refusal) {
+    check(hostPath.find('\\') == std::string::npos);
+  } else {
+    check(*refusal != FailureCode::kBadFileName);
+  }
+  return 0;
+}

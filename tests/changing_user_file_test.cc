@@ -1,0 +1,136 @@
+// The board keeps running while the bulletin is made: the user file may
+// grow or shrink under a run. Records appended after the file was opened
+// are not read; records that a shrinking file no longer has read as zero
+// bytes and count as Other Countries.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+#include "failure/report.h"
+#include "platform/console.h"
+#include "platform/disk.h"
+#include "run/run.h"
+#include "tests/support/board.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+enum class When { kAfterLength, kAfterFirstBlock };
+
+// The real disk, but the user file is changed once: right after its length
+// has been taken, or right after the first block of records has been read.
+class ChangingDisk : public PosixDisk {
+ public:
+  ChangingDisk(When when, std::function<void()> change)
+      : when_(when), change_(std::move(change)) {}
+
+  int open(const std::string& path, int flags, unsigned mode) override {
+    const int fd = PosixDisk::open(path, flags, mode);
+    if (path.size() >= 9 &&
+        path.compare(path.size() - 9, 9, "USERS.DAT") == 0) {
+      userFd_ = fd;
+    }
+    return fd;
+  }
+  int status(int fd, FileStatus* status) override {
+    const int result = PosixDisk::status(fd, status);
+    if (fd == userFd_ && when_ == When::kAfterLength) changeOnce();
+    return result;
+  }
+  long readAt(int fd, void* buffer, std::size_t size,
+              std::uint64_t offset) override {
+    const long result = PosixDisk::readAt(fd, buffer, size, offset);
+    if (fd == userFd_ && when_ == When::kAfterFirstBlock) changeOnce();
+    return result;
+  }
+  int close(int fd) override {
+    if (fd == userFd_) userFd_ = -1;
+    return PosixDisk::close(fd);
+  }
+
+  bool changed() const { return changed_; }
+
+ private:
+  void changeOnce() {
+    if (changed_) return;
+    changed_ = true;
+    change_();
+  }
+
+  When when_;
+  std::function<void()> change_;
+  int userFd_ = -1;
+  bool changed_ = false;
+};
+
+class NoReports : public FailureReport {
+ public:
+  void report(const RunFailure& failure) override {
+    ADD_FAILURE() << "report: " << failureMessage(failure.code());
+  }
+};
+
+// The count a bulletin shows beside a label.
+int shownCount(const std::string& bulletin, const std::string& label) {
+  const std::string key = label + "@X1E";
+  const std::size_t at = bulletin.find(key);
+  if (at == std::string::npos) return -1;
+  return std::stoi(bulletin.substr(at + key.size(), 6));
+}
+
+const std::string kNewYork = " NY ";
+const std::string kOntario = " Ontario              ";
+const std::string kOther = " Other Countries      ";
+const std::string kTotal = " Total                ";
+
+}  // namespace
+
+TEST(ChangingUserFileTest, CountsTheRecordsTheFileHadWhenOpened) {
+  constexpr int kRecords = 1000;  // two read blocks
+  const std::string userPath = "BBS/USERS.DAT";
+  const struct {
+    const char* name;
+    When when;
+    long newLength;  // -1: append 500 records of 416 (Ontario) instead
+    int newYork;
+    int other;
+  } kCases[] = {
+      {"appended after opening", When::kAfterLength, -1, 1000, 0},
+      {"emptied after opening", When::kAfterLength, 0, 0, 1000},
+      {"cut inside a record's telephone", When::kAfterFirstBlock,
+       600 * 256 + 80, 600, 400},
+      {"cut after a record's telephone", When::kAfterFirstBlock,
+       600 * 256 + 100, 601, 399},
+      {"cut to the records already read", When::kAfterFirstBlock, 512 * 256,
+       512, 488},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("VORMAK.CFG", "Board\r\nSysop\r\nBBS\\\r\nBBS\\STATES\r\n");
+    dir.makeDirectory("BBS");
+    dir.write(userPath, userRecords(std::vector<std::string>(kRecords, "212")));
+    const std::string hostPath = dir / userPath;
+    ChangingDisk disk(c.when, [&] {
+      if (c.newLength < 0) {
+        std::ofstream out(hostPath, std::ios::binary | std::ios::app);
+        out << userRecords(std::vector<std::string>(500, "416"));
+      } else {
+        ASSERT_EQ(truncate(hostPath.c_str(), c.newLength), 0);
+      }
+    });
+    InDirectory here(dir.path());
+    Console console;
+    NoReports reports;
+    ASSERT_EQ(runOrvalmere(disk, console, reports), 0);
+    ASSERT_TRUE(disk.changed());
+    const std::string bulletin = dir.read("BBS/STATES.BBS");
+    ASSERT_EQ(bulletin.size(), 3207u);
+    EXPECT_EQ(shownCount(bulletin, kNewYork), c.newYork);
+    EXPECT_EQ(shownCount(bulletin, kOntario), 0);
+    EXPECT_EQ(shownCount(bulletin, kOther), c.other);
+    EXPECT_EQ(shownCount(bulletin, kTotal), kRecords);
+  }
+}

@@ -1,0 +1,318 @@
+// SIGINT, SIGTERM and SIGHUP end a run as these signals do (status 128 +
+// the signal's number), and leave every file as it was: the new bulletin
+// is removed, the earlier one stands. In a terminal, the colours and the
+// terminal's settings are put back. The built program is stopped at a
+// chosen system call by strace, which delivers the signal there.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/fake_terminal.h"
+#include "tests/support/board.h"
+#include "tests/support/syscall_trace.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Interrupt {
+  int signal;
+  const char* name;
+};
+
+constexpr Interrupt kInterrupts[] = {
+    {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+// Where a run is stopped: a system call on the board's files, found in the
+// trace of a successful run.
+struct StopPoint {
+  const char* what;
+  const char* syscall;
+  int nth;         // among those on the board; 0: the last before the rename
+  bool committed;  // the new bulletin is in place by then
+};
+
+constexpr StopPoint kStopPoints[] = {
+    {"counting, at the second block of records", "pread64", 2, false},
+    {"writing the bulletin", "write", 1, false},
+    {"making the bulletin durable", "fsync", 1, false},
+    {"closing the new bulletin", "close", 0, false},
+    {"renaming the new bulletin over the old", "rename", 1, true},
+};
+
+class InterruptionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = straceUnusable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    makeBoard(dir, kExactNames);
+    TempDir scratch;
+    const Snapshot before = Snapshot::of(dir.path());
+    ProgramResult result = runTraced(dir.path(), scratch / "trace", {});
+    ASSERT_EQ(result.status, 0) << result.out;
+    successful_ = before.with(bulletinPath(kExactNames),
+                              dir.read(bulletinPath(kExactNames)));
+    calls_ = boardCalls(readWhole(scratch / "trace"));
+  }
+
+  // The strace option that sends `signal` at the stop point.
+  std::string injection(const StopPoint& point, const char* signal) {
+    std::vector<const TracedCall*> named;
+    for (const TracedCall& call : calls_) {
+      if (call.name.rfind("rename", 0) == 0 && point.nth == 0) break;
+      if (call.name == point.syscall) named.push_back(&call);
+    }
+    const std::size_t index =
+        point.nth == 0 ? named.size() - 1 : std::size_t(point.nth - 1);
+    EXPECT_LT(index, named.size()) << point.syscall;
+    if (index >= named.size()) return "";
+    const TracedCall* call = named[index];
+    return "inject=" + call->name + ":signal=" + signal +
+           ":when=" + std::to_string(call->occurrence);
+  }
+
+  Snapshot successful_;
+  std::vector<TracedCall> calls_;
+};
+
+// A tmux server of its own, with one pane of 80 by 25 running a script in
+// a directory; the pane stays open after the script's command has ended.
+class TmuxPane {
+ public:
+  // Runs `command` between two notes of the terminal's settings, then
+  // writes "AFTER" in the terminal's current colours.
+  TmuxPane(const TempDir& dir, const std::string& command) : dir_(dir) {
+    static int count = 0;
+    socket_ = "orvalmere-interrupt-" + std::to_string(getpid()) + "-" +
+              std::to_string(++count);
+    // A trap with a command (not an ignored signal) lets the script live on
+    // after a Ctrl-C, while the program still gets the signal's default.
+    dir_.write("run.sh", "trap : INT\nstty -g > stty-before\n" + command +
+                             "\necho $? > status.tmp\n"
+                             "stty -g > stty-after\nprintf AFTER\n"
+                             "mv status.tmp exit-status\nexec sleep 600\n");
+    started_ = tmux("new-session -d -x 80 -y 25 -c '" + dir_.path() +
+                    "' /bin/sh run.sh");
+  }
+  ~TmuxPane() { tmux("kill-server"); }
+
+  bool started() const { return started_; }
+
+  // The exit status of the command, or -1 after half a minute.
+  int waitForExit() {
+    for (int i = 0; i < 300; ++i) {
+      const std::string text = dir_.read("exit-status");
+      if (!text.empty() && text.back() == '\n') return std::stoi(text);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+
+  // Waits until `ready` holds for the pane's text; false after half a
+  // minute.
+  template <typename Ready>
+  bool waitFor(Ready ready) {
+    for (int i = 0; i < 300; ++i) {
+      if (ready()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  std::string text() { return output("capture-pane -p"); }
+
+  // The pane as tmux holds it, with colours.
+  AnsiScreen screen() {
+    std::string bytes;
+    for (char c : output("capture-pane -p -e -N")) {
+      if (c == '\n') bytes += '\r';
+      bytes += c;
+    }
+    AnsiScreen screen(26, 80);
+    screen.feed(bytes);
+    return screen;
+  }
+
+  // The settings of the pane's terminal now, as `stty -a` shows them.
+  std::string settings() {
+    std::string tty = output("display-message -p '#{pane_tty}'");
+    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    return shell("stty -a < " + tty);
+  }
+
+  void sendKeys(const std::string& keys) { tmux("send-keys " + keys); }
+
+ private:
+  std::string command(const std::string& arguments) const {
+    return "env -u TMUX tmux -u -L " + socket_ + " -f /dev/null " + arguments;
+  }
+  bool tmux(const std::string& arguments) {
+    return std::system((command(arguments) + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  std::string output(const std::string& arguments) {
+    return shell(command(arguments));
+  }
+  static std::string shell(const std::string& line) {
+    std::string out;
+    if (FILE* pipe = popen(line.c_str(), "r")) {
+      char buffer[4096];
+      std::size_t got;
+      while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, got);
+      }
+      pclose(pipe);
+    }
+    return out;
+  }
+
+  const TempDir& dir_;
+  std::string socket_;
+  bool started_ = false;
+};
+
+std::string quoted(const std::vector<std::string>& argv) {
+  std::string line;
+  for (const std::string& arg : argv) line += " '" + arg + "'";
+  return line;
+}
+
+// The terminal was left as it was found: same settings, and text written
+// after the run comes out in the default colours.
+void expectTerminalRestored(TmuxPane& pane, const TempDir& dir) {
+  EXPECT_EQ(dir.read("stty-after"), dir.read("stty-before"));
+  ASSERT_TRUE(pane.waitFor(
+      [&] { return pane.text().find("AFTER") != std::string::npos; }));
+  const AnsiScreen screen = pane.screen();
+  bool found = false;
+  for (int row = 1; row <= 25 && !found; ++row) {
+    const std::string text = screen.text(row, 1, 80);
+    const std::size_t at = text.find("AFTER");
+    if (at == std::string::npos) continue;
+    found = true;
+    const TerminalCell& cell = screen.cell(row, static_cast<int>(at) + 1);
+    EXPECT_EQ(cell.foreground, 39) << "row " << row;
+    EXPECT_EQ(cell.background, 49) << "row " << row;
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+
+TEST_F(InterruptionTest, EndsTheRunAndLeavesEveryFileAsItWas) {
+  for (const StopPoint& point : kStopPoints) {
+    for (const Interrupt& interrupt : kInterrupts) {
+      SCOPED_TRACE(std::string(interrupt.name) + " while " + point.what);
+      TempDir dir;
+      makeBoard(dir, kExactNames);
+      const Snapshot before = Snapshot::of(dir.path());
+      TempDir scratch;
+      ProgramResult result =
+          runTraced(dir.path(), scratch / "trace",
+                    {"-e", injection(point, interrupt.name)});
+      EXPECT_EQ(result.status, 128 + interrupt.signal);
+      EXPECT_EQ(result.out, "");
+      const Snapshot after = Snapshot::of(dir.path());
+      // Once renamed, the new bulletin is complete and stays.
+      const Snapshot& expected = point.committed ? successful_ : before;
+      EXPECT_TRUE(after == expected) << expected.differences(after);
+    }
+  }
+}
+
+// Whoever starts the run may mean a signal not to stop it (nohup, the
+// background jobs of a script): a signal ignored at the start stays ignored.
+TEST_F(InterruptionTest, ASignalIgnoredAtTheStartDoesNotStopTheRun) {
+  for (const Interrupt& interrupt : kInterrupts) {
+    SCOPED_TRACE(interrupt.name);
+    TempDir dir;
+    makeBoard(dir, kExactNames);
+    TempDir scratch;
+    const std::string trap =
+        std::string("trap '' ") + (interrupt.name + 3) + "; exec \"$@\"";
+    ProgramResult result =
+        runTraced(dir.path(), scratch / "trace",
+                  {"-e", injection(kStopPoints[1], interrupt.name)},
+                  {"/bin/sh", "-c", trap, "sh"});
+    EXPECT_EQ(result.status, 0);
+    const Snapshot after = Snapshot::of(dir.path());
+    EXPECT_TRUE(after == successful_) << successful_.differences(after);
+  }
+}
+
+TEST_F(InterruptionTest, InATerminalTheColoursAndSettingsAreRestored) {
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  for (const Interrupt& interrupt : kInterrupts) {
+    SCOPED_TRACE(interrupt.name);
+    TempDir dir;
+    makeBoard(dir, kExactNames);
+    const Snapshot before = Snapshot::of(dir.path());
+    TempDir scratch;
+    TmuxPane pane(dir, quoted(tracedCommand(
+                           scratch / "trace",
+                           {"-e", injection(kStopPoints[0], interrupt.name)})));
+    ASSERT_TRUE(pane.started());
+    EXPECT_EQ(pane.waitForExit(), 128 + interrupt.signal);
+    expectTerminalRestored(pane, dir);
+    // The banner had been painted, in colour, when the signal came.
+    EXPECT_NE(pane.text().find("Orvalmere v1.5"), std::string::npos)
+        << pane.text();
+    const Snapshot after =
+        Snapshot::of(dir.path())
+            .without({"run.sh", "stty-before", "stty-after", "exit-status"});
+    EXPECT_TRUE(after == before) << before.differences(after);
+  }
+}
+
+// The failure prompt waits for a key with the terminal in raw mode; a
+// signal during the wait puts the terminal's settings back.
+TEST_F(InterruptionTest, TheKeyWaitPutsTheTerminalSettingsBack) {
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  for (const Interrupt& interrupt : kInterrupts) {
+    SCOPED_TRACE(interrupt.name);
+    TempDir dir;  // no VORMAK.CFG: the run fails at once
+    TmuxPane pane(dir, "sh -c 'echo $$ > pid; exec \"$0\"' '" +
+                           std::string(ORVALMERE_BIN) + "'");
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.waitFor([&] {
+      return pane.settings().find("-icanon") != std::string::npos;
+    })) << "the key wait never set the terminal to raw mode";
+    if (interrupt.signal == SIGINT) {
+      pane.sendKeys("C-c");
+    } else {
+      kill(std::stoi(dir.read("pid")), interrupt.signal);
+    }
+    EXPECT_EQ(pane.waitForExit(), 128 + interrupt.signal);
+    expectTerminalRestored(pane, dir);
+  }
+}
+
+// A report written to a pipe whose reader has gone is a write error like
+// any other: ignored, and the run ends with status 1, not by SIGPIPE.
+TEST(BrokenPipeTest, AReportNobodyReadsStillEndsWithStatusOne) {
+  TempDir dir;  // no VORMAK.CFG: the run fails at once
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);  // before the fork: no reader anywhere
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts a pipeline's commands
+    const int null = open("/dev/null", O_RDWR);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    dup2(null, 0);
+    dup2(ends[1], 1);
+    dup2(null, 2);
+    execl(ORVALMERE_BIN, ORVALMERE_BIN, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(Snapshot::of(dir.path()) == Snapshot());
+}

@@ -1,0 +1,192 @@
+// Test support: running the built program under strace, and reading the
+// trace back to find the file-system calls the program made on the board
+// (not those of the loader, the C library's start-up or a sanitizer).
+#ifndef ORVALMERE_TESTS_SUPPORT_SYSCALL_TRACE_H_
+#define ORVALMERE_TESTS_SUPPORT_SYSCALL_TRACE_H_
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+// The program of that name on the PATH, or "" when there is none.
+inline std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+inline std::string straceBinary() { return findProgram("strace"); }
+
+// Why strace cannot be used here, or "" when it can.
+inline std::string straceUnusable() {
+  const std::string strace = straceBinary();
+  if (strace.empty()) return "strace is not installed";
+  TempDir dir;
+  ProgramResult probe =
+      runProgram(dir.path(), {strace, "-f", "-o", "/dev/null", "/bin/true"});
+  if (probe.status != 0) {
+    return "strace cannot trace here (ptrace not permitted?): " + probe.err;
+  }
+  return "";
+}
+
+// The command that runs the program under strace with the extra options,
+// writing the trace to `log`. The exit status is the program's (strace
+// passes it on, and dies of the signal that killed the program). A leak
+// check at exit cannot run under ptrace, so a sanitizer build is told not
+// to try.
+inline std::vector<std::string> tracedCommand(
+    const std::string& log, const std::vector<std::string>& options) {
+  std::vector<std::string> argv = {
+      straceBinary(), "-f", "-s", "512",
+      "-o",           log,  "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(ORVALMERE_BIN);
+  return argv;
+}
+
+// Runs that command in `dir`, behind `wrapper` when one is given.
+inline ProgramResult runTraced(const std::string& dir, const std::string& log,
+                               const std::vector<std::string>& options,
+                               std::vector<std::string> wrapper = {}) {
+  const std::vector<std::string> traced = tracedCommand(log, options);
+  wrapper.insert(wrapper.end(), traced.begin(), traced.end());
+  return runProgram(dir, wrapper);
+}
+
+// One system call of the trace.
+struct TracedCall {
+  std::string name;
+  int occurrence = 0;    // 1-based, among the calls of that name: strace's
+                         // `when=` counts the same way
+  bool onBoard = false;  // a relative path, or a descriptor opened from one
+  bool injected = false;
+  long result = 0;
+  std::string line;
+};
+
+namespace trace_detail {
+
+// Calls whose first argument is a path (or a directory descriptor and then
+// a path, for the *at forms).
+inline const std::set<std::string>& pathCalls() {
+  static const std::set<std::string> names = {
+      "open",       "creat",      "stat",     "lstat",      "access",
+      "rename",     "unlink",     "readlink", "chmod",      "mkdir",
+      "rmdir",      "truncate",   "openat",   "newfstatat", "statx",
+      "faccessat",  "faccessat2", "renameat", "renameat2",  "unlinkat",
+      "readlinkat", "fchmodat",   "mkdirat"};
+  return names;
+}
+
+// Calls whose first argument is a file descriptor.
+inline const std::set<std::string>& descriptorCalls() {
+  static const std::set<std::string> names = {
+      "read",      "pread64",    "readv",     "write",  "pwrite64", "writev",
+      "close",     "fsync",      "fdatasync", "fchmod", "fstat",    "lseek",
+      "ftruncate", "getdents64", "fcntl",     "ioctl",  "fadvise64"};
+  return names;
+}
+
+// The first quoted string of the arguments, unescaped only as far as its
+// first character matters; false when there is none.
+inline bool firstString(const std::string& args, std::string* text) {
+  std::size_t open = args.find('"');
+  if (open == std::string::npos) return false;
+  std::size_t close = open + 1;
+  while (close < args.size() && args[close] != '"') {
+    if (args[close] == '\\') ++close;
+    ++close;
+  }
+  *text = args.substr(open + 1, close - open - 1);
+  return true;
+}
+
+}  // namespace trace_detail
+
+// Reads a trace written by runTraced.
+inline std::vector<TracedCall> parseTrace(const std::string& log) {
+  std::vector<TracedCall> calls;
+  std::map<std::string, int> seen;
+  std::set<long> boardDescriptors;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // "PID name(args) = result ..."
+    std::size_t space = line.find(' ');
+    if (space != std::string::npos) space = line.find_first_not_of(' ', space);
+    if (space != std::string::npos) --space;
+    std::size_t paren = line.find('(', space);
+    // The arguments end at the last ")" before " = "; strace pads short
+    // lines with blanks in between.
+    std::size_t equals = line.rfind(" = ");
+    std::size_t end = equals == std::string::npos
+                          ? std::string::npos
+                          : line.find_last_not_of(' ', equals);
+    if (end != std::string::npos && line[end] != ')') end = std::string::npos;
+    if (space == std::string::npos || paren == std::string::npos ||
+        end == std::string::npos || end < paren) {
+      continue;
+    }
+    TracedCall call;
+    call.name = line.substr(space + 1, paren - space - 1);
+    if (call.name.empty() || call.name.find(' ') != std::string::npos) {
+      continue;
+    }
+    call.occurrence = ++seen[call.name];
+    call.result = std::strtol(line.c_str() + equals + 3, nullptr, 10);
+    call.injected = line.find("(INJECTED)") != std::string::npos;
+    call.line = line;
+    const std::string args = line.substr(paren + 1, end - paren - 1);
+    const long firstNumber = std::strtol(args.c_str(), nullptr, 10);
+    std::string path;
+    const bool hasPath = trace_detail::firstString(args, &path);
+    if (trace_detail::pathCalls().count(call.name)) {
+      const bool atCwd =
+          args.rfind("AT_FDCWD", 0) == 0 || args.rfind("\"", 0) == 0;
+      if (hasPath && path.empty()) {
+        // newfstatat(fd, "", ..., AT_EMPTY_PATH) is fstat(fd).
+        call.onBoard = boardDescriptors.count(firstNumber) > 0;
+      } else {
+        call.onBoard = hasPath && atCwd && path[0] != '/';
+      }
+      if (call.onBoard && call.name.rfind("open", 0) == 0 && call.result >= 0 &&
+          !call.injected) {
+        boardDescriptors.insert(call.result);
+      }
+    } else if (trace_detail::descriptorCalls().count(call.name)) {
+      call.onBoard = boardDescriptors.count(firstNumber) > 0;
+      if (call.name == "close") boardDescriptors.erase(firstNumber);
+    }
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+// The calls that the program made on the board.
+inline std::vector<TracedCall> boardCalls(const std::string& log) {
+  std::vector<TracedCall> board;
+  for (const TracedCall& call : parseTrace(log)) {
+    if (call.onBoard) board.push_back(call);
+  }
+  return board;
+}
+
+inline std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+#endif  // ORVALMERE_TESTS_SUPPORT_SYSCALL_TRACE_H_
