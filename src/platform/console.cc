@@ -7,13 +7,18 @@
 #include "platform/process.h"
 #include "platform/terminal_view.h"
 
-Screen::Screen() { cells_.fill(Cell{}); }
+namespace {
+std::uint64_t screensMade = 0;
+}
+
+Screen::Screen() : id_(++screensMade) { cells_.fill(Cell{}); }
 
 void Screen::clearScreen() {
   Cell blank;
   blank.foreground = static_cast<std::uint8_t>(foreground_);
   blank.background = static_cast<std::uint8_t>(background_);
   cells_.fill(blank);
+  ++writes_;
   cursorRow_ = 1;
   cursorColumn_ = 1;
 }
@@ -44,6 +49,7 @@ void Screen::moveCursor(int row, int column) {
 void Screen::writeText(std::string_view text) {
   const Cell pen{' ', static_cast<std::uint8_t>(foreground_),
                  static_cast<std::uint8_t>(background_)};
+  ++writes_;
   while (!text.empty()) {
     if (cursorColumn_ > kScreenColumns) endLine();
     // What fits on the cursor's row, in one go.

@@ -47,9 +47,16 @@ class Screen {
   int cursorColumn() const { return cursorColumn_; }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
+  // Counts the writes and clears, so a caller can tell that the cells it
+  // wrote last are still as it left them.
+  std::uint64_t writes() const { return writes_; }
+  // Tells screens apart, also one made where another used to be.
+  std::uint64_t id() const { return id_; }
 
  private:
   std::array<Cell, kScreenRows * kScreenColumns> cells_;
+  std::uint64_t writes_ = 0;
+  std::uint64_t id_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   int foreground_ = 7;

@@ -29,7 +29,8 @@ constexpr Step kSteps[] = {
 // The text shown for a record number: the number text of n (a blank in the
 // sign position, n being a whole number from 1) and one blank. It is needed
 // for every record, so the text of the last number is kept, and the next,
-// one higher, costs a digit or two.
+// one higher, costs a digit or two; `changedFrom` tells where the new text
+// first differs from the one before (0 when made afresh).
 class RecordNumberText {
  public:
   std::string_view of(float n) {
@@ -41,6 +42,7 @@ class RecordNumberText {
     last_ = n;
     return std::string_view(first_, end() - first_);
   }
+  std::size_t changedFrom() const { return changedFrom_; }
 
  private:
   char* end() { return text_ + sizeof text_; }
@@ -54,6 +56,7 @@ class RecordNumberText {
       value /= 10;
     } while (value != 0);
     *--first_ = ' ';
+    changedFrom_ = 0;
   }
 
   void increment() {
@@ -62,15 +65,32 @@ class RecordNumberText {
     if (digit == first_) {  // one digit more: 99 + 1
       *digit = '1';
       *--first_ = ' ';
+      changedFrom_ = 0;
     } else {
       ++*digit;
+      changedFrom_ = static_cast<std::size_t>(digit - first_);
     }
   }
 
   char text_[24] = {};  // room for any unsigned long long
   char* first_ = text_;
+  std::size_t changedFrom_ = 0;
   float last_ = std::numeric_limits<float>::quiet_NaN();  // none yet
 };
+
+// Where the record number stands on the screen.
+constexpr int kNumberRow = 3;
+constexpr int kNumberColumn = 25;
+
+// The screen and its write count right after the last record number, to
+// know that the number's cells are still as they were left.
+struct LastNumberWrite {
+  std::uint64_t screen = 0;
+  std::uint64_t writes = 0;
+  int background = 0;
+};
+
+LastNumberWrite lastNumberWrite;
 
 RecordNumberText recordNumberText;
 
@@ -103,10 +123,20 @@ void showSteps(Console& console, int activeStep) {
   console.refreshSoon();
 }
 
+// Only the characters that differ from the number before are written when
+// its cells are untouched since: the screen ends up the same, at a fraction
+// of the cost, for every one of up to millions of records.
 void showRecordNumber(Console& console, float n) {
-  console.moveCursor(3, 25);
+  const Screen& screen = console.screen();
+  const std::string_view text = recordNumberText.of(n);
+  const bool untouched = lastNumberWrite.screen == screen.id() &&
+                         lastNumberWrite.writes == screen.writes() &&
+                         lastNumberWrite.background == screen.background();
+  const std::size_t from = untouched ? recordNumberText.changedFrom() : 0;
+  console.moveCursor(kNumberRow, kNumberColumn + static_cast<int>(from));
   console.setColour(kLightCyan);
-  console.writeText(recordNumberText.of(n));
+  console.writeText(text.substr(from));
   console.endLine();
+  lastNumberWrite = {screen.id(), screen.writes(), screen.background()};
   console.refreshSoon();
 }

@@ -144,6 +144,27 @@ TEST(ProgressTest, EveryNumberIsShownRightWhateverCameBefore) {
   }
 }
 
+// Only the changed digits are rewritten while the number's cells are as the
+// last call left them; anything else written or a new background in between
+// gets the whole text again.
+TEST(ProgressTest, ANumberIsWhollyRewrittenAfterOtherWrites) {
+  Console console;
+  countRecords(console, 41);
+  console.moveCursor(3, 25);
+  console.writeText("XXXXXXX");
+  showRecordNumber(console, 42);
+  expectRun(console.screen(), 3, 25, " 42 XXX", 11, 0);
+  expectCursor(console.screen(), 4, 1);
+
+  console.setColour(11, 3);
+  showRecordNumber(console, 43);
+  expectRun(console.screen(), 3, 25, " 43 ", 11, 3);
+
+  Console other;  // a screen of its own, even where the last one stood
+  showRecordNumber(other, 44);
+  expectRun(other.screen(), 3, 25, " 44 ", 11, 0);
+}
+
 TEST(ProgressTest, AfterARunOverRecordsStepTwoIsActiveAndTheNumberStays) {
   Console console;
   showBanner(console);
