@@ -15,10 +15,10 @@ namespace {
 void countOn(benchmark::State& state, Console& console) {
   showBanner(console);
   showSteps(console, 1);
-  float n = 1.0f;
+  std::uint64_t n = 1;
   for (auto _ : state) {
     showRecordNumber(console, n);
-    n = n < 8388607.0f ? n + 1.0f : 1.0f;
+    n = n < 8388607 ? n + 1 : 1;
   }
   benchmark::DoNotOptimize(console.screen().cell(3, 30));
 }

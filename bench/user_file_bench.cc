@@ -114,7 +114,7 @@ void BM_CountingLoop(benchmark::State& state) {
     const std::uint64_t limit = userFile.wholeRecordCount();
     for (std::uint64_t n = 1; n <= limit; ++n) {
       const UserRecord& record = userFile.read(n);
-      showRecordNumber(console, static_cast<float>(n));
+      showRecordNumber(console, n);
       classifyAreaCode(areaCodeOf(record), tally);
     }
     userFile.close();

@@ -23,30 +23,15 @@ void Screen::clearScreen() {
   cursorColumn_ = 1;
 }
 
-void Screen::setColour(int foreground) {
-  if (foreground < 0 || foreground > 31) {
-    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
-  }
-  foreground_ = foreground;
+void Screen::rejectColour() {
+  raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
 }
 
-void Screen::setColour(int foreground, int background) {
-  if (background < 0 || background > 15) {
-    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
-  }
-  setColour(foreground);
-  background_ = background;
+void Screen::rejectCursor() {
+  raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleCursor);
 }
 
-void Screen::moveCursor(int row, int column) {
-  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleCursor);
-  }
-  cursorRow_ = row;
-  cursorColumn_ = column;
-}
-
-void Screen::writeText(std::string_view text) {
+void Screen::writeWrapping(std::string_view text) {
   const Cell pen{' ', static_cast<std::uint8_t>(foreground_),
                  static_cast<std::uint8_t>(background_)};
   ++writes_;
@@ -64,11 +49,6 @@ void Screen::writeText(std::string_view text) {
     cursorColumn_ += static_cast<int>(count);
     text.remove_prefix(count);
   }
-}
-
-void Screen::endLine() {
-  cursorColumn_ = 1;
-  if (cursorRow_ < kScreenRows) ++cursorRow_;
 }
 
 std::string Screen::text(int row, int from, int to) const {
@@ -94,9 +74,7 @@ void Console::clearScreen() {
   if (view_) view_->cleared(screen_);
 }
 
-void Console::refreshSoon() {
-  if (view_) view_->refreshSoon(screen_);
-}
+void Console::refreshViewSoon() { view_->refreshSoon(screen_); }
 void Console::refresh() {
   if (view_) view_->refresh(screen_);
 }

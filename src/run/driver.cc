@@ -18,7 +18,7 @@ void countCallers(Disk& disk, const Config& config, Console& console,
   const std::uint64_t limit = userFile.wholeRecordCount();
   for (std::uint64_t n = 1; n <= limit; ++n) {
     const UserRecord& record = userFile.read(n);
-    showRecordNumber(console, static_cast<float>(n));
+    showRecordNumber(console, n);
     classifyAreaCode(areaCodeOf(record), tally);
   }
   userFile.close();

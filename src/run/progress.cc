@@ -33,8 +33,8 @@ constexpr Step kSteps[] = {
 // first differs from the one before (0 when made afresh).
 class RecordNumberText {
  public:
-  std::string_view of(float n) {
-    if (n == last_ + 1.0f) {
+  std::string_view of(std::uint64_t n) {
+    if (n == last_ + 1) {
       increment();
     } else {
       make(n);
@@ -47,10 +47,10 @@ class RecordNumberText {
  private:
   char* end() { return text_ + sizeof text_; }
 
-  void make(float n) {
+  void make(std::uint64_t n) {
     first_ = end();
     *--first_ = ' ';
-    auto value = static_cast<unsigned long long>(n);
+    std::uint64_t value = n;
     do {
       *--first_ = static_cast<char>('0' + value % 10);
       value /= 10;
@@ -75,7 +75,8 @@ class RecordNumberText {
   char text_[24] = {};  // room for any unsigned long long
   char* first_ = text_;
   std::size_t changedFrom_ = 0;
-  float last_ = std::numeric_limits<float>::quiet_NaN();  // none yet
+  // None yet: one more than this wraps to 0, and numbers start at 1.
+  std::uint64_t last_ = std::numeric_limits<std::uint64_t>::max();
 };
 
 // Where the record number stands on the screen.
@@ -126,17 +127,21 @@ void showSteps(Console& console, int activeStep) {
 // Only the characters that differ from the number before are written when
 // its cells are untouched since: the screen ends up the same, at a fraction
 // of the cost, for every one of up to millions of records.
-void showRecordNumber(Console& console, float n) {
+void showRecordNumber(Console& console, std::uint64_t n) {
   const Screen& screen = console.screen();
+  // Taken before writing: the cells are bytes, and reading these back after
+  // storing them would wait on the stores.
+  const std::uint64_t id = screen.id();
+  const int background = screen.background();
   const std::string_view text = recordNumberText.of(n);
-  const bool untouched = lastNumberWrite.screen == screen.id() &&
+  const bool untouched = lastNumberWrite.screen == id &&
                          lastNumberWrite.writes == screen.writes() &&
-                         lastNumberWrite.background == screen.background();
+                         lastNumberWrite.background == background;
   const std::size_t from = untouched ? recordNumberText.changedFrom() : 0;
   console.moveCursor(kNumberRow, kNumberColumn + static_cast<int>(from));
   console.setColour(kLightCyan);
   console.writeText(text.substr(from));
   console.endLine();
-  lastNumberWrite = {screen.id(), screen.writes(), screen.background()};
+  lastNumberWrite = {id, screen.writes(), background};
   console.refreshSoon();
 }

@@ -62,8 +62,8 @@ void expectCursor(const Screen& screen, int row, int column) {
   EXPECT_EQ(screen.cursorColumn(), column);
 }
 
-void countRecords(Console& console, float count) {
-  for (float n = 1.0f; n <= count; n += 1.0f) showRecordNumber(console, n);
+void countRecords(Console& console, std::uint64_t count) {
+  for (std::uint64_t n = 1; n <= count; ++n) showRecordNumber(console, n);
 }
 
 TEST(ProgressTest, BannerStandsOnRowOneOfACleanScreen) {
@@ -94,7 +94,7 @@ TEST(ProgressTest, FirstStepsPaintStepOneActive) {
 
 TEST(ProgressTest, RecordNumberStandsFromColumnTwentyFiveInLightCyan) {
   struct Case {
-    float n;
+    std::uint64_t n;
     const char* text;
   };
   const Case cases[] = {
@@ -129,14 +129,13 @@ TEST(ProgressTest, EachNumberCoversTheOneBefore) {
 
 TEST(ProgressTest, EveryNumberIsShownRightWhateverCameBefore) {
   // Counting up, with every carry, then jumps down and up.
-  std::vector<float> numbers;
-  for (int n = 1; n <= 20000; ++n) numbers.push_back(static_cast<float>(n));
-  for (float n :
-       {9.0f, 10.0f, 99.0f, 100.0f, 3.0f, 8388606.0f, 8388607.0f, 1.0f, 2.0f}) {
+  std::vector<std::uint64_t> numbers;
+  for (std::uint64_t n = 1; n <= 20000; ++n) numbers.push_back(n);
+  for (std::uint64_t n : {9, 10, 99, 100, 3, 8388606, 8388607, 1, 2}) {
     numbers.push_back(n);
   }
   Console console;
-  for (float n : numbers) {
+  for (std::uint64_t n : numbers) {
     showRecordNumber(console, n);
     const std::string want = " " + std::to_string(static_cast<long>(n)) + " ";
     ASSERT_EQ(console.screen().text(3, 25, 24 + static_cast<int>(want.size())),
@@ -209,7 +208,7 @@ TEST(ProgressTest, TheTerminalShowsWhatTheModelHoldsAfterARun) {
   AnsiScreen terminal(kScreenRows, kScreenColumns);
   showBanner(console);
   showSteps(console, 1);
-  for (float n = 1.0f; n <= 1234.0f; n += 1.0f) {
+  for (std::uint64_t n = 1; n <= 1234; ++n) {
     showRecordNumber(console, n);
     fake.time += std::chrono::microseconds(100);
   }
