@@ -23,13 +23,6 @@ bool LineReader::next(std::uint8_t* byte) {
   return true;
 }
 
-bool LineReader::nextNonZero(std::uint8_t* byte) {
-  while (next(byte)) {
-    if (*byte != 0) return true;
-  }
-  return false;
-}
-
 void LineReader::append(std::string& line, std::uint8_t byte) {
   if (line.size() >= kMaxLineLength) {
     raiseFailure(FailureCode::kOutOfStringSpace, sites::kConfigLineTooLong);
@@ -45,19 +38,19 @@ std::string LineReader::readLine() {
   std::string line;
   for (;;) {
     if (byte == kCarriageReturn) {
+      // Only a LF right after the CR belongs to this line end.
       std::uint8_t after;
-      if (nextNonZero(&after) && after != kLineFeed) {
+      if (next(&after) && after != kLineFeed) {
         hasPutBack_ = true;
         putBack_ = after;
       }
       return line;
     }
     if (byte == kLineFeed) {
-      // A run of LFs, and a CR right after them, stay in the line.
-      do {
-        append(line, byte);
-        if (!nextNonZero(&byte)) return line;
-      } while (byte == kLineFeed);
+      // A LF is a character, and so is a CR right after it.
+      append(line, byte);
+      if (!next(&byte)) return line;
+      if (byte == kLineFeed) continue;
       if (byte == kCarriageReturn) {
         append(line, byte);
         if (!next(&byte)) return line;

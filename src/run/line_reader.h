@@ -1,6 +1,6 @@
-// Reads text lines as the board's tools do: CR ends a line and takes one LF
-// after it along; a LF alone is an ordinary character, as is a CR right
-// after it; zero bytes vanish; byte 26 ends the file.
+// Reads text lines as the board's tools do: CR ends a line and takes the LF
+// right after it along; a LF alone is an ordinary character, as is a CR
+// right after it; zero bytes vanish; byte 26 ends the file.
 #ifndef ORVALMERE_RUN_LINE_READER_H_
 #define ORVALMERE_RUN_LINE_READER_H_
 
@@ -24,7 +24,6 @@ class LineReader {
 
  private:
   bool next(std::uint8_t* byte);
-  bool nextNonZero(std::uint8_t* byte);
   void append(std::string& line, std::uint8_t byte);
 
   ByteSource source_;

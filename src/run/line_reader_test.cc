@@ -46,8 +46,11 @@ TEST(LineReaderTest, ByteRules) {
       {"lf then other then cr ends", "a\nb\rc", {"a\nb", "c"}},
       {"empty lines", "\r\n\r\n\r\n", {"", "", ""}},
       {"zero bytes vanish", std::string("a\0b\r\n\0c", 8), {"ab", "c"}},
-      {"zero between cr and lf", std::string("a\r\0\nb", 5), {"a", "b"}},
-      {"zero after lf keeps the cr", std::string("a\n\0\rb\r", 6), {"a\n\rb"}},
+      // Only bytes right after a CR or LF count as its partner: a zero
+      // byte between them is dropped, but they are no longer neighbours.
+      {"zero between cr and lf", std::string("a\r\0\nb", 5), {"a", "\nb"}},
+      {"zero between lf and cr", std::string("a\n\0\rb\r", 6), {"a\n", "b"}},
+      {"zero after lf before lf", std::string("a\n\0\n\rb", 6), {"a\n\n\rb"}},
       {"byte 26 ends the file",
        "ab\r\ncd\x1a"
        "ef\r\ngh\r\n",
