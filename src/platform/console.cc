@@ -7,18 +7,13 @@
 #include "platform/process.h"
 #include "platform/terminal_view.h"
 
-namespace {
-std::uint64_t screensMade = 0;
-}
-
-Screen::Screen() : id_(++screensMade) { cells_.fill(Cell{}); }
+Screen::Screen() { cells_.fill(Cell{}); }
 
 void Screen::clearScreen() {
   Cell blank;
   blank.foreground = static_cast<std::uint8_t>(foreground_);
   blank.background = static_cast<std::uint8_t>(background_);
   cells_.fill(blank);
-  ++writes_;
   cursorRow_ = 1;
   cursorColumn_ = 1;
 }
@@ -34,7 +29,6 @@ void Screen::rejectCursor() {
 void Screen::writeWrapping(std::string_view text) {
   const Cell pen{' ', static_cast<std::uint8_t>(foreground_),
                  static_cast<std::uint8_t>(background_)};
-  ++writes_;
   while (!text.empty()) {
     if (cursorColumn_ > kScreenColumns) endLine();
     // What fits on the cursor's row, in one go.
@@ -61,7 +55,8 @@ std::string Screen::text(int row, int from, int to) const {
 
 Console::Console() = default;
 Console::Console(std::unique_ptr<TerminalView> view) : view_(std::move(view)) {}
-Console::~Console() = default;
+// What is owed is written, so no pending write outlives its console.
+Console::~Console() { settle(); }
 
 std::unique_ptr<Console> Console::forStandardError() {
   if (!standardErrorIsTerminal()) return std::make_unique<Console>();
@@ -70,14 +65,28 @@ std::unique_ptr<Console> Console::forStandardError() {
 }
 
 void Console::clearScreen() {
+  settle();
   screen_.clearScreen();
   if (view_) view_->cleared(screen_);
 }
 
-void Console::refreshViewSoon() { view_->refreshSoon(screen_); }
+void Console::settlePending() {
+  PendingWrite* write = pending_;
+  pending_ = nullptr;
+  write->writeTo(*this);
+}
+
+void Console::refreshViewSoon() {
+  if (!view_->paintDue()) return;
+  settle();
+  view_->paintSoon(screen_);
+}
 void Console::refresh() {
+  settle();
   if (view_) view_->refresh(screen_);
 }
+
 void Console::finish() {
+  settle();
   if (view_) view_->finish(screen_);
 }

@@ -54,7 +54,6 @@ class Screen {
       writeWrapping(text);
       return;
     }
-    ++writes_;
     Cell* target = &cells_[(cursorRow_ - 1) * kScreenColumns + cursorColumn_ - 1];
     for (char c : text) {
       *target++ = Cell{static_cast<std::uint8_t>(c),
@@ -67,7 +66,6 @@ class Screen {
     cursorColumn_ = 1;
     if (cursorRow_ < kScreenRows) ++cursorRow_;
   }
-
   // Rows and columns count from 1.
   const Cell& cell(int row, int column) const {
     return cells_[(row - 1) * kScreenColumns + (column - 1)];
@@ -78,11 +76,6 @@ class Screen {
   int cursorColumn() const { return cursorColumn_; }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
-  // Counts the writes and clears, so a caller can tell that the cells it
-  // wrote last are still as it left them.
-  std::uint64_t writes() const { return writes_; }
-  // Tells screens apart, also one made where another used to be.
-  std::uint64_t id() const { return id_; }
 
  private:
   [[noreturn]] static void rejectColour();
@@ -91,8 +84,6 @@ class Screen {
   void writeWrapping(std::string_view text);
 
   std::array<Cell, kScreenRows * kScreenColumns> cells_;
-  std::uint64_t writes_ = 0;
-  std::uint64_t id_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   int foreground_ = 7;
@@ -105,6 +96,16 @@ class TerminalView;
 // one is attached.
 class Console {
  public:
+  // A write the console is owed and makes only when something next reads or
+  // writes the screen: a counter shown for every record then costs next to
+  // nothing in between, and the screen still ends up as if written each
+  // time.
+  class PendingWrite {
+   public:
+    virtual ~PendingWrite() = default;
+    virtual void writeTo(Console& console) = 0;
+  };
+
   // Model only: nothing is ever painted.
   Console();
   // Shown through the given view.
@@ -115,13 +116,37 @@ class Console {
 
   void clearScreen();
   // The others act on the model alone; the view looks at it when it paints.
-  void setColour(int foreground) { screen_.setColour(foreground); }
+  void setColour(int foreground) {
+    settle();
+    screen_.setColour(foreground);
+  }
   void setColour(int foreground, int background) {
+    settle();
     screen_.setColour(foreground, background);
   }
-  void moveCursor(int row, int column) { screen_.moveCursor(row, column); }
-  void writeText(std::string_view text) { screen_.writeText(text); }
-  void endLine() { screen_.endLine(); }
+  void moveCursor(int row, int column) {
+    settle();
+    screen_.moveCursor(row, column);
+  }
+  void writeText(std::string_view text) {
+    settle();
+    screen_.writeText(text);
+  }
+  void endLine() {
+    settle();
+    screen_.endLine();
+  }
+
+  // Owes the screen `write` (made at once if another one is owed already).
+  void setPendingWrite(PendingWrite* write) {
+    settle();
+    pending_ = write;
+  }
+  const PendingWrite* pendingWrite() const { return pending_; }
+  // Makes the write that is owed, if any.
+  void settle() {
+    if (pending_) settlePending();
+  }
 
   // Paints what changed, when enough time has passed since the last time.
   void refreshSoon() {
@@ -133,13 +158,18 @@ class Console {
   // The last refresh of a run: colours reset, cursor below the screen.
   void finish();
 
-  const Screen& screen() const { return screen_; }
+  const Screen& screen() {
+    settle();
+    return screen_;
+  }
 
  private:
+  void settlePending();
   void refreshViewSoon();
 
   Screen screen_;
   std::unique_ptr<TerminalView> view_;
+  PendingWrite* pending_ = nullptr;
 };
 
 #endif  // ORVALMERE_PLATFORM_CONSOLE_H_

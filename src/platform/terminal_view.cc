@@ -43,8 +43,8 @@ void TerminalView::cleared(const Screen& screen) {
   blank_ = screen.cell(1, 1);
 }
 
-void TerminalView::refreshSoon(const Screen& screen) {
-  if (--countdown_ > 0) return;
+bool TerminalView::paintDue() {
+  if (--countdown_ > 0) return false;
   const auto now = port_.now();
   // Aim at one clock reading per kCheckInterval: the stride follows the
   // pace of the calls, growing at most twofold at a time.
@@ -55,9 +55,13 @@ void TerminalView::refreshSoon(const Screen& screen) {
       std::clamp(fit, 1LL, std::min(2LL * stride_, kMaxStride)));
   countdown_ = stride_;
   lastCheck_ = now;
-  if (paintedOnce_ && now - lastPaint_ < kPaintInterval) return;
+  if (paintedOnce_ && now - lastPaint_ < kPaintInterval) return false;
   lastPaint_ = now;
   paintedOnce_ = true;
+  return true;
+}
+
+void TerminalView::paintSoon(const Screen& screen) {
   paintCells(screen);
   // The cursor waits below the painted rows, where keys typed meanwhile
   // echo without spoiling them.

@@ -44,7 +44,13 @@ class TerminalView {
   // Paints when kPaintInterval has passed since the last paint, and leaves
   // the cursor below the painted rows. Cheap enough for every record: the
   // clock is read only every so many calls.
-  void refreshSoon(const Screen& screen);
+  void refreshSoon(const Screen& screen) {
+    if (paintDue()) paintSoon(screen);
+  }
+  // The two halves of refreshSoon: whether it is time to paint (the cheap
+  // part, for every call), and the painting.
+  bool paintDue();
+  void paintSoon(const Screen& screen);
   // Paints now, resets the colours and leaves the cursor at the model's
   // cursor, where the next output (a failure report) goes on.
   void refresh(const Screen& screen);

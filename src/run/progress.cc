@@ -28,9 +28,8 @@ constexpr Step kSteps[] = {
 
 // The text shown for a record number: the number text of n (a blank in the
 // sign position, n being a whole number from 1) and one blank. It is needed
-// for every record, so the text of the last number is kept, and the next,
-// one higher, costs a digit or two; `changedFrom` tells where the new text
-// first differs from the one before (0 when made afresh).
+// whenever the screen is looked at, so the text of the last number is kept,
+// and the next, one higher, costs a digit or two.
 class RecordNumberText {
  public:
   std::string_view of(std::uint64_t n) {
@@ -42,7 +41,6 @@ class RecordNumberText {
     last_ = n;
     return std::string_view(first_, end() - first_);
   }
-  std::size_t changedFrom() const { return changedFrom_; }
 
  private:
   char* end() { return text_ + sizeof text_; }
@@ -56,7 +54,6 @@ class RecordNumberText {
       value /= 10;
     } while (value != 0);
     *--first_ = ' ';
-    changedFrom_ = 0;
   }
 
   void increment() {
@@ -65,16 +62,13 @@ class RecordNumberText {
     if (digit == first_) {  // one digit more: 99 + 1
       *digit = '1';
       *--first_ = ' ';
-      changedFrom_ = 0;
     } else {
       ++*digit;
-      changedFrom_ = static_cast<std::size_t>(digit - first_);
     }
   }
 
   char text_[24] = {};  // room for any unsigned long long
   char* first_ = text_;
-  std::size_t changedFrom_ = 0;
   // None yet: one more than this wraps to 0, and numbers start at 1.
   std::uint64_t last_ = std::numeric_limits<std::uint64_t>::max();
 };
@@ -83,19 +77,37 @@ class RecordNumberText {
 constexpr int kNumberRow = 3;
 constexpr int kNumberColumn = 25;
 
-// The screen and its write count right after the last record number, to
-// know that the number's cells are still as they were left.
-struct LastNumberWrite {
-  std::uint64_t screen = 0;
-  std::uint64_t writes = 0;
-  int background = 0;
+// The record number the console is owed. Each number covers the one before
+// and leaves the cursor and colours as that one did, so while nothing else
+// touches the screen only the newest needs writing.
+class PendingRecordNumber : public Console::PendingWrite {
+ public:
+  std::uint64_t n = 0;
+  Console* owedTo = nullptr;
+
+  // Writes the number owed to another console, before this one takes it.
+  void settleElsewhere(Console& console) {
+    if (owedTo != nullptr && owedTo != &console) owedTo->settle();
+  }
+
+  void writeTo(Console& console) override {
+    owedTo = nullptr;
+    console.moveCursor(kNumberRow, kNumberColumn);
+    console.setColour(kLightCyan);
+    console.writeText(text_.of(n));
+    console.endLine();
+  }
+
+ private:
+  RecordNumberText text_;
 };
 
-LastNumberWrite lastNumberWrite;
-
-RecordNumberText recordNumberText;
+PendingRecordNumber pendingRecordNumber;
 
 }  // namespace
+
+const OwedRecordNumber owedRecordNumber = {&pendingRecordNumber,
+                                           &pendingRecordNumber.n};
 
 void showBanner(Console& console) {
   console.clearScreen();
@@ -124,24 +136,12 @@ void showSteps(Console& console, int activeStep) {
   console.refreshSoon();
 }
 
-// Only the characters that differ from the number before are written when
-// its cells are untouched since: the screen ends up the same, at a fraction
-// of the cost, for every one of up to millions of records.
-void showRecordNumber(Console& console, std::uint64_t n) {
-  const Screen& screen = console.screen();
-  // Taken before writing: the cells are bytes, and reading these back after
-  // storing them would wait on the stores.
-  const std::uint64_t id = screen.id();
-  const int background = screen.background();
-  const std::string_view text = recordNumberText.of(n);
-  const bool untouched = lastNumberWrite.screen == id &&
-                         lastNumberWrite.writes == screen.writes() &&
-                         lastNumberWrite.background == background;
-  const std::size_t from = untouched ? recordNumberText.changedFrom() : 0;
-  console.moveCursor(kNumberRow, kNumberColumn + static_cast<int>(from));
-  console.setColour(kLightCyan);
-  console.writeText(text.substr(from));
-  console.endLine();
-  lastNumberWrite = {id, screen.writes(), background};
+void showRecordNumberAfresh(Console& console, std::uint64_t n) {
+  // What is owed is written first, to whichever console it is owed: a
+  // smaller number would not cover it.
+  pendingRecordNumber.settleElsewhere(console);
+  console.setPendingWrite(&pendingRecordNumber);
+  pendingRecordNumber.owedTo = &console;
+  pendingRecordNumber.n = n;
   console.refreshSoon();
 }

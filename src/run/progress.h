@@ -5,13 +5,34 @@
 
 #include <cstdint>
 
-class Console;
+#include "platform/console.h"
 
 // Clears the screen and paints the banner.
 void showBanner(Console& console);
 // Paints both steps, the active one (1 or 2) with a light red bullet.
 void showSteps(Console& console, int activeStep);
+// The record number the console is owed while records are counted: it is
+// written when the screen is next looked at, so that counting up costs a
+// compare and a store for each record.
+struct OwedRecordNumber {
+  Console::PendingWrite* write;
+  std::uint64_t* n;
+};
+extern const OwedRecordNumber owedRecordNumber;
+
+// Shows n from row 3, column 25; the first time, or after anything else
+// touched the screen, or for a smaller number.
+void showRecordNumberAfresh(Console& console, std::uint64_t n);
+
 // Shows record number n from row 3, column 25.
-void showRecordNumber(Console& console, std::uint64_t n);
+inline void showRecordNumber(Console& console, std::uint64_t n) {
+  if (console.pendingWrite() == owedRecordNumber.write &&
+      n >= *owedRecordNumber.n) {
+    *owedRecordNumber.n = n;
+    console.refreshSoon();
+    return;
+  }
+  showRecordNumberAfresh(console, n);
+}
 
 #endif  // ORVALMERE_RUN_PROGRESS_H_

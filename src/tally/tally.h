@@ -83,9 +83,9 @@ inline constexpr auto kCounterSteps = counterSteps();
 // Adds 1 to the counter of the region whose list holds the code, if any.
 inline void classifyAreaCode(const AreaCode& code, Tally& tally) {
   const CounterStep step = kCounterSteps[areaCodeSlot(code)];
-  float* const tables[] = {tally.stateCounters.data(),
-                           tally.provinceCounters.data()};
-  tables[step.table][step.index] += step.add;
+  float* const counters = step.table == 0 ? tally.stateCounters.data()
+                                          : tally.provinceCounters.data();
+  counters[step.index] += step.add;
 }
 
 // The region an area code belongs to, as the table lists it.
