@@ -77,7 +77,9 @@ void Console::settlePending() {
 }
 
 void Console::refreshViewSoon() {
-  if (!view_->paintDue()) return;
+  const bool due = view_->clockSaysPaint();
+  callsBeforeClock_ = view_->callsBetweenChecks();
+  if (!due) return;
   settle();
   view_->paintSoon(screen_);
 }

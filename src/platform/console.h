@@ -150,7 +150,7 @@ class Console {
 
   // Paints what changed, when enough time has passed since the last time.
   void refreshSoon() {
-    if (view_) refreshViewSoon();
+    if (view_ && --callsBeforeClock_ <= 0) refreshViewSoon();
   }
   // Paints what changed now, and leaves the terminal's cursor at the
   // model's cursor (before a failure report).
@@ -170,6 +170,9 @@ class Console {
   Screen screen_;
   std::unique_ptr<TerminalView> view_;
   PendingWrite* pending_ = nullptr;
+  // Counted here, inline, so that a call between two looks at the clock
+  // costs a decrement.
+  int callsBeforeClock_ = 1;
 };
 
 #endif  // ORVALMERE_PLATFORM_CONSOLE_H_

@@ -43,8 +43,7 @@ void TerminalView::cleared(const Screen& screen) {
   blank_ = screen.cell(1, 1);
 }
 
-bool TerminalView::paintDue() {
-  if (--countdown_ > 0) return false;
+bool TerminalView::clockSaysPaint() {
   const auto now = port_.now();
   // Aim at one clock reading per kCheckInterval: the stride follows the
   // pace of the calls, growing at most twofold at a time.

@@ -49,8 +49,12 @@ class TerminalView {
   }
   // The two halves of refreshSoon: whether it is time to paint (the cheap
   // part, for every call), and the painting.
-  bool paintDue();
+  bool paintDue() { return --countdown_ <= 0 && clockSaysPaint(); }
   void paintSoon(const Screen& screen);
+  // For a caller that counts the calls itself: reads the clock, says
+  // whether to paint, and how many calls go by before it should ask again.
+  bool clockSaysPaint();
+  int callsBetweenChecks() const { return stride_; }
   // Paints now, resets the colours and leaves the cursor at the model's
   // cursor, where the next output (a failure report) goes on.
   void refresh(const Screen& screen);
