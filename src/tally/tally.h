@@ -103,7 +103,7 @@ class UserFile {
  public:
   // One block of records: a system call is rare and the block stays in
   // cache.
-  static constexpr std::size_t kBlockRecords = 512;
+  static constexpr std::size_t kBlockRecords = 2048;
 
   explicit UserFile(Disk& disk);
   ~UserFile();
