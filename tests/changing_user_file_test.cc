@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "run/run.h"
+#include "tally/tally.h"
 #include "tests/support/board.h"
 #include "tests/support/temp_dir.h"
 
@@ -88,7 +89,10 @@ const std::string kTotal = " Total                ";
 }  // namespace
 
 TEST(ChangingUserFileTest, CountsTheRecordsTheFileHadWhenOpened) {
-  constexpr int kRecords = 1000;  // two read blocks
+  // Two read blocks: the cuts land in the second, after the first is read.
+  constexpr int kBlock = static_cast<int>(UserFile::kBlockRecords);
+  constexpr int kRecords = kBlock + kBlock / 2;
+  constexpr int kCut = kBlock + kBlock / 4;  // a record of the second block
   const std::string userPath = "BBS/USERS.DAT";
   const struct {
     const char* name;
@@ -97,14 +101,14 @@ TEST(ChangingUserFileTest, CountsTheRecordsTheFileHadWhenOpened) {
     int newYork;
     int other;
   } kCases[] = {
-      {"appended after opening", When::kAfterLength, -1, 1000, 0},
-      {"emptied after opening", When::kAfterLength, 0, 0, 1000},
+      {"appended after opening", When::kAfterLength, -1, kRecords, 0},
+      {"emptied after opening", When::kAfterLength, 0, 0, kRecords},
       {"cut inside a record's telephone", When::kAfterFirstBlock,
-       600 * 256 + 80, 600, 400},
+       kCut * 256L + 80, kCut, kRecords - kCut},
       {"cut after a record's telephone", When::kAfterFirstBlock,
-       600 * 256 + 100, 601, 399},
-      {"cut to the records already read", When::kAfterFirstBlock, 512 * 256,
-       512, 488},
+       kCut * 256L + 100, kCut + 1, kRecords - kCut - 1},
+      {"cut to the records already read", When::kAfterFirstBlock,
+       kBlock * 256L, kBlock, kRecords - kBlock},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tally/tally.h"
 #include "tests/support/temp_dir.h"
 
 // One record per area code given, telephone field at offset 78.
@@ -49,10 +50,12 @@ constexpr BoardLayout kOtherCase = {
 
 constexpr const char kEarlierBulletin[] = "an earlier bulletin\r\n";
 
-// Writes the board: configuration, a user file of `records` records (more
-// than one read block when large) and an earlier bulletin of mode 0640.
-inline void makeBoard(const TempDir& dir, const BoardLayout& layout,
-                      int records = 600) {
+// Writes the board: configuration, a user file of `records` records (by
+// default a little more than one read block, so that it takes two) and an
+// earlier bulletin of mode 0640.
+inline void makeBoard(
+    const TempDir& dir, const BoardLayout& layout,
+    int records = static_cast<int>(UserFile::kBlockRecords) + 88) {
   dir.write("VORMAK.CFG", layout.config);
   dir.makeDirectory(layout.userDirectory);
   dir.makeDirectory(layout.bulletinDirectory);
