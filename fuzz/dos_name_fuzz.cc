@@ -56,6 +56,7 @@ class EmptyDirectories : public Disk {
   int readLink(const std::string&, std::string*) override { return -EINVAL; }
   int canWrite(const std::string&) override { return 0; }
   int changeMode(int, unsigned) override { return -EBADF; }
+  int changeOwner(int, unsigned, unsigned) override { return -EBADF; }
   int sync(int) override { return -EBADF; }
   int close(int) override { return -EBADF; }
   int rename(const std::string&, const std::string&) override {

@@ -80,6 +80,9 @@ class MemoryDisk : public Disk {
   int changeMode(int fd, unsigned) override {
     return open_.count(fd) ? 0 : -EBADF;
   }
+  int changeOwner(int fd, unsigned, unsigned) override {
+    return open_.count(fd) ? 0 : -EBADF;
+  }
   int sync(int fd) override { return open_.count(fd) ? 0 : -EBADF; }
   int close(int fd) override { return open_.erase(fd) ? 0 : -EBADF; }
   int rename(const std::string& from, const std::string& to) override {

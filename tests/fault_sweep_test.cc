@@ -82,9 +82,10 @@ class RecordedReports : public FailureReport {
 
 const char* callName(FaultyDisk::Call call) {
   static const char* const kNames[] = {
-      "open",       "read",       "readAt",   "write",    "status",
-      "pathStatus", "linkStatus", "readLink", "canWrite", "changeMode",
-      "sync",       "close",      "rename",   "remove",   "listDirectory"};
+      "open",     "read",       "readAt",      "write",
+      "status",   "pathStatus", "linkStatus",  "readLink",
+      "canWrite", "changeMode", "changeOwner", "sync",
+      "close",    "rename",     "remove",      "listDirectory"};
   return kNames[static_cast<int>(call)];
 }
 

@@ -11,8 +11,10 @@ struct FailureKind {
 
 constexpr FailureKind kFailureKinds[] = {
     {FailureCode::kIllegalFunctionCall, "Illegal function call"},
+    {FailureCode::kOutOfMemory, "Out of memory"},
     {FailureCode::kOutOfStringSpace, "Out of string space"},
     {FailureCode::kDeviceFault, "Device fault"},
+    {FailureCode::kInternalError, "Internal error"},
     {FailureCode::kFileNotFound, "File not found"},
     {FailureCode::kDeviceIoError, "Device I/O error"},
     {FailureCode::kDiskFull, "Disk full"},

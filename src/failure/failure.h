@@ -12,8 +12,10 @@
 // Numbered as the board's own tools number them; only the message is shown.
 enum class FailureCode : int {
   kIllegalFunctionCall = 5,
+  kOutOfMemory = 7,
   kOutOfStringSpace = 14,
   kDeviceFault = 25,
+  kInternalError = 51,
   kFileNotFound = 53,
   kDeviceIoError = 57,
   kDiskFull = 61,

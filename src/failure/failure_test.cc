@@ -13,8 +13,10 @@ TEST(FailureTest, EveryKindHasItsMessage) {
     const char* message;
   } kCases[] = {
       {FailureCode::kIllegalFunctionCall, "Illegal function call"},
+      {FailureCode::kOutOfMemory, "Out of memory"},
       {FailureCode::kOutOfStringSpace, "Out of string space"},
       {FailureCode::kDeviceFault, "Device fault"},
+      {FailureCode::kInternalError, "Internal error"},
       {FailureCode::kFileNotFound, "File not found"},
       {FailureCode::kDeviceIoError, "Device I/O error"},
       {FailureCode::kDiskFull, "Disk full"},

@@ -30,11 +30,16 @@ constexpr FailureSite kBulletinClose{0x3A08, 0x01D4};
 constexpr FailureSite kConsoleColour{0x1E52, 0x0031};
 constexpr FailureSite kConsoleCursor{0x1E52, 0x0058};
 
+// The driver, for what the C++ library throws: no memory left, or a fault
+// of the program itself.
+constexpr FailureSite kOutOfMemory{0x0F3E, 0x0027};
+constexpr FailureSite kInternalError{0x0F3E, 0x004D};
+
 constexpr FailureSite kAll[] = {
     kConfigOpen,     kConfigRead,    kConfigPastEnd, kConfigLineTooLong,
     kUserFileOpen,   kUserFileRead,  kCountField,    kGrandTotalField,
     kBulletinCreate, kBulletinWrite, kBulletinClose, kConsoleColour,
-    kConsoleCursor,
+    kConsoleCursor,  kOutOfMemory,   kInternalError,
 };
 
 }  // namespace sites

@@ -15,6 +15,8 @@ struct FileStatus {
   bool isLink = false;  // from linkStatus only
   std::uint64_t size = 0;
   unsigned mode = 0;  // permission bits
+  unsigned uid = 0;   // owner
+  unsigned gid = 0;   // group
 };
 
 class Disk {
@@ -35,6 +37,7 @@ class Disk {
   virtual int readLink(const std::string& path, std::string* target) = 0;
   virtual int canWrite(const std::string& path) = 0;
   virtual int changeMode(int fd, unsigned mode) = 0;
+  virtual int changeOwner(int fd, unsigned uid, unsigned gid) = 0;
   virtual int sync(int fd) = 0;
   virtual int close(int fd) = 0;
   // A hint that fd will be read front to back; a disk may ignore it.
@@ -59,6 +62,7 @@ class PosixDisk : public Disk {
   int readLink(const std::string& path, std::string* target) override;
   int canWrite(const std::string& path) override;
   int changeMode(int fd, unsigned mode) override;
+  int changeOwner(int fd, unsigned uid, unsigned gid) override;
   int sync(int fd) override;
   int close(int fd) override;
   void adviseSequential(int fd) override;

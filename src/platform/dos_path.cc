@@ -114,6 +114,24 @@ bool findDriveRoot(Disk& disk, char letter, std::string* root) {
   return false;
 }
 
+// On MS-DOS ".." at the root of a drive is that root: drops each ".." that
+// would climb above it, so that a drive path never leaves its drive.
+std::vector<std::string_view> withinDrive(
+    const std::vector<std::string_view>& parts) {
+  std::vector<std::string_view> kept;
+  std::size_t depth = 0;
+  for (std::string_view part : parts) {
+    if (part == "..") {
+      if (depth == 0) continue;
+      --depth;
+    } else if (part != ".") {
+      ++depth;
+    }
+    kept.push_back(part);
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool isValidDosFileName(std::string_view path) {
@@ -146,7 +164,8 @@ Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
   } else if (absolute) {
     base = "/";
   }
-  const std::vector<std::string_view> parts = splitParts(rest);
+  std::vector<std::string_view> parts = splitParts(rest);
+  if (hasDrive(dosPath)) parts = withinDrive(parts);
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     std::string name;
     if (Refusal refusal = matchName(disk, base, parts[i], &name)) {

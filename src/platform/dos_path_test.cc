@@ -94,6 +94,12 @@ TEST_F(DosPathResolveTest, ResolvesDrivesCaseAndSeparators) {
       {"D:NAME", "dosdevices/d:/NAME"},       // from the drive's root
       {"e:\\NEW", "dosdevices/E:/NEW"},
       {".\\BOARD\\..\\BOARD\\USERS.DAT", "./Board/../Board/Users.Dat"},
+      // ".." at a drive's root stays there.
+      {"D:\\..\\..\\X", "dosdevices/d:/X"},
+      {"D:..\\X", "dosdevices/d:/X"},
+      {"D:\\.\\..\\BBS\\X", "dosdevices/d:/./BBS/X"},
+      {"D:\\BBS\\..\\..\\X", "dosdevices/d:/BBS/../X"},
+      {"D:\\..", "dosdevices/d:"},
   };
   for (const auto& c : kCases) {
     Refusal refusal;
@@ -120,6 +126,15 @@ TEST_F(DosPathResolveTest, AbsoluteHostPaths) {
   EXPECT_FALSE(refusal);
 }
 
+// Without a drive, ".." keeps its host meaning, also above the start.
+TEST_F(DosPathResolveTest, HostPathsMayClimb) {
+  const std::string here = dir_.path().substr(dir_.path().rfind('/') + 1);
+  Refusal refusal;
+  EXPECT_EQ(resolve("..\\" + here + "\\BOARD\\users.dat", &refusal),
+            "../" + here + "/Board/Users.Dat");
+  EXPECT_FALSE(refusal);
+}
+
 TEST_F(DosPathResolveTest, Refusals) {
   const struct {
     const char* dosPath;
@@ -131,6 +146,8 @@ TEST_F(DosPathResolveTest, Refusals) {
       {"Q:USERS.DAT", FailureCode::kDeviceUnavailable},
       {"Q:BBS\\USERS.DAT", FailureCode::kDeviceUnavailable},
       {"Q:\\BBS\\USERS.DAT", FailureCode::kPathNotFound},
+      // Board is beside the drive's directory, not on the drive.
+      {"D:\\..\\BOARD\\USERS.DAT", FailureCode::kPathNotFound},
       {"STATES.TXT.BBS", FailureCode::kBadFileName},
   };
   for (const auto& c : kCases) {

@@ -61,6 +61,11 @@ int FaultyDisk::changeMode(int fd, unsigned mode) {
   return inner_.changeMode(fd, mode);
 }
 
+int FaultyDisk::changeOwner(int fd, unsigned uid, unsigned gid) {
+  if (int err = injected(Call::kChangeOwner)) return err;
+  return inner_.changeOwner(fd, uid, gid);
+}
+
 int FaultyDisk::sync(int fd) {
   if (int err = injected(Call::kSync)) return err;
   return inner_.sync(fd);

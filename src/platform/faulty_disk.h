@@ -21,6 +21,7 @@ class FaultyDisk : public Disk {
     kReadLink,
     kCanWrite,
     kChangeMode,
+    kChangeOwner,
     kSync,
     kClose,
     kRename,
@@ -52,6 +53,7 @@ class FaultyDisk : public Disk {
   int readLink(const std::string& path, std::string* target) override;
   int canWrite(const std::string& path) override;
   int changeMode(int fd, unsigned mode) override;
+  int changeOwner(int fd, unsigned uid, unsigned gid) override;
   int sync(int fd) override;
   int close(int fd) override;
   int rename(const std::string& from, const std::string& to) override;

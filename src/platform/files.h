@@ -102,8 +102,10 @@ class ReplacementFile {
   int fd_ = -1;
   std::string target_;
   std::string temporary_;
-  bool keepMode_ = false;
+  bool keepMode_ = false;  // and owner: the target exists
   unsigned mode_ = 0;
+  unsigned uid_ = 0;
+  unsigned gid_ = 0;
   std::vector<std::uint8_t> pending_;
 };
 

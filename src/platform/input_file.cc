@@ -16,12 +16,15 @@ Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
   if (Refusal refusal = resolveDosPath(disk_, dosPath, &hostPath)) {
     return refusal;
   }
-  int fd = disk_.open(hostPath, O_RDONLY, 0);
+  // Non-blocking, so a FIFO of that name cannot stall the run; a regular
+  // file reads the same either way.
+  int fd = disk_.open(hostPath, O_RDONLY | O_NONBLOCK, 0);
   if (fd < 0) return refusalFor(-fd, otherwise);
   fd_ = fd;
   FileStatus status;
   if (int err = disk_.status(fd_, &status)) return refusalFor(-err, otherwise);
-  if (status.isDirectory) return FailureCode::kPathFileAccessError;
+  // A device or a FIFO may never end (/dev/zero) or never start.
+  if (!status.isRegular) return FailureCode::kPathFileAccessError;
   buffer_.clear();
   position_ = 0;
   atEnd_ = false;

@@ -17,6 +17,8 @@ void fill(const struct stat& st, FileStatus* status) {
   status->isLink = S_ISLNK(st.st_mode);
   status->size = static_cast<std::uint64_t>(st.st_size);
   status->mode = st.st_mode & 07777;
+  status->uid = st.st_uid;
+  status->gid = st.st_gid;
 }
 
 }  // namespace
@@ -90,6 +92,12 @@ int PosixDisk::canWrite(const std::string& path) {
 
 int PosixDisk::changeMode(int fd, unsigned mode) {
   return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : failed();
+}
+
+int PosixDisk::changeOwner(int fd, unsigned uid, unsigned gid) {
+  return ::fchown(fd, static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0
+             ? 0
+             : failed();
 }
 
 int PosixDisk::sync(int fd) { return ::fsync(fd) == 0 ? 0 : failed(); }

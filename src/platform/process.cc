@@ -116,13 +116,12 @@ void setInterruptRemovePath(const char* path) { removePath.store(path); }
 void setInterruptTerminalReset(const char* text) { terminalReset.store(text); }
 
 InterruptsHeld::InterruptsHeld() {
-  static_assert(sizeof(sigset_t) <= sizeof saved_, "sigset_t fits");
   sigset_t held;
   sigemptyset(&held);
   for (int signal : kInterruptSignals) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
+  sigprocmask(SIG_BLOCK, &held, &saved_);
 }
 
 InterruptsHeld::~InterruptsHeld() {
-  sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr);
+  sigprocmask(SIG_SETMASK, &saved_, nullptr);
 }

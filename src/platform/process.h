@@ -3,6 +3,8 @@
 #ifndef ORVALMERE_PLATFORM_PROCESS_H_
 #define ORVALMERE_PLATFORM_PROCESS_H_
 
+#include <signal.h>
+
 #include <string_view>
 
 bool standardInputIsTerminal();
@@ -43,7 +45,7 @@ class InterruptsHeld {
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 
  private:
-  unsigned long long saved_[16];
+  sigset_t saved_;
 };
 
 #endif  // ORVALMERE_PLATFORM_PROCESS_H_

@@ -67,7 +67,8 @@ Refusal ReplacementFile::create(const std::string& dosPath) {
 }
 
 // Follows links to the file that is to be replaced, and refuses what may
-// not be replaced: a directory, or a file that is read-only.
+// not be replaced: anything but a regular file (a directory, a device, a
+// FIFO), or a file that is read-only.
 Refusal ReplacementFile::findTarget(const std::string& hostPath) {
   std::string path = hostPath;
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
@@ -88,12 +89,14 @@ Refusal ReplacementFile::findTarget(const std::string& hostPath) {
                  : inDirectory(directoryOf(path), link);
       continue;
     }
-    if (status.isDirectory) return FailureCode::kPathFileAccessError;
+    if (!status.isRegular) return FailureCode::kPathFileAccessError;
     if ((status.mode & 0222) == 0) return FailureCode::kPathFileAccessError;
     if (int accessErr = disk_.canWrite(path)) return refusalFor(-accessErr);
     target_ = path;
     keepMode_ = true;
     mode_ = status.mode;
+    uid_ = status.uid;
+    gid_ = status.gid;
     return std::nullopt;
   }
   return refusalFor(ELOOP);
@@ -114,7 +117,11 @@ Refusal ReplacementFile::createTemporary() {
   }
   if (fd_ < 0) return FailureCode::kPathFileAccessError;
   if (keepMode_) {
-    if (int err = disk_.changeMode(fd_, mode_)) return refusalFor(-err);
+    // Owner first: changing it clears set-id bits that the mode then puts
+    // back. A user who may not give the file away keeps it as their own.
+    int err = disk_.changeOwner(fd_, uid_, gid_);
+    if (err != 0 && err != -EPERM) return refusalFor(-err);
+    if (int modeErr = disk_.changeMode(fd_, mode_)) return refusalFor(-modeErr);
   }
   pending_.clear();
   return std::nullopt;

@@ -93,6 +93,80 @@ TEST(ReplacementFileTest, RefusesWhatMayNotBeReplaced) {
   EXPECT_EQ(dir.listing(), (std::set<std::string>{"DIR.BBS", "LOCKED.BBS"}));
 }
 
+// A bulletin name that is a FIFO or a link to a device: renaming over it
+// would put a plain file in the device's place (as root, over /dev/null).
+TEST(ReplacementFileTest, RefusesDevicesAndFifos) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "FIFO.BBS").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir / "NULL.BBS").c_str()), 0);
+  ASSERT_EQ(symlink("FIFO.BBS", (dir / "TOFIFO.BBS").c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(lstat("/dev/null", &before), 0);
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  // Should the refusal ever go, /dev/null is still not replaced; the run
+  // then ends with "Device I/O error" and the test fails.
+  FaultyDisk disk(posix);
+  disk.failEvery(FaultyDisk::Call::kRename, EIO);
+  for (const char* dosPath : {"FIFO.BBS", "NULL.BBS", "TOFIFO.BBS"}) {
+    EXPECT_EQ(replace(disk, dosPath, "new"),
+              Refusal(FailureCode::kPathFileAccessError))
+        << dosPath;
+  }
+  struct stat after;
+  ASSERT_EQ(lstat("/dev/null", &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode));
+  EXPECT_EQ(after.st_rdev, before.st_rdev);
+  ASSERT_EQ(lstat((dir / "FIFO.BBS").c_str(), &after), 0);
+  EXPECT_TRUE(S_ISFIFO(after.st_mode));
+  EXPECT_EQ(dir.listing(),
+            (std::set<std::string>{"FIFO.BBS", "NULL.BBS", "TOFIFO.BBS"}));
+}
+
+TEST(ReplacementFileTest, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another owner";
+  }
+  TempDir dir;
+  dir.write("STATES.BBS", "old");
+  ASSERT_EQ(chown((dir / "STATES.BBS").c_str(), 65534, 65534), 0);
+  // Set after the owner: changing the owner clears the set-user-ID bit.
+  chmod((dir / "STATES.BBS").c_str(), 04750);
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  ASSERT_FALSE(replace(disk, "STATES.BBS", "new"));
+  struct stat st;
+  ASSERT_EQ(stat((dir / "STATES.BBS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 04750u);
+  EXPECT_EQ(dir.read("STATES.BBS"), "new");
+}
+
+// A user who may not give the file away keeps it as their own; any other
+// refusal to change the owner leaves the old file.
+TEST(ReplacementFileTest, RefusedOwnerChange) {
+  const struct {
+    int err;
+    Refusal refusal;
+  } kCases[] = {
+      {EPERM, std::nullopt},
+      {EIO, FailureCode::kDeviceIoError},
+      {EROFS, FailureCode::kPermissionDenied},
+  };
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    TempDir dir;
+    dir.write("STATES.BBS", "old");
+    InDirectory here(dir.path());
+    FaultyDisk disk(posix);
+    disk.failEvery(FaultyDisk::Call::kChangeOwner, c.err);
+    EXPECT_EQ(replace(disk, "STATES.BBS", "new"), c.refusal) << c.err;
+    EXPECT_EQ(dir.read("STATES.BBS"), c.refusal ? "old" : "new") << c.err;
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"}) << c.err;
+  }
+}
+
 // Every call of a replacement, failed in turn: either the new file is in
 // place, or the old one is untouched and nothing else is left behind.
 TEST(ReplacementFileTest, AnyFailedCallLeavesTheOldFile) {

@@ -1,6 +1,8 @@
 #include "run/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -67,6 +69,29 @@ TEST(ConfigTest, EmptyFileAndDirectory) {
   unlink((dir / "VORMAK.CFG").c_str());
   dir.makeDirectory("VORMAK.CFG");
   EXPECT_EQ(failureOf(disk), FailureCode::kPathFileAccessError);
+}
+
+// What is not a regular file would hang the run: a FIFO blocks at opening,
+// /dev/zero never ends a line.
+TEST(ConfigTest, RefusesWhatIsNotARegularFile) {
+  const struct {
+    const char* name;
+    bool (*make)(const std::string& path);
+  } kCases[] = {
+      {"FIFO",
+       [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }},
+      {"link to /dev/zero",
+       [](const std::string& path) {
+         return symlink("/dev/zero", path.c_str()) == 0;
+       }},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    ASSERT_TRUE(c.make(dir / "VORMAK.CFG")) << c.name;
+    InDirectory here(dir.path());
+    PosixDisk disk;
+    EXPECT_EQ(failureOf(disk), FailureCode::kPathFileAccessError) << c.name;
+  }
 }
 
 TEST(ConfigTest, RefusalsOfTheHost) {

@@ -1,5 +1,8 @@
+#include <new>
+
 #include "bulletin/bulletin.h"
 #include "failure/report.h"
+#include "failure/sites.h"
 #include "platform/console.h"
 #include "regions/regions.h"
 #include "run/run.h"
@@ -36,15 +39,30 @@ void runSteps(Disk& disk, Console& console) {
   writeBulletin(disk, config, labels, figures, tally.recordCount);
 }
 
+int reportFailure(Console& console, FailureReport& report,
+                  const RunFailure& failure) {
+  console.refresh();
+  report.report(failure);
+  return 1;
+}
+
 }  // namespace
 
+// What the library throws is reported as a failure too: caught here, the
+// run unwinds, so a new bulletin is removed again, as after any failure.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report) {
   try {
     runSteps(disk, console);
   } catch (const RunFailure& failure) {
-    console.refresh();
-    report.report(failure);
-    return 1;
+    return reportFailure(console, report, failure);
+  } catch (const std::bad_alloc&) {
+    return reportFailure(
+        console, report,
+        RunFailure(FailureCode::kOutOfMemory, sites::kOutOfMemory));
+  } catch (const std::exception&) {
+    return reportFailure(
+        console, report,
+        RunFailure(FailureCode::kInternalError, sites::kInternalError));
   }
   console.finish();
   return 0;

@@ -94,9 +94,9 @@ inline const std::set<std::string>& pathCalls() {
 // Calls whose first argument is a file descriptor.
 inline const std::set<std::string>& descriptorCalls() {
   static const std::set<std::string> names = {
-      "read",      "pread64",    "readv",     "write",  "pwrite64", "writev",
-      "close",     "fsync",      "fdatasync", "fchmod", "fstat",    "lseek",
-      "ftruncate", "getdents64", "fcntl",     "ioctl",  "fadvise64"};
+      "read",  "pread64",   "readv",      "write",  "pwrite64", "writev",
+      "close", "fsync",     "fdatasync",  "fchmod", "fchown",   "fstat",
+      "lseek", "ftruncate", "getdents64", "fcntl",  "ioctl",    "fadvise64"};
   return names;
 }
 

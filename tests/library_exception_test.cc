@@ -1,0 +1,92 @@
+// An exception of the C++ library during a run (no memory for a directory
+// listing, a length beyond a string's limit) ends the run like any other
+// failure: one report, status 1, and every file as it was.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "failure/report.h"
+#include "platform/console.h"
+#include "platform/disk.h"
+#include "run/run.h"
+#include "tests/support/board.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The real disk, but one kind of call throws instead.
+class ThrowingDisk : public PosixDisk {
+ public:
+  enum class At { kListDirectory, kWrite };
+
+  ThrowingDisk(At at, void (*raise)()) : at_(at), raise_(raise) {}
+
+  long write(int fd, const void* data, std::size_t size) override {
+    if (at_ == At::kWrite) throwNow();
+    return PosixDisk::write(fd, data, size);
+  }
+  int listDirectory(const std::string& path,
+                    std::vector<std::string>* names) override {
+    if (at_ == At::kListDirectory) throwNow();
+    return PosixDisk::listDirectory(path, names);
+  }
+
+  bool thrown = false;
+
+ private:
+  void throwNow() {
+    thrown = true;
+    raise_();
+  }
+
+  At at_;
+  void (*raise_)();
+};
+
+class RecordedReports : public FailureReport {
+ public:
+  void report(const RunFailure& failure) override {
+    messages.push_back(failureMessage(failure.code()));
+  }
+  std::vector<std::string> messages;
+};
+
+}  // namespace
+
+TEST(LibraryExceptionTest, EndsTheRunWithAReport) {
+  const struct {
+    const char* name;
+    const BoardLayout* layout;  // other case: names are looked up by listing
+    ThrowingDisk::At at;
+    void (*raise)();
+    const char* message;
+  } kCases[] = {
+      {"listing, no memory", &kOtherCase, ThrowingDisk::At::kListDirectory,
+       [] { throw std::bad_alloc(); }, "Out of memory"},
+      // The new bulletin exists by then: it must be removed again.
+      {"bulletin write, no memory", &kExactNames, ThrowingDisk::At::kWrite,
+       [] { throw std::bad_alloc(); }, "Out of memory"},
+      {"bulletin write, length", &kExactNames, ThrowingDisk::At::kWrite,
+       [] { throw std::length_error("too long"); }, "Internal error"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    makeBoard(dir, *c.layout);
+    const Snapshot before = Snapshot::of(dir.path());
+    ThrowingDisk disk(c.at, c.raise);
+    Console console;
+    RecordedReports reports;
+    int status;
+    {
+      InDirectory here(dir.path());
+      status = runOrvalmere(disk, console, reports);
+    }
+    EXPECT_TRUE(disk.thrown);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(reports.messages, std::vector<std::string>{c.message});
+    const Snapshot after = Snapshot::of(dir.path());
+    EXPECT_TRUE(after == before) << before.differences(after);
+  }
+}
