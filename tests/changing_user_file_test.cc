@@ -107,8 +107,8 @@ TEST(ChangingUserFileTest, CountsTheRecordsTheFileHadWhenOpened) {
        kCut * 256L + 80, kCut, kRecords - kCut},
       {"cut after a record's telephone", When::kAfterFirstBlock,
        kCut * 256L + 100, kCut + 1, kRecords - kCut - 1},
-      {"cut to the records already read", When::kAfterFirstBlock,
-       kBlock * 256L, kBlock, kRecords - kBlock},
+      {"cut to the records already read", When::kAfterFirstBlock, kBlock * 256L,
+       kBlock, kRecords - kBlock},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

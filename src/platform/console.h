@@ -49,12 +49,13 @@ class Screen {
     cursorColumn_ = column;
   }
   void writeText(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(kScreenColumns + 1 -
-                                               cursorColumn_)) {
+    if (text.size() >
+        static_cast<std::size_t>(kScreenColumns + 1 - cursorColumn_)) {
       writeWrapping(text);
       return;
     }
-    Cell* target = &cells_[(cursorRow_ - 1) * kScreenColumns + cursorColumn_ - 1];
+    Cell* target =
+        &cells_[(cursorRow_ - 1) * kScreenColumns + cursorColumn_ - 1];
     for (char c : text) {
       *target++ = Cell{static_cast<std::uint8_t>(c),
                        static_cast<std::uint8_t>(foreground_),

@@ -53,9 +53,9 @@ constexpr const char kEarlierBulletin[] = "an earlier bulletin\r\n";
 // Writes the board: configuration, a user file of `records` records (by
 // default a little more than one read block, so that it takes two) and an
 // earlier bulletin of mode 0640.
-inline void makeBoard(
-    const TempDir& dir, const BoardLayout& layout,
-    int records = static_cast<int>(UserFile::kBlockRecords) + 88) {
+inline void makeBoard(const TempDir& dir, const BoardLayout& layout,
+                      int records = static_cast<int>(UserFile::kBlockRecords) +
+                                    88) {
   dir.write("VORMAK.CFG", layout.config);
   dir.makeDirectory(layout.userDirectory);
   dir.makeDirectory(layout.bulletinDirectory);
