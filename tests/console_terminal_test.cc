@@ -68,15 +68,19 @@ void makeBoard(const TempDir& dir) {
 }
 
 // A tmux server of its own, with one pane of 80 by 25 that runs a script
-// in the board's directory and stays open after the program has ended.
+// in the board's directory and stays open after the program has ended. The
+// script runs `before` first, then the program with the redirection.
 class TmuxPane {
  public:
-  TmuxPane(const TempDir& dir, const std::string& redirection) : dir_(dir) {
+  TmuxPane(const TempDir& dir, const std::string& redirection,
+           const std::string& before = "")
+      : dir_(dir) {
     static int count = 0;
     socket_ = "orvalmere-test-" + std::to_string(getpid()) + "-" +
               std::to_string(++count);
     // The pane's shell may be any shell: let sh run the script.
-    dir_.write("run.sh", shellQuote(ORVALMERE_BIN) + " " + redirection +
+    dir_.write("run.sh", before + "\n" + shellQuote(ORVALMERE_BIN) + " " +
+                             redirection +
                              "\necho $? > exit-status\nexec sleep 600\n");
     bool ok = false;
     runCommand(tmux() + "new-session -d -x 80 -y 25 -c " +
@@ -209,13 +213,42 @@ TEST(ConsoleTerminalTest, AFailureReportStartsBelowTheCursorInPlainColours) {
   EXPECT_EQ(screen.cell(3, 1).foreground, 39);
   EXPECT_EQ(screen.cell(3, 1).background, 49);
   EXPECT_EQ(screen.text(5, 1, 31), "Hit any key to return to system");
+}
 
-  // Keys typed before the prompt are thrown away; send until one is taken.
-  for (int i = 0; i < 20 && !board.exists("exit-status"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    pane.sendKey("x");
+TEST(ConsoleTerminalTest, KeysTypedBeforeThePromptDoNotAnswerIt) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir board;  // no VORMAK.CFG: the run fails at once
+  // The program starts only once the keys below wait in the terminal's
+  // input: nothing reads them before it does.
+  TmuxPane pane(board, "", "while [ ! -e go ]; do sleep 0.1; done");
+  pane.sendKey("x");
+  pane.sendKey("y");
+  pane.sendKey("Enter");
+  ASSERT_TRUE(pane.waitForText("xy"));  // the terminal's echo
+  board.write("go", "");
+  ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
+
+  // Given the time to take a waiting key, it has not.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_FALSE(board.exists("exit-status"));
+  pane.sendKey("z");
+  EXPECT_EQ(pane.waitForExit(), 1);
+}
+
+TEST(ConsoleTerminalTest, RedirectedStandardInputGetsTheReportButNoPrompt) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir board;  // no VORMAK.CFG
+  TmuxPane pane(board, "< /dev/null");
+  // Ends without a key.
+  ASSERT_EQ(pane.waitForExit(), 1);
+  const AnsiScreen screen = pane.screen();
+  expectBanner(screen);
+  const std::string report =
+      "File not found in line No line number in module VORMAK15 at address ";
+  EXPECT_EQ(screen.text(3, 1, static_cast<int>(report.size())), report);
+  for (int row = 4; row <= 25; ++row) {
+    EXPECT_EQ(screen.text(row, 1, 80), std::string(80, ' ')) << "row " << row;
   }
-  EXPECT_NE(pane.waitForExit(), -1);
 }
 
 TEST(ConsoleTerminalTest, RedirectedStandardErrorGetsNoPainting) {

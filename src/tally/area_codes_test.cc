@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,141 @@ std::vector<AreaCodeRegion> scanLists(const AreaCode& code) {
     scan(AreaCodeTable.provinces[k - 1], {AreaCodeRegion::kProvince, k});
   }
   return found;
+}
+
+// The published table, written out again apart from AreaCodeTable so that a
+// code mistyped there shows: each line a state's abbreviation or a
+// province's name, then its codes.
+constexpr char kPrintedTable[] = R"(AL 205 334
+AK 907
+AZ 602 520
+AR 501
+CA 714 805 310 909 209 213 510 916 619 415 408 707
+CO 303 719
+CT 203
+DE 302
+FL 904 305 813 407
+GA 706 404 912
+HI 808
+ID 208
+IL 618 708 309 217 312 815
+IN 812 219 317
+IA 319 712 515
+KS 913 316
+KY 606 502
+LA 504 318
+ME 207
+MD 410 301
+MA 617 413 508
+MI 313 616 906 517 810
+MN 218 612 507
+MS 601
+MO 314 417 816
+MT 406
+NE 308 402
+NV 702
+NH 603
+NJ 609 201 908
+NM 505
+NY 518 607 716 516 914 718 212 315
+NC 704 919 910
+ND 701
+OH 216 614 513 419
+OK 918 405
+OR 503
+PA 814 215 412 717 610
+RI 401
+SC 803
+SD 605
+TN 615 901
+TX 915 806 512 210 214 903 817 409 713
+UT 801
+VT 802
+VA 703 804
+WA 206 509 360
+WV 304
+WI 414 715 608
+WY 307
+DC 202
+Alberta 403
+British Columbia 604
+Manitoba 204
+Newfoundland 709
+New Brunswick 506
+Nova Scotia 902
+Ontario 416 519 613 705 807 905
+Quebec 514 418 819
+Saskatchewan 306
+Prince Edward Island
+)";
+
+// The region of an abbreviation or a name, by the region tables.
+AreaCodeRegion regionNamed(const std::string& name) {
+  for (int k = 1; k <= kStateCount; ++k) {
+    if (StateTable[k - 1].abbreviation == name) {
+      return {AreaCodeRegion::kState, k};
+    }
+  }
+  for (int k = 1; k <= kProvinceCount; ++k) {
+    if (ProvinceTable[k - 1].name == name) {
+      return {AreaCodeRegion::kProvince, k};
+    }
+  }
+  ADD_FAILURE() << "no region " << name;
+  return {AreaCodeRegion::kNone, 0};
+}
+
+// Each printed code with its region.
+std::map<std::string, AreaCodeRegion> printedCodes() {
+  std::map<std::string, AreaCodeRegion> codes;
+  std::istringstream lines(kPrintedTable);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word, name;
+    std::vector<std::string> listed;
+    while (words >> word) {
+      if (word.size() == 3 &&
+          std::isdigit(static_cast<unsigned char>(word[0]))) {
+        listed.push_back(word);
+      } else {
+        name += (name.empty() ? "" : " ") + word;
+      }
+    }
+    const AreaCodeRegion region = regionNamed(name);
+    for (const std::string& code : listed) {
+      EXPECT_TRUE(codes.emplace(code, region).second) << code << " twice";
+    }
+  }
+  return codes;
+}
+
+TEST(AreaCodeTable, HoldsThePrintedTable) {
+  const std::map<std::string, AreaCodeRegion> printed = printedCodes();
+  ASSERT_EQ(printed.size(), 143u);
+
+  // Every triple of digits: the printed region, or none; and classifying
+  // all of them counts each region's printed codes.
+  Tally tally, expected;
+  for (int d = 0; d < 1000; ++d) {
+    const std::string text = std::to_string(1000 + d).substr(1);
+    auto it = printed.find(text);
+    const AreaCodeRegion region = it == printed.end()
+                                      ? AreaCodeRegion{AreaCodeRegion::kNone, 0}
+                                      : it->second;
+    const AreaCodeRegion found = regionOfAreaCode(codeOf(text));
+    EXPECT_TRUE(sameRegion(found, region))
+        << text << " gives kind " << found.kind << " region "
+        << found.regionNumber;
+    classifyAreaCode(codeOf(text), tally);
+    if (region.kind == AreaCodeRegion::kState) {
+      expected.stateCounters[region.regionNumber - 1] += 1;
+    } else if (region.kind == AreaCodeRegion::kProvince) {
+      expected.provinceCounters[region.regionNumber - 1] += 1;
+    }
+  }
+  EXPECT_EQ(tally.stateCounters, expected.stateCounters);
+  EXPECT_EQ(tally.provinceCounters, expected.provinceCounters);
 }
 
 TEST(AreaCodeTable, RowsFollowTheRegionTables) {

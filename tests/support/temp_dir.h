@@ -9,19 +9,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 class TempDir {
  public:
+  // Below $TMPDIR when set, else /tmp.
   TempDir() {
-    char pattern[] = "/tmp/orvalmere-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base && *base ? base : "/tmp") + "/orvalmere-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot make a directory " + pattern + ": " +
+                               std::strerror(errno));
+    }
+    path_ = pattern;
   }
   ~TempDir() {
     std::string command =

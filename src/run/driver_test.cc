@@ -1,0 +1,335 @@
+// The driver over a real board: the order in which it uses the three files,
+// and what a failure at each step leaves on the console and on the disk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "failure/report.h"
+#include "platform/console.h"
+#include "platform/disk.h"
+#include "platform/faulty_disk.h"
+#include "run/run.h"
+#include "tests/support/board.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Call = FaultyDisk::Call;
+
+// Passes every call on and logs each with the path it is about: the one it
+// names, or the one its descriptor was opened with.
+class PathLog : public Disk {
+ public:
+  struct Entry {
+    Call call;
+    std::string path;
+  };
+
+  explicit PathLog(Disk& inner) : inner_(inner) {}
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The paths of the opens that went through, in order.
+  const std::vector<std::string>& opened() const { return opened_; }
+  // The most descriptors that were open at one time.
+  std::size_t mostOpen() const { return mostOpen_; }
+
+  int open(const std::string& path, int flags, unsigned mode) override {
+    entries_.push_back({Call::kOpen, path});
+    const int fd = inner_.open(path, flags, mode);
+    if (fd >= 0) {
+      paths_[fd] = path;
+      opened_.push_back(path);
+    }
+    mostOpen_ = std::max(mostOpen_, paths_.size());
+    return fd;
+  }
+  long read(int fd, void* buffer, std::size_t size) override {
+    log(Call::kRead, fd);
+    return inner_.read(fd, buffer, size);
+  }
+  long readAt(int fd, void* buffer, std::size_t size,
+              std::uint64_t offset) override {
+    log(Call::kReadAt, fd);
+    return inner_.readAt(fd, buffer, size, offset);
+  }
+  long write(int fd, const void* data, std::size_t size) override {
+    log(Call::kWrite, fd);
+    return inner_.write(fd, data, size);
+  }
+  int status(int fd, FileStatus* status) override {
+    log(Call::kStatus, fd);
+    return inner_.status(fd, status);
+  }
+  int pathStatus(const std::string& path, FileStatus* status) override {
+    entries_.push_back({Call::kPathStatus, path});
+    return inner_.pathStatus(path, status);
+  }
+  int linkStatus(const std::string& path, FileStatus* status) override {
+    entries_.push_back({Call::kLinkStatus, path});
+    return inner_.linkStatus(path, status);
+  }
+  int readLink(const std::string& path, std::string* target) override {
+    entries_.push_back({Call::kReadLink, path});
+    return inner_.readLink(path, target);
+  }
+  int canWrite(const std::string& path) override {
+    entries_.push_back({Call::kCanWrite, path});
+    return inner_.canWrite(path);
+  }
+  int changeMode(int fd, unsigned mode) override {
+    log(Call::kChangeMode, fd);
+    return inner_.changeMode(fd, mode);
+  }
+  int sync(int fd) override {
+    log(Call::kSync, fd);
+    return inner_.sync(fd);
+  }
+  int close(int fd) override {
+    log(Call::kClose, fd);
+    paths_.erase(fd);
+    return inner_.close(fd);
+  }
+  void adviseSequential(int fd) override { inner_.adviseSequential(fd); }
+  int rename(const std::string& from, const std::string& to) override {
+    entries_.push_back({Call::kRename, from});
+    return inner_.rename(from, to);
+  }
+  int remove(const std::string& path) override {
+    entries_.push_back({Call::kRemove, path});
+    return inner_.remove(path);
+  }
+  int listDirectory(const std::string& path,
+                    std::vector<std::string>* names) override {
+    entries_.push_back({Call::kListDirectory, path});
+    return inner_.listDirectory(path, names);
+  }
+
+ private:
+  void log(Call call, int fd) {
+    auto it = paths_.find(fd);
+    entries_.push_back({call, it == paths_.end() ? "?" : it->second});
+  }
+
+  Disk& inner_;
+  std::map<int, std::string> paths_;
+  std::size_t mostOpen_ = 0;
+  std::vector<std::string> opened_;
+  std::vector<Entry> entries_;
+};
+
+class RecordedReports : public FailureReport {
+ public:
+  void report(const RunFailure& failure) override {
+    codes.push_back(failure.code());
+  }
+  std::vector<FailureCode> codes;
+};
+
+struct DriverRun {
+  int status = -1;
+  std::vector<FailureCode> reports;
+  std::vector<PathLog::Entry> files;
+  std::vector<Call> calls;
+  std::vector<std::string> opened;
+  std::size_t mostOpen = 0;
+  Screen screen;
+};
+
+// Runs the driver in `dir` through the fake disk, failing call number
+// `failNumber` (counting all calls) with `err`.
+DriverRun runDriver(const TempDir& dir, int failNumber = 0, int err = 0) {
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  PathLog paths(posix);
+  FaultyDisk disk(paths);
+  if (failNumber > 0) disk.failCallNumber(failNumber, err);
+  Console console;
+  RecordedReports reports;
+  DriverRun run;
+  run.status = runOrvalmere(disk, console, reports);
+  run.reports = reports.codes;
+  run.files = paths.entries();
+  run.calls = disk.calls();
+  run.opened = paths.opened();
+  run.mostOpen = paths.mostOpen();
+  run.screen = console.screen();
+  return run;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The positions in the log of the calls of a kind on a path that ends so.
+std::vector<std::size_t> positionsOf(const std::vector<PathLog::Entry>& files,
+                                     Call call, const std::string& end) {
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].call == call && endsWith(files[i].path, end)) {
+      positions.push_back(i);
+    }
+  }
+  return positions;
+}
+
+constexpr char kConfigName[] = "VORMAK.CFG";
+constexpr char kUserName[] = "BBS/USERS.DAT";
+constexpr char kTemporaryEnd[] = ".tmp";
+
+}  // namespace
+
+TEST(DriverTest, UsesOneFileAtATimeInTheirOrder) {
+  TempDir dir;
+  makeBoard(dir, kExactNames);
+  const DriverRun run = runDriver(dir);
+  ASSERT_EQ(run.status, 0);
+  const auto& files = run.files;
+  auto first = [&](Call call, const char* end) {
+    const auto positions = positionsOf(files, call, end);
+    return positions.empty() ? files.size() : positions.front();
+  };
+  auto last = [&](Call call, const char* end) {
+    const auto positions = positionsOf(files, call, end);
+    return positions.empty() ? files.size() : positions.back();
+  };
+
+  const std::size_t configOpen = first(Call::kOpen, kConfigName);
+  const std::size_t configClose = last(Call::kClose, kConfigName);
+  const std::size_t userOpen = first(Call::kOpen, kUserName);
+  const std::size_t userRead = first(Call::kReadAt, kUserName);
+  const std::size_t userClose = last(Call::kClose, kUserName);
+  const std::size_t bulletinCreate = first(Call::kOpen, kTemporaryEnd);
+  const std::size_t bulletinWrite = first(Call::kWrite, kTemporaryEnd);
+  ASSERT_LT(bulletinWrite, files.size());
+  EXPECT_LT(configOpen, configClose);
+  EXPECT_LT(configClose, userOpen);
+  EXPECT_LT(userOpen, userRead);
+  EXPECT_LT(userRead, userClose);
+  EXPECT_LT(userClose, bulletinCreate);
+  EXPECT_LT(bulletinCreate, bulletinWrite);
+  EXPECT_EQ(files[bulletinCreate].path.rfind("BBS/GEN/.", 0), 0u)
+      << files[bulletinCreate].path;
+  EXPECT_EQ(run.mostOpen, 1u);
+}
+
+// What a failure at each step leaves: the console as the run left it, the
+// board's files, and the exit status.
+TEST(DriverTest, EachStepThatFailsLeavesWhatItShould) {
+  // The call to fail: the `occurrence`-th of its kind on a path with that
+  // end, with `err`.
+  struct Fault {
+    Call call;
+    const char* pathEnd;
+    int occurrence;  // 0: none
+    int err;
+  };
+  const Fault kNoFault = {Call::kOpen, "", 0, 0};
+  auto fail = [](Call call, const char* pathEnd, int occurrence, int err) {
+    return Fault{call, pathEnd, occurrence, err};
+  };
+  const std::string kBlank(9, ' ');
+  const struct Case {
+    const char* name;
+    bool config;  // VORMAK.CFG present
+    int records;  // of area code 212; 600 are read in two blocks
+    Fault fault;
+    Refusal report;        // none: exit status 0
+    int activeStep;        // 0: no steps shown
+    std::string number;    // row 3, columns 25 to 33
+    int cursorRow;         // at column 1
+    bool bulletinWritten;  // else every file is as it was
+  } kCases[] = {
+      {"step 2: no configuration", false, 600, kNoFault,
+       FailureCode::kFileNotFound, 0, kBlank, 2, false},
+      {"step 5: user file refused", true, 600,
+       fail(Call::kOpen, kUserName, 1, EACCES),
+       FailureCode::kPathFileAccessError, 1, kBlank, 5, false},
+      {"step 6: second block refused", true, 600,
+       fail(Call::kReadAt, kUserName, 2, EIO), FailureCode::kDeviceIoError, 1,
+       " 512     ", 4, false},
+      {"step 8: a state of 10000", true, 10000, kNoFault,
+       FailureCode::kIllegalFunctionCall, 1, " 10000   ", 4, false},
+      {"step 10: bulletin write refused", true, 600,
+       fail(Call::kWrite, kTemporaryEnd, 1, ENOSPC), FailureCode::kDiskFull, 2,
+       " 600     ", 5, false},
+      {"success", true, 600, kNoFault, std::nullopt, 2, " 600     ", 5, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto makeCaseBoard = [&c](const TempDir& board) {
+      makeBoard(board, kExactNames, 0);
+      // All in one state, so that 10000 overflow its field.
+      board.write(
+          std::string(kExactNames.userDirectory) + "/" + kExactNames.userFile,
+          userRecords(std::vector<std::string>(c.records, "212")));
+      if (!c.config) std::remove((board / kConfigName).c_str());
+    };
+    int failNumber = 0;
+    const Fault& fault = c.fault;
+    if (fault.occurrence > 0) {
+      TempDir clean;
+      makeCaseBoard(clean);
+      const DriverRun cleanRun = runDriver(clean);
+      ASSERT_EQ(cleanRun.status, 0);
+      // The log holds every call, so its positions are the call numbers.
+      ASSERT_EQ(cleanRun.files.size(), cleanRun.calls.size());
+      const auto positions =
+          positionsOf(cleanRun.files, fault.call, fault.pathEnd);
+      ASSERT_GE(positions.size(), static_cast<std::size_t>(fault.occurrence));
+      failNumber = static_cast<int>(positions[fault.occurrence - 1]) + 1;
+    }
+    TempDir dir;
+    makeCaseBoard(dir);
+    const Snapshot before = Snapshot::of(dir.path());
+    const DriverRun run = runDriver(dir, failNumber, fault.err);
+
+    EXPECT_EQ(run.status, c.report ? 1 : 0);
+    std::vector<FailureCode> reports;
+    if (c.report) reports.push_back(*c.report);
+    EXPECT_EQ(run.reports, reports);
+
+    const Screen& screen = run.screen;
+    EXPECT_EQ(screen.text(1, 1, 28), " Orvalmere v1.5  by Dorvane ");
+    EXPECT_EQ(screen.text(2), std::string(80, ' '));
+    if (c.activeStep == 0) {
+      EXPECT_EQ(screen.text(3), std::string(80, ' '));
+      EXPECT_EQ(screen.text(4), std::string(80, ' '));
+    } else {
+      EXPECT_EQ(screen.text(3, 1, 24), "\xfe Reading Account Number");
+      EXPECT_EQ(screen.text(4),
+                "\xfe Generating Bulletin" + std::string(59, ' '));
+      EXPECT_EQ(screen.cell(3, 1).foreground, c.activeStep == 1 ? 12 : 15);
+      EXPECT_EQ(screen.cell(4, 1).foreground, c.activeStep == 2 ? 12 : 15);
+      EXPECT_EQ(screen.cell(3, 1).background, 0);
+      EXPECT_EQ(screen.cell(4, 1).background, 0);
+    }
+    EXPECT_EQ(screen.text(3, 25), c.number + std::string(47, ' '));
+    if (c.number != kBlank) {
+      EXPECT_EQ(screen.cell(3, 26).foreground, 11);
+    }
+    EXPECT_EQ(screen.text(5), std::string(80, ' '));
+    EXPECT_EQ(screen.cursorRow(), c.cursorRow);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+
+    const Snapshot after = Snapshot::of(dir.path());
+    if (c.bulletinWritten) {
+      const std::string bulletin = dir.read(bulletinPath(kExactNames));
+      EXPECT_EQ(bulletin.size(), 3207u);
+      const Snapshot expected =
+          before.with(bulletinPath(kExactNames), bulletin);
+      EXPECT_TRUE(after == expected) << expected.differences(after);
+    } else {
+      EXPECT_TRUE(after == before) << before.differences(after);
+    }
+    // Without a configuration no file is opened at all.
+    if (!c.config) {
+      EXPECT_EQ(run.opened, std::vector<std::string>{});
+    }
+  }
+}
