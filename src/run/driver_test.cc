@@ -14,6 +14,7 @@
 #include "platform/disk.h"
 #include "platform/faulty_disk.h"
 #include "run/run.h"
+#include "tally/tally.h"
 #include "tests/support/board.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,6 +85,10 @@ class PathLog : public Disk {
   int changeMode(int fd, unsigned mode) override {
     log(Call::kChangeMode, fd);
     return inner_.changeMode(fd, mode);
+  }
+  int changeOwner(int fd, unsigned uid, unsigned gid) override {
+    log(Call::kChangeOwner, fd);
+    return inner_.changeOwner(fd, uid, gid);
   }
   int sync(int fd) override {
     log(Call::kSync, fd);
@@ -234,10 +239,17 @@ TEST(DriverTest, EachStepThatFailsLeavesWhatItShould) {
     return Fault{call, pathEnd, occurrence, err};
   };
   const std::string kBlank(9, ' ');
+  // Two read blocks: the first whole, the second a part.
+  const int kBlock = static_cast<int>(UserFile::kBlockRecords);
+  const int kTwoBlocks = kBlock + kBlock / 4;
+  auto shown = [](int n) {
+    std::string text = " " + std::to_string(n) + " ";
+    return text + std::string(9 - text.size(), ' ');
+  };
   const struct Case {
     const char* name;
     bool config;  // VORMAK.CFG present
-    int records;  // of area code 212; 600 are read in two blocks
+    int records;  // of area code 212
     Fault fault;
     Refusal report;        // none: exit status 0
     int activeStep;        // 0: no steps shown
@@ -245,20 +257,21 @@ TEST(DriverTest, EachStepThatFailsLeavesWhatItShould) {
     int cursorRow;         // at column 1
     bool bulletinWritten;  // else every file is as it was
   } kCases[] = {
-      {"step 2: no configuration", false, 600, kNoFault,
+      {"step 2: no configuration", false, kTwoBlocks, kNoFault,
        FailureCode::kFileNotFound, 0, kBlank, 2, false},
-      {"step 5: user file refused", true, 600,
+      {"step 5: user file refused", true, kTwoBlocks,
        fail(Call::kOpen, kUserName, 1, EACCES),
        FailureCode::kPathFileAccessError, 1, kBlank, 5, false},
-      {"step 6: second block refused", true, 600,
+      {"step 6: second block refused", true, kTwoBlocks,
        fail(Call::kReadAt, kUserName, 2, EIO), FailureCode::kDeviceIoError, 1,
-       " 512     ", 4, false},
+       shown(kBlock), 4, false},
       {"step 8: a state of 10000", true, 10000, kNoFault,
        FailureCode::kIllegalFunctionCall, 1, " 10000   ", 4, false},
-      {"step 10: bulletin write refused", true, 600,
+      {"step 10: bulletin write refused", true, kTwoBlocks,
        fail(Call::kWrite, kTemporaryEnd, 1, ENOSPC), FailureCode::kDiskFull, 2,
-       " 600     ", 5, false},
-      {"success", true, 600, kNoFault, std::nullopt, 2, " 600     ", 5, true},
+       shown(kTwoBlocks), 5, false},
+      {"success", true, kTwoBlocks, kNoFault, std::nullopt, 2,
+       shown(kTwoBlocks), 5, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
