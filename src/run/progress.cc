@@ -77,37 +77,19 @@ class RecordNumberText {
 constexpr int kNumberRow = 3;
 constexpr int kNumberColumn = 25;
 
-// The record number the console is owed. Each number covers the one before
-// and leaves the cursor and colours as that one did, so while nothing else
-// touches the screen only the newest needs writing.
-class PendingRecordNumber : public Console::PendingWrite {
- public:
-  std::uint64_t n = 0;
-  Console* owedTo = nullptr;
-
-  // Writes the number owed to another console, before this one takes it.
-  void settleElsewhere(Console& console) {
-    if (owedTo != nullptr && owedTo != &console) owedTo->settle();
-  }
-
-  void writeTo(Console& console) override {
-    owedTo = nullptr;
-    console.moveCursor(kNumberRow, kNumberColumn);
-    console.setColour(kLightCyan);
-    console.writeText(text_.of(n));
-    console.endLine();
-  }
-
- private:
-  RecordNumberText text_;
-};
-
-PendingRecordNumber pendingRecordNumber;
+RecordNumberText recordNumberText;
 
 }  // namespace
 
-const OwedRecordNumber owedRecordNumber = {&pendingRecordNumber,
-                                           &pendingRecordNumber.n};
+OwedRecordNumber owedRecordNumber;
+
+void OwedRecordNumber::writeTo(Console& console) {
+  owedTo = nullptr;
+  console.moveCursor(kNumberRow, kNumberColumn);
+  console.setColour(kLightCyan);
+  console.writeText(recordNumberText.of(n));
+  console.endLine();
+}
 
 void showBanner(Console& console) {
   console.clearScreen();
@@ -137,11 +119,14 @@ void showSteps(Console& console, int activeStep) {
 }
 
 void showRecordNumberAfresh(Console& console, std::uint64_t n) {
-  // What is owed is written first, to whichever console it is owed: a
-  // smaller number would not cover it.
-  pendingRecordNumber.settleElsewhere(console);
-  console.setPendingWrite(&pendingRecordNumber);
-  pendingRecordNumber.owedTo = &console;
-  pendingRecordNumber.n = n;
+  // What is owed to another console is written there first; what is owed
+  // here is written before a smaller number, which would not cover it.
+  if (owedRecordNumber.owedTo != nullptr &&
+      owedRecordNumber.owedTo != &console) {
+    owedRecordNumber.owedTo->settle();
+  }
+  console.setPendingWrite(&owedRecordNumber);
+  owedRecordNumber.owedTo = &console;
+  owedRecordNumber.n = n;
   console.refreshSoon();
 }
