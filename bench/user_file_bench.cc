@@ -49,13 +49,13 @@ void reportSize(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kRecords * kRecordSize);
 }
 
-// The floor: the file's blocks read into an aligned buffer, three bytes of
-// each record looked at.
+// The floor: the file read in the user file's blocks into an aligned buffer,
+// three bytes of each record looked at.
 void BM_ReadBlocksOnly(benchmark::State& state) {
   if (!largeUserFile().ok()) return state.SkipWithError("no user file");
   PosixDisk disk;
   struct alignas(4096) Block {
-    std::uint8_t bytes[RecordInput::kBlockSize];
+    std::uint8_t bytes[UserFile::kBlockRecords * kRecordSize];
   };
   auto block = std::make_unique<Block>();
   for (auto _ : state) {

@@ -62,9 +62,10 @@ bool TerminalView::clockSaysPaint() {
 
 void TerminalView::paintSoon(const Screen& screen) {
   paintCells(screen);
-  // The cursor waits below the painted rows, where keys typed meanwhile
-  // echo without spoiling them.
+  // The cursor waits below the painted rows, in the terminal's own colours,
+  // where keys typed meanwhile echo without spoiling them.
   const int last = lastUsedRow();
+  resetPen();
   moveTo(last + 1, 1);
   send();
   armInterruptReset(last);

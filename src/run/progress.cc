@@ -1,6 +1,5 @@
 #include "run/progress.h"
 
-#include <limits>
 #include <string_view>
 
 #include "platform/console.h"
@@ -33,12 +32,13 @@ constexpr Step kSteps[] = {
 class RecordNumberText {
  public:
   std::string_view of(std::uint64_t n) {
-    if (n == last_ + 1) {
+    if (made_ && n == last_ + 1) {
       increment();
     } else {
       make(n);
     }
     last_ = n;
+    made_ = true;
     return std::string_view(first_, end() - first_);
   }
 
@@ -69,8 +69,8 @@ class RecordNumberText {
 
   char text_[24] = {};  // room for any unsigned long long
   char* first_ = text_;
-  // None yet: one more than this wraps to 0, and numbers start at 1.
-  std::uint64_t last_ = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t last_ = 0;
+  bool made_ = false;  // no text yet
 };
 
 // Where the record number stands on the screen.

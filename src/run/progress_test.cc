@@ -127,6 +127,16 @@ TEST(ProgressTest, EachNumberCoversTheOneBefore) {
   expectBlankFrom(console.screen(), 3, 31);
 }
 
+// Zero is never a record number, but shows as its number text all the same,
+// also as the first number of a run (each test runs in a process of its own).
+TEST(ProgressTest, ZeroAndThenOneAreShownRight) {
+  Console console;
+  showRecordNumber(console, 0);
+  EXPECT_EQ(console.screen().text(3, 25, 28), " 0  ");
+  showRecordNumber(console, 1);
+  EXPECT_EQ(console.screen().text(3, 25, 28), " 1  ");
+}
+
 TEST(ProgressTest, EveryNumberIsShownRightWhateverCameBefore) {
   // Counting up, with every carry, then jumps down and up.
   std::vector<std::uint64_t> numbers;
