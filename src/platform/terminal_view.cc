@@ -65,7 +65,7 @@ void TerminalView::paintSoon(const Screen& screen) {
   // The cursor waits below the painted rows, in the terminal's own colours,
   // where keys typed meanwhile echo without spoiling them.
   const int last = lastUsedRow();
-  resetPen();
+  if (penKnown_) resetPen();
   moveTo(last + 1, 1);
   send();
   armInterruptReset(last);

@@ -99,7 +99,7 @@ TEST_F(TerminalViewTest, SendsOnlyTheCellsThatChanged) {
   console_.writeText(" 1234 ");
   console_.endLine();
   console_.refreshSoon();
-  EXPECT_EQ(show(), "\x1b[3;29H\x1b[0;96;40m4\x1b[5;1H");
+  EXPECT_EQ(show(), "\x1b[3;29H\x1b[0;96;40m4\x1b[0m\x1b[5;1H");
   expectShows(terminal_, console_.screen());
 
   fake_.time += milliseconds(50);
