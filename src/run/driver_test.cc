@@ -187,6 +187,121 @@ constexpr char kConfigName[] = "VORMAK.CFG";
 constexpr char kUserName[] = "BBS/USERS.DAT";
 constexpr char kTemporaryEnd[] = ".tmp";
 
+// The call to fail: the `occurrence`-th of its kind on a path with that
+// end, with `err`.
+struct Fault {
+  Call call;
+  const char* pathEnd;
+  int occurrence;  // 0: none
+  int err;
+};
+
+constexpr Fault kNoFault = {Call::kOpen, "", 0, 0};
+
+Fault fail(Call call, const char* pathEnd, int occurrence, int err) {
+  return Fault{call, pathEnd, occurrence, err};
+}
+
+// The account number field as shown before any number is.
+const std::string kBlank(9, ' ');
+
+// A count as the account number field shows it.
+std::string shown(int n) {
+  std::string text = " " + std::to_string(n) + " ";
+  return text + std::string(9 - text.size(), ' ');
+}
+
+struct StepCase {
+  const char* name;
+  bool config;  // VORMAK.CFG present
+  int records;  // of area code 212
+  Fault fault;
+  Refusal report;        // none: exit status 0
+  int activeStep;        // 0: no steps shown
+  std::string number;    // row 3, columns 25 to 33
+  int cursorRow;         // at column 1
+  bool bulletinWritten;  // else every file is as it was
+};
+
+void makeCaseBoard(const TempDir& board, const StepCase& c) {
+  makeBoard(board, kExactNames, 0);
+  // All in one state, so that 10000 overflow its field.
+  board.write(
+      std::string(kExactNames.userDirectory) + "/" + kExactNames.userFile,
+      userRecords(std::vector<std::string>(c.records, "212")));
+  if (!c.config) std::remove((board / kConfigName).c_str());
+}
+
+// The number of the call that the case's fault names, found by a clean run
+// on a board of its own; 0 when the case has no fault.
+void findCallToFail(const StepCase& c, int* failNumber) {
+  *failNumber = 0;
+  const Fault& fault = c.fault;
+  if (fault.occurrence == 0) return;
+  TempDir clean;
+  makeCaseBoard(clean, c);
+  const DriverRun cleanRun = runDriver(clean);
+  ASSERT_EQ(cleanRun.status, 0);
+  // The log holds every call, so its positions are the call numbers.
+  ASSERT_EQ(cleanRun.files.size(), cleanRun.calls.size());
+  const auto positions = positionsOf(cleanRun.files, fault.call, fault.pathEnd);
+  ASSERT_GE(positions.size(), static_cast<std::size_t>(fault.occurrence));
+  *failNumber = static_cast<int>(positions[fault.occurrence - 1]) + 1;
+}
+
+void expectOutcome(const DriverRun& run, const StepCase& c) {
+  EXPECT_EQ(run.status, c.report ? 1 : 0);
+  std::vector<FailureCode> reports;
+  if (c.report) reports.push_back(*c.report);
+  EXPECT_EQ(run.reports, reports);
+}
+
+// Rows 3 and 4: the two steps, the active one in red.
+void expectSteps(const Screen& screen, int activeStep) {
+  if (activeStep == 0) {
+    EXPECT_EQ(screen.text(3), std::string(80, ' '));
+    EXPECT_EQ(screen.text(4), std::string(80, ' '));
+    return;
+  }
+  EXPECT_EQ(screen.text(3, 1, 24), "\xfe Reading Account Number");
+  EXPECT_EQ(screen.text(4), "\xfe Generating Bulletin" + std::string(59, ' '));
+  EXPECT_EQ(screen.cell(3, 1).foreground, activeStep == 1 ? 12 : 15);
+  EXPECT_EQ(screen.cell(4, 1).foreground, activeStep == 2 ? 12 : 15);
+  EXPECT_EQ(screen.cell(3, 1).background, 0);
+  EXPECT_EQ(screen.cell(4, 1).background, 0);
+}
+
+void expectScreen(const Screen& screen, const StepCase& c) {
+  EXPECT_EQ(screen.text(1, 1, 28), " Orvalmere v1.5  by Dorvane ");
+  EXPECT_EQ(screen.text(2), std::string(80, ' '));
+  expectSteps(screen, c.activeStep);
+  EXPECT_EQ(screen.text(3, 25), c.number + std::string(47, ' '));
+  if (c.number != kBlank) {
+    EXPECT_EQ(screen.cell(3, 26).foreground, 11);
+  }
+  EXPECT_EQ(screen.text(5), std::string(80, ' '));
+  EXPECT_EQ(screen.cursorRow(), c.cursorRow);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+// The board after the run: as it was, or with the bulletin added.
+void expectFiles(const TempDir& dir, const Snapshot& before,
+                 const DriverRun& run, const StepCase& c) {
+  const Snapshot after = Snapshot::of(dir.path());
+  if (c.bulletinWritten) {
+    const std::string bulletin = dir.read(bulletinPath(kExactNames));
+    EXPECT_EQ(bulletin.size(), 3207u);
+    const Snapshot expected = before.with(bulletinPath(kExactNames), bulletin);
+    EXPECT_TRUE(after == expected) << expected.differences(after);
+  } else {
+    EXPECT_TRUE(after == before) << before.differences(after);
+  }
+  // Without a configuration no file is opened at all.
+  if (!c.config) {
+    EXPECT_EQ(run.opened, std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 
 TEST(DriverTest, UsesOneFileAtATimeInTheirOrder) {
@@ -226,37 +341,10 @@ TEST(DriverTest, UsesOneFileAtATimeInTheirOrder) {
 // What a failure at each step leaves: the console as the run left it, the
 // board's files, and the exit status.
 TEST(DriverTest, EachStepThatFailsLeavesWhatItShould) {
-  // The call to fail: the `occurrence`-th of its kind on a path with that
-  // end, with `err`.
-  struct Fault {
-    Call call;
-    const char* pathEnd;
-    int occurrence;  // 0: none
-    int err;
-  };
-  const Fault kNoFault = {Call::kOpen, "", 0, 0};
-  auto fail = [](Call call, const char* pathEnd, int occurrence, int err) {
-    return Fault{call, pathEnd, occurrence, err};
-  };
-  const std::string kBlank(9, ' ');
   // Two read blocks: the first whole, the second a part.
   const int kBlock = static_cast<int>(UserFile::kBlockRecords);
   const int kTwoBlocks = kBlock + kBlock / 4;
-  auto shown = [](int n) {
-    std::string text = " " + std::to_string(n) + " ";
-    return text + std::string(9 - text.size(), ' ');
-  };
-  const struct Case {
-    const char* name;
-    bool config;  // VORMAK.CFG present
-    int records;  // of area code 212
-    Fault fault;
-    Refusal report;        // none: exit status 0
-    int activeStep;        // 0: no steps shown
-    std::string number;    // row 3, columns 25 to 33
-    int cursorRow;         // at column 1
-    bool bulletinWritten;  // else every file is as it was
-  } kCases[] = {
+  const StepCase kCases[] = {
       {"step 2: no configuration", false, kTwoBlocks, kNoFault,
        FailureCode::kFileNotFound, 0, kBlank, 2, false},
       {"step 5: user file refused", true, kTwoBlocks,
@@ -273,76 +361,17 @@ TEST(DriverTest, EachStepThatFailsLeavesWhatItShould) {
       {"success", true, kTwoBlocks, kNoFault, std::nullopt, 2,
        shown(kTwoBlocks), 5, true},
   };
-  for (const Case& c : kCases) {
+  for (const StepCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    auto makeCaseBoard = [&c](const TempDir& board) {
-      makeBoard(board, kExactNames, 0);
-      // All in one state, so that 10000 overflow its field.
-      board.write(
-          std::string(kExactNames.userDirectory) + "/" + kExactNames.userFile,
-          userRecords(std::vector<std::string>(c.records, "212")));
-      if (!c.config) std::remove((board / kConfigName).c_str());
-    };
     int failNumber = 0;
-    const Fault& fault = c.fault;
-    if (fault.occurrence > 0) {
-      TempDir clean;
-      makeCaseBoard(clean);
-      const DriverRun cleanRun = runDriver(clean);
-      ASSERT_EQ(cleanRun.status, 0);
-      // The log holds every call, so its positions are the call numbers.
-      ASSERT_EQ(cleanRun.files.size(), cleanRun.calls.size());
-      const auto positions =
-          positionsOf(cleanRun.files, fault.call, fault.pathEnd);
-      ASSERT_GE(positions.size(), static_cast<std::size_t>(fault.occurrence));
-      failNumber = static_cast<int>(positions[fault.occurrence - 1]) + 1;
-    }
+    findCallToFail(c, &failNumber);
+    if (HasFatalFailure()) return;
     TempDir dir;
-    makeCaseBoard(dir);
+    makeCaseBoard(dir, c);
     const Snapshot before = Snapshot::of(dir.path());
-    const DriverRun run = runDriver(dir, failNumber, fault.err);
-
-    EXPECT_EQ(run.status, c.report ? 1 : 0);
-    std::vector<FailureCode> reports;
-    if (c.report) reports.push_back(*c.report);
-    EXPECT_EQ(run.reports, reports);
-
-    const Screen& screen = run.screen;
-    EXPECT_EQ(screen.text(1, 1, 28), " Orvalmere v1.5  by Dorvane ");
-    EXPECT_EQ(screen.text(2), std::string(80, ' '));
-    if (c.activeStep == 0) {
-      EXPECT_EQ(screen.text(3), std::string(80, ' '));
-      EXPECT_EQ(screen.text(4), std::string(80, ' '));
-    } else {
-      EXPECT_EQ(screen.text(3, 1, 24), "\xfe Reading Account Number");
-      EXPECT_EQ(screen.text(4),
-                "\xfe Generating Bulletin" + std::string(59, ' '));
-      EXPECT_EQ(screen.cell(3, 1).foreground, c.activeStep == 1 ? 12 : 15);
-      EXPECT_EQ(screen.cell(4, 1).foreground, c.activeStep == 2 ? 12 : 15);
-      EXPECT_EQ(screen.cell(3, 1).background, 0);
-      EXPECT_EQ(screen.cell(4, 1).background, 0);
-    }
-    EXPECT_EQ(screen.text(3, 25), c.number + std::string(47, ' '));
-    if (c.number != kBlank) {
-      EXPECT_EQ(screen.cell(3, 26).foreground, 11);
-    }
-    EXPECT_EQ(screen.text(5), std::string(80, ' '));
-    EXPECT_EQ(screen.cursorRow(), c.cursorRow);
-    EXPECT_EQ(screen.cursorColumn(), 1);
-
-    const Snapshot after = Snapshot::of(dir.path());
-    if (c.bulletinWritten) {
-      const std::string bulletin = dir.read(bulletinPath(kExactNames));
-      EXPECT_EQ(bulletin.size(), 3207u);
-      const Snapshot expected =
-          before.with(bulletinPath(kExactNames), bulletin);
-      EXPECT_TRUE(after == expected) << expected.differences(after);
-    } else {
-      EXPECT_TRUE(after == before) << before.differences(after);
-    }
-    // Without a configuration no file is opened at all.
-    if (!c.config) {
-      EXPECT_EQ(run.opened, std::vector<std::string>{});
-    }
+    const DriverRun run = runDriver(dir, failNumber, c.fault.err);
+    expectOutcome(run, c);
+    expectScreen(run.screen, c);
+    expectFiles(dir, before, run, c);
   }
 }

@@ -114,6 +114,79 @@ inline bool firstString(const std::string& args, std::string* text) {
   return true;
 }
 
+// Where the name starts, less one, in "PID name(args) = result ...".
+inline std::size_t beforeName(const std::string& line) {
+  std::size_t space = line.find(' ');
+  if (space != std::string::npos) space = line.find_first_not_of(' ', space);
+  if (space != std::string::npos) --space;
+  return space;
+}
+
+// The arguments end at the last ")" before " = "; strace pads short lines
+// with blanks in between.
+inline std::size_t argumentsEnd(const std::string& line, std::size_t equals) {
+  if (equals == std::string::npos) return std::string::npos;
+  std::size_t end = line.find_last_not_of(' ', equals);
+  if (end != std::string::npos && line[end] != ')') end = std::string::npos;
+  return end;
+}
+
+// Reads one line into `call` (all but its occurrence and where it is) and
+// its arguments; false when the line is no whole call.
+inline bool readCall(const std::string& line, TracedCall* call,
+                     std::string* args) {
+  const std::size_t space = beforeName(line);
+  const std::size_t paren = line.find('(', space);
+  const std::size_t equals = line.rfind(" = ");
+  const std::size_t end = argumentsEnd(line, equals);
+  if (space == std::string::npos || paren == std::string::npos ||
+      end == std::string::npos || end < paren) {
+    return false;
+  }
+  call->name = line.substr(space + 1, paren - space - 1);
+  if (call->name.empty() || call->name.find(' ') != std::string::npos) {
+    return false;
+  }
+  call->result = std::strtol(line.c_str() + equals + 3, nullptr, 10);
+  call->injected = line.find("(INJECTED)") != std::string::npos;
+  call->line = line;
+  *args = line.substr(paren + 1, end - paren - 1);
+  return true;
+}
+
+// Whether a call that names a path is on the board; a successful open of
+// a board path adds its descriptor to `board`.
+inline void placePathCall(const std::string& args, std::set<long>* board,
+                          TracedCall* call) {
+  const long firstNumber = std::strtol(args.c_str(), nullptr, 10);
+  std::string path;
+  const bool hasPath = firstString(args, &path);
+  const bool atCwd = args.rfind("AT_FDCWD", 0) == 0 || args.rfind("\"", 0) == 0;
+  if (hasPath && path.empty()) {
+    // newfstatat(fd, "", ..., AT_EMPTY_PATH) is fstat(fd).
+    call->onBoard = board->count(firstNumber) > 0;
+  } else {
+    call->onBoard = hasPath && atCwd && path[0] != '/';
+  }
+  if (call->onBoard && call->name.rfind("open", 0) == 0 && call->result >= 0 &&
+      !call->injected) {
+    board->insert(call->result);
+  }
+}
+
+// Whether the call is on the board, keeping `board` (the descriptors open
+// on board paths) up to date.
+inline void placeCall(const std::string& args, std::set<long>* board,
+                      TracedCall* call) {
+  if (pathCalls().count(call->name)) {
+    placePathCall(args, board, call);
+  } else if (descriptorCalls().count(call->name)) {
+    const long firstNumber = std::strtol(args.c_str(), nullptr, 10);
+    call->onBoard = board->count(firstNumber) > 0;
+    if (call->name == "close") board->erase(firstNumber);
+  }
+}
+
 }  // namespace trace_detail
 
 // Reads a trace written by runTraced.
@@ -124,52 +197,11 @@ inline std::vector<TracedCall> parseTrace(const std::string& log) {
   std::istringstream lines(log);
   std::string line;
   while (std::getline(lines, line)) {
-    // "PID name(args) = result ..."
-    std::size_t space = line.find(' ');
-    if (space != std::string::npos) space = line.find_first_not_of(' ', space);
-    if (space != std::string::npos) --space;
-    std::size_t paren = line.find('(', space);
-    // The arguments end at the last ")" before " = "; strace pads short
-    // lines with blanks in between.
-    std::size_t equals = line.rfind(" = ");
-    std::size_t end = equals == std::string::npos
-                          ? std::string::npos
-                          : line.find_last_not_of(' ', equals);
-    if (end != std::string::npos && line[end] != ')') end = std::string::npos;
-    if (space == std::string::npos || paren == std::string::npos ||
-        end == std::string::npos || end < paren) {
-      continue;
-    }
     TracedCall call;
-    call.name = line.substr(space + 1, paren - space - 1);
-    if (call.name.empty() || call.name.find(' ') != std::string::npos) {
-      continue;
-    }
+    std::string args;
+    if (!trace_detail::readCall(line, &call, &args)) continue;
     call.occurrence = ++seen[call.name];
-    call.result = std::strtol(line.c_str() + equals + 3, nullptr, 10);
-    call.injected = line.find("(INJECTED)") != std::string::npos;
-    call.line = line;
-    const std::string args = line.substr(paren + 1, end - paren - 1);
-    const long firstNumber = std::strtol(args.c_str(), nullptr, 10);
-    std::string path;
-    const bool hasPath = trace_detail::firstString(args, &path);
-    if (trace_detail::pathCalls().count(call.name)) {
-      const bool atCwd =
-          args.rfind("AT_FDCWD", 0) == 0 || args.rfind("\"", 0) == 0;
-      if (hasPath && path.empty()) {
-        // newfstatat(fd, "", ..., AT_EMPTY_PATH) is fstat(fd).
-        call.onBoard = boardDescriptors.count(firstNumber) > 0;
-      } else {
-        call.onBoard = hasPath && atCwd && path[0] != '/';
-      }
-      if (call.onBoard && call.name.rfind("open", 0) == 0 && call.result >= 0 &&
-          !call.injected) {
-        boardDescriptors.insert(call.result);
-      }
-    } else if (trace_detail::descriptorCalls().count(call.name)) {
-      call.onBoard = boardDescriptors.count(firstNumber) > 0;
-      if (call.name == "close") boardDescriptors.erase(firstNumber);
-    }
+    trace_detail::placeCall(args, &boardDescriptors, &call);
     calls.push_back(call);
   }
   return calls;
