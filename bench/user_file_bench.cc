@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "run/config.h"
 #include "run/progress.h"
+#include "run/run.h"
 #include "tally/tally.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,7 +99,7 @@ void BM_UserFilePass(benchmark::State& state) {
 }
 BENCHMARK(BM_UserFilePass)->Unit(benchmark::kMillisecond);
 
-// The loop body of the run: as above, with the record number shown on the
+// The run's counting pass: as above, with the record number shown on the
 // screen model of a console that has no terminal.
 void BM_CountingLoop(benchmark::State& state) {
   if (!largeUserFile().ok()) return state.SkipWithError("no user file");
@@ -109,15 +110,7 @@ void BM_CountingLoop(benchmark::State& state) {
   showSteps(console, 1);
   for (auto _ : state) {
     Tally tally;
-    UserFile userFile(disk);
-    userFile.open(config);
-    const std::uint64_t limit = userFile.wholeRecordCount();
-    for (std::uint64_t n = 1; n <= limit; ++n) {
-      const UserRecord& record = userFile.read(n);
-      showRecordNumber(console, n);
-      classifyAreaCode(areaCodeOf(record), tally);
-    }
-    userFile.close();
+    countCallers(disk, config, console, tally);
     benchmark::DoNotOptimize(tally);
   }
   reportSize(state);

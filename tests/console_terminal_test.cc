@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/fake_terminal.h"
+#include "tests/support/board.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -56,15 +57,10 @@ bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 // in the directory itself, and a user file of kRecords records.
 void makeBoard(const TempDir& dir) {
   dir.write("VORMAK.CFG", "Test board\r\nSysop\r\n\r\nSTATES\r\n");
-  const char* phones[] = {"212-555-0100 ", "416-555-0101 ", "999-555-0102 ",
-                          "305-555-0103 "};
-  std::string records;
-  for (int n = 0; n < kRecords; ++n) {
-    std::string record(256, ' ');
-    record.replace(78, 13, phones[n % 4]);
-    records += record;
-  }
-  dir.write("USERS.DAT", records);
+  const char* codes[] = {"212", "416", "999", "305"};
+  std::vector<std::string> callers;
+  for (int n = 0; n < kRecords; ++n) callers.push_back(codes[n % 4]);
+  dir.write("USERS.DAT", userRecords(callers));
 }
 
 // A tmux server of its own, with one pane of 80 by 25 that runs a script

@@ -1,20 +1,10 @@
 // The built program doing its whole job on a board in a temporary directory.
 #include <gtest/gtest.h>
 
+#include "tests/support/board.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// A user file of one record per area code given, telephone at offset 78.
-std::string userFile(const std::vector<std::string>& areaCodes) {
-  std::string bytes;
-  for (const std::string& code : areaCodes) {
-    std::string record(256, 'x');
-    record.replace(78, 13, (code + "-555-0100    ").substr(0, 13));
-    bytes += record;
-  }
-  return bytes;
-}
 
 std::vector<std::string> repeated(const std::string& code, int times) {
   return std::vector<std::string>(static_cast<std::size_t>(times), code);
@@ -52,7 +42,7 @@ TEST_F(MainJobTest, CountsTheTypicalBoard) {
   append(codes, repeated("416", 37));
   for (int i = 0; i < 548; ++i) codes.push_back(kOtherListed[i % 12]);
   append(codes, {"999", "   ", std::string("\0\0\0", 3)});
-  dir_.write("BBS/USERS.DAT", userFile(codes));
+  dir_.write("BBS/USERS.DAT", userRecords(codes));
 
   ProgramResult result = run();
   ASSERT_EQ(result.status, 0) << result.out;
@@ -79,7 +69,7 @@ TEST_F(MainJobTest, CountsWholeRecordsOnly) {
   } kCases[] = {{0, "    0"}, {255, "    0"}, {256, "    1"}, {1000, "    3"}};
   for (const auto& c : kCases) {
     dir_.write("BBS/USERS.DAT",
-               userFile(repeated("216", 4)).substr(0, c.bytes));
+               userRecords(repeated("216", 4)).substr(0, c.bytes));
     ProgramResult result = run();
     ASSERT_EQ(result.status, 0) << c.bytes;
     const std::string bulletin = dir_.read("BBS/GEN/STATES.BBS");
@@ -92,7 +82,7 @@ TEST_F(MainJobTest, CountsWholeRecordsOnly) {
 }
 
 TEST_F(MainJobTest, RunningTwiceGivesTheSameFile) {
-  dir_.write("BBS/USERS.DAT", userFile({"216", "902", "999"}));
+  dir_.write("BBS/USERS.DAT", userRecords({"216", "902", "999"}));
   ASSERT_EQ(run().status, 0);
   const std::string first = dir_.read("BBS/GEN/STATES.BBS");
   ASSERT_EQ(run().status, 0);
@@ -134,7 +124,7 @@ TEST_F(MainJobTest, FailuresLeaveEveryFileAsItWas) {
     dir.write("VORMAK.CFG",
               std::string("A\r\nB\r\n") + c.line3 + "\r\n" + c.line4 + "\r\n");
     if (c.records >= 0)
-      dir.write("BBS/USERS.DAT", userFile(repeated("212", c.records)));
+      dir.write("BBS/USERS.DAT", userRecords(repeated("212", c.records)));
     dir.write("BBS/GEN/STATES.BBS", "earlier bulletin");
     const std::set<std::string> before = dir.listing();
     ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});

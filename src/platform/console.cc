@@ -18,15 +18,31 @@ void Screen::clearScreen() {
   cursorColumn_ = 1;
 }
 
-void Screen::rejectColour() {
-  raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
+void Screen::setColour(int foreground) {
+  if (foreground < 0 || foreground > 31) {
+    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
+  }
+  foreground_ = foreground;
 }
 
-void Screen::rejectCursor() {
-  raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleCursor);
+void Screen::setColour(int foreground, int background) {
+  if (background < 0 || background > 15) {
+    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
+  }
+  setColour(foreground);
+  background_ = background;
 }
 
-void Screen::writeWrapping(std::string_view text) {
+void Screen::moveCursor(int row, int column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleCursor);
+  }
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+// Text that runs past the end of the row goes on at the next.
+void Screen::writeText(std::string_view text) {
   const Cell pen{' ', static_cast<std::uint8_t>(foreground_),
                  static_cast<std::uint8_t>(background_)};
   while (!text.empty()) {
@@ -43,6 +59,11 @@ void Screen::writeWrapping(std::string_view text) {
     cursorColumn_ += static_cast<int>(count);
     text.remove_prefix(count);
   }
+}
+
+void Screen::endLine() {
+  cursorColumn_ = 1;
+  if (cursorRow_ < kScreenRows) ++cursorRow_;
 }
 
 std::string Screen::text(int row, int from, int to) const {

@@ -30,43 +30,13 @@ class Screen {
  public:
   Screen();
 
-  // Inline: the record number is painted with these for every record.
   void clearScreen();
-  void setColour(int foreground) {
-    if (foreground < 0 || foreground > 31) rejectColour();
-    foreground_ = foreground;
-  }
-  void setColour(int foreground, int background) {
-    if (background < 0 || background > 15) rejectColour();
-    setColour(foreground);
-    background_ = background;
-  }
-  void moveCursor(int row, int column) {
-    if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-      rejectCursor();
-    }
-    cursorRow_ = row;
-    cursorColumn_ = column;
-  }
-  void writeText(std::string_view text) {
-    if (text.size() >
-        static_cast<std::size_t>(kScreenColumns + 1 - cursorColumn_)) {
-      writeWrapping(text);
-      return;
-    }
-    Cell* target =
-        &cells_[(cursorRow_ - 1) * kScreenColumns + cursorColumn_ - 1];
-    for (char c : text) {
-      *target++ = Cell{static_cast<std::uint8_t>(c),
-                       static_cast<std::uint8_t>(foreground_),
-                       static_cast<std::uint8_t>(background_)};
-    }
-    cursorColumn_ += static_cast<int>(text.size());
-  }
-  void endLine() {
-    cursorColumn_ = 1;
-    if (cursorRow_ < kScreenRows) ++cursorRow_;
-  }
+  void setColour(int foreground);
+  void setColour(int foreground, int background);
+  void moveCursor(int row, int column);
+  void writeText(std::string_view text);
+  void endLine();
+
   // Rows and columns count from 1.
   const Cell& cell(int row, int column) const {
     return cells_[(row - 1) * kScreenColumns + (column - 1)];
@@ -79,11 +49,6 @@ class Screen {
   int background() const { return background_; }
 
  private:
-  [[noreturn]] static void rejectColour();
-  [[noreturn]] static void rejectCursor();
-  // Text that runs past the end of the row goes on at the next.
-  void writeWrapping(std::string_view text);
-
   std::array<Cell, kScreenRows * kScreenColumns> cells_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

@@ -52,7 +52,6 @@ bool TerminalView::clockSaysPaint() {
       gap.count() > 0 ? stride_ * kCheckInterval / gap : kMaxStride;
   stride_ = static_cast<int>(
       std::clamp(fit, 1LL, std::min(2LL * stride_, kMaxStride)));
-  countdown_ = stride_;
   lastCheck_ = now;
   if (paintedOnce_ && now - lastPaint_ < kPaintInterval) return false;
   lastPaint_ = now;

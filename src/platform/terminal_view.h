@@ -41,20 +41,13 @@ class TerminalView {
   // The model has just been cleared: the next paint clears the terminal in
   // the blank's colours and homes its cursor.
   void cleared(const Screen& screen);
-  // Paints when kPaintInterval has passed since the last paint, and leaves
-  // the cursor below the painted rows. Cheap enough for every record: the
-  // clock is read only every so many calls.
-  void refreshSoon(const Screen& screen) {
-    if (paintDue()) paintSoon(screen);
-  }
-  // The two halves of refreshSoon: whether it is time to paint (the cheap
-  // part, for every call), and the painting.
-  bool paintDue() { return --countdown_ <= 0 && clockSaysPaint(); }
-  void paintSoon(const Screen& screen);
-  // For a caller that counts the calls itself: reads the clock, says
-  // whether to paint, and how many calls go by before it should ask again.
+  // Reads the clock: true when kPaintInterval has passed since the last
+  // paint. The caller calls it only every callsBetweenChecks() calls of its
+  // own, counted inline, so that a record costs a decrement.
   bool clockSaysPaint();
   int callsBetweenChecks() const { return stride_; }
+  // Paints what changed and leaves the cursor below the painted rows.
+  void paintSoon(const Screen& screen);
   // Paints now, resets the colours and leaves the cursor at the model's
   // cursor, where the next output (a failure report) goes on.
   void refresh(const Screen& screen);
@@ -93,9 +86,8 @@ class TerminalView {
   // Bytes of one paint; kept to spare an allocation each time.
   std::string out_;
 
-  // Throttling: calls left before the clock is read again, how many calls
-  // go between two readings, and when it was last read and painted.
-  int countdown_ = 1;
+  // Throttling: how many calls go between two readings of the clock, and
+  // when it was last read and painted.
   int stride_ = 1;
   TerminalPort::Clock::time_point lastCheck_{};
   TerminalPort::Clock::time_point lastPaint_{};

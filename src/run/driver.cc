@@ -8,9 +8,6 @@
 #include "run/run.h"
 #include "tally/tally.h"
 
-namespace {
-
-// Counts every record of the user file into the tally.
 void countCallers(Disk& disk, const Config& config, Console& console,
                   Tally& tally) {
   UserFile userFile(disk);
@@ -26,6 +23,8 @@ void countCallers(Disk& disk, const Config& config, Console& console,
   }
   userFile.close();
 }
+
+namespace {
 
 void runSteps(Disk& disk, Console& console) {
   showBanner(console);

@@ -1,6 +1,6 @@
 #include "run/progress.h"
 
-#include <string_view>
+#include <string>
 
 #include "platform/console.h"
 
@@ -25,59 +25,15 @@ constexpr Step kSteps[] = {
     {4, " Generating Bulletin"},
 };
 
-// The text shown for a record number: the number text of n (a blank in the
-// sign position, n being a whole number from 1) and one blank. It is needed
-// whenever the screen is looked at, so the text of the last number is kept,
-// and the next, one higher, costs a digit or two.
-class RecordNumberText {
- public:
-  std::string_view of(std::uint64_t n) {
-    if (made_ && n == last_ + 1) {
-      increment();
-    } else {
-      make(n);
-    }
-    last_ = n;
-    made_ = true;
-    return std::string_view(first_, end() - first_);
-  }
-
- private:
-  char* end() { return text_ + sizeof text_; }
-
-  void make(std::uint64_t n) {
-    first_ = end();
-    *--first_ = ' ';
-    std::uint64_t value = n;
-    do {
-      *--first_ = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    *--first_ = ' ';
-  }
-
-  void increment() {
-    char* digit = end() - 2;
-    while (*digit == '9') *digit-- = '0';
-    if (digit == first_) {  // one digit more: 99 + 1
-      *digit = '1';
-      *--first_ = ' ';
-    } else {
-      ++*digit;
-    }
-  }
-
-  char text_[24] = {};  // room for any unsigned long long
-  char* first_ = text_;
-  std::uint64_t last_ = 0;
-  bool made_ = false;  // no text yet
-};
-
 // Where the record number stands on the screen.
 constexpr int kNumberRow = 3;
 constexpr int kNumberColumn = 25;
 
-RecordNumberText recordNumberText;
+// The number text of n (a blank for the sign of a whole number from 1, then
+// the digits) and one blank.
+std::string recordNumberText(std::uint64_t n) {
+  return " " + std::to_string(n) + " ";
+}
 
 }  // namespace
 
@@ -87,7 +43,7 @@ void OwedRecordNumber::writeTo(Console& console) {
   owedTo = nullptr;
   console.moveCursor(kNumberRow, kNumberColumn);
   console.setColour(kLightCyan);
-  console.writeText(recordNumberText.of(n));
+  console.writeText(recordNumberText(n));
   console.endLine();
 }
 
