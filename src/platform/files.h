@@ -86,7 +86,7 @@ class ReplacementFile {
 
   Refusal create(const std::string& dosPath);
   Refusal write(const void* data, std::size_t size);
-  // Writes out, syncs and puts the new file in the target's place.
+  // Syncs the new file and puts it in the target's place.
   Refusal commit();
   // Removes the new file, if any; the target is left as it was.
   void abandon();
@@ -96,7 +96,6 @@ class ReplacementFile {
  private:
   Refusal findTarget(const std::string& hostPath);
   Refusal createTemporary();
-  Refusal flush();
 
   Disk& disk_;
   int fd_ = -1;
@@ -106,7 +105,6 @@ class ReplacementFile {
   unsigned mode_ = 0;
   unsigned uid_ = 0;
   unsigned gid_ = 0;
-  std::vector<std::uint8_t> pending_;
 };
 
 #endif  // ORVALMERE_PLATFORM_FILES_H_

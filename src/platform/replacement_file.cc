@@ -123,32 +123,24 @@ Refusal ReplacementFile::createTemporary() {
     if (err != 0 && err != -EPERM) return refusalFor(-err);
     if (int modeErr = disk_.changeMode(fd_, mode_)) return refusalFor(-modeErr);
   }
-  pending_.clear();
   return std::nullopt;
 }
 
 Refusal ReplacementFile::write(const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
   if (fd_ < 0) return FailureCode::kPathFileAccessError;
-  pending_.insert(pending_.end(), bytes, bytes + size);
-  return flush();
-}
-
-Refusal ReplacementFile::flush() {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::size_t done = 0;
-  while (done < pending_.size()) {
-    long n = disk_.write(fd_, pending_.data() + done, pending_.size() - done);
+  while (done < size) {
+    long n = disk_.write(fd_, bytes + done, size - done);
     if (n < 0) return refusalFor(static_cast<int>(-n));
     if (n == 0) return FailureCode::kDiskFull;
     done += static_cast<std::size_t>(n);
   }
-  pending_.clear();
   return std::nullopt;
 }
 
 Refusal ReplacementFile::commit() {
   if (fd_ < 0) return FailureCode::kPathFileAccessError;
-  if (Refusal refusal = flush()) return refusal;
   if (int err = disk_.sync(fd_); err != 0 && err != -EINVAL) {
     return refusalFor(-err);
   }
@@ -173,5 +165,4 @@ void ReplacementFile::abandon() {
     setInterruptRemovePath(nullptr);
     temporary_.clear();
   }
-  pending_.clear();
 }
