@@ -1,8 +1,6 @@
-# What an operator installs: both programs, their manual pages, and the
-# README with the examples as documentation; and the Debian package of it.
-include(GNUInstallDirs)
-
-install(TARGETS orvalmere bbsview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What an operator installs besides the two programs (their folders install
+# them): their manual pages, the README with the examples as documentation;
+# and the Debian package of it all.
 
 # A page names the version as @PROJECT_VERSION@; it is installed with the
 # project's version put in, compressed as Debian keeps manual pages.
