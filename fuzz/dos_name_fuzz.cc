@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_path.h"
 #include "platform/disk.h"
-#include "platform/dos_path.h"
 
 namespace {
 

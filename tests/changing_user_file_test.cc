@@ -8,9 +8,9 @@
 #include <fstream>
 #include <functional>
 
-#include "failure/report.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/disk.h"
+#include "run/report.h"
 #include "run/run.h"
 #include "tally/tally.h"
 #include "tests/support/board.h"

@@ -67,6 +67,9 @@ std::optional<ViewOptions> parseViewOptions(int count,
     } else if (argument == "-h" || argument == "--help") {
       options.help = true;
       return options;
+    } else if (argument == "--version") {
+      options.version = true;
+      return options;
     } else if (!takeOption(argument, &modeGiven, &options)) {
       return std::nullopt;
     }

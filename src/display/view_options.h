@@ -12,6 +12,7 @@ enum class ColourWhen { kAuto, kAlways, kNever };
 
 struct ViewOptions {
   bool help = false;
+  bool version = false;
   ViewMode mode = ViewMode::kTerminal;
   ColourWhen colour = ColourWhen::kAuto;
   std::string file;  // "-" is standard input

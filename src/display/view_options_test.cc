@@ -7,8 +7,7 @@
 namespace {
 
 std::optional<ViewOptions> parse(const std::vector<const char*>& arguments) {
-  return parseViewOptions(static_cast<int>(arguments.size()),
-                          arguments.data());
+  return parseViewOptions(static_cast<int>(arguments.size()), arguments.data());
 }
 
 TEST(ViewOptionsTest, ReadsModeColourAndFile) {
@@ -49,6 +48,10 @@ TEST(ViewOptionsTest, HelpWinsAndWrongArgumentsAreRefused) {
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->help);
   }
+  const std::optional<ViewOptions> version = parse({"--version"});
+  ASSERT_TRUE(version);
+  EXPECT_TRUE(version->version);
+  EXPECT_FALSE(version->help);
   const std::vector<const char*> kWrong[] = {
       {},
       {"--text"},

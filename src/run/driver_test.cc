@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "failure/report.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/disk.h"
-#include "platform/faulty_disk.h"
+#include "run/report.h"
 #include "run/run.h"
 #include "tally/tally.h"
 #include "tests/support/board.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "regions/region_tables.h"
 #include "tally/area_code_table.h"
 
 class Disk;
 class RecordInput;
-struct Config;
 
 // Caller counts of one run, as single-precision whole numbers. stateCounters
 // [k - 1] belongs to state region k, provinceCounters[k - 1] to province k.
@@ -108,8 +108,8 @@ class UserFile {
   explicit UserFile(Disk& disk);
   ~UserFile();
 
-  // Opens line3 + "USERS.DAT" for reading, or stops the run.
-  void open(const Config& config);
+  // Opens the user file at a DOS path for reading, or stops the run.
+  void open(const std::string& dosPath);
   float recordCount() const { return static_cast<float>(records_); }
   // The same as a whole number: a file too large for the DOS limit may hold
   // more records than a float counts exactly.

@@ -13,6 +13,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: bbsview [--html | --text] [--color=auto|always|never] FILE\n";
 
+constexpr char kVersion[] = "bbsview (Orvalmere) " ORVALMERE_VERSION "\n";
+
 constexpr char kHelp[] =
     "Shows a bulletin (display codes and code page 437 bytes) as the board's\n"
     "callers see it. FILE - reads standard input.\n"
@@ -23,7 +25,8 @@ constexpr char kHelp[] =
     "  --color=WHEN  colour on the terminal: auto (the default: only when\n"
     "                standard output is a terminal, TERM is not dumb and\n"
     "                NO_COLOR is not set), always or never\n"
-    "  -h, --help    shows this help\n";
+    "  -h, --help    shows this help\n"
+    "  --version     shows the version\n";
 
 // The grid of the board's screen.
 constexpr int kScreenColumns = 80;
@@ -99,10 +102,12 @@ int main(int argc, char** argv) {
     writeStandardError(kUsage);
     return 2;
   }
-  if (options->help) {
+  if (options->help || options->version) {
     std::string error;
-    return writeStandardOutputFully(std::string(kUsage) + kHelp, &error) ? 0
-                                                                         : 1;
+    const std::string text =
+        options->help ? std::string(kUsage) + kHelp : kVersion;
+    if (writeStandardOutputFully(text, &error)) return 0;
+    return fail("standard output", error);
   }
   const bool fromInput = options->file == "-";
   const std::string path = fromInput ? "standard input" : options->file;
