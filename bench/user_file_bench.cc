@@ -60,7 +60,7 @@ void BM_ReadBlocksOnly(benchmark::State& state) {
   };
   auto block = std::make_unique<Block>();
   for (auto _ : state) {
-    const int fd = disk.open("USERS.DAT", 0, 0);
+    const int fd = disk.open("USERS.DAT", OpenFor::kReading, 0);
     std::uint64_t offset = 0;
     unsigned sum = 0;
     long n;

@@ -1,5 +1,6 @@
 # Run by the build (cmake -P): fails when one of FILES includes a project
-# folder outside REACH, or, for product code, test code or GoogleTest.
+# folder outside REACH, or, for product code, test code, GoogleTest or a
+# system header (one of C or POSIX, <*.h>) outside src/platform's sources.
 cmake_minimum_required(VERSION 3.18)
 string(REPLACE "," ";" reach "${REACH}")
 string(REPLACE "," ";" files "${FILES}")
@@ -16,8 +17,13 @@ foreach(file IN LISTS files)
         string(APPEND faults "\n  ${shown}: ${line} (src/${FOLDER} may use "
                "${REACH})")
       endif()
-    elseif(KIND STREQUAL "product" AND line MATCHES "^#include <gtest/")
+    elseif(KIND STREQUAL "test")
+    elseif(line MATCHES "^#include <gtest/")
       string(APPEND faults "\n  ${shown}: ${line} (test code in the product)")
+    elseif(line MATCHES "^#include <([a-z0-9_/]+\\.h|csignal)>" AND
+           NOT (FOLDER STREQUAL "platform" AND file MATCHES "\\.cc$"))
+      string(APPEND faults "\n  ${shown}: ${line} (system calls belong in "
+             "src/platform, and its headers show none)")
     endif()
   endforeach()
 endforeach()

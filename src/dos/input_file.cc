@@ -1,5 +1,3 @@
-#include <fcntl.h>
-
 #include <cerrno>
 
 #include "dos/dos_path.h"
@@ -18,7 +16,7 @@ Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
   }
   // Non-blocking, so a FIFO of that name cannot stall the run; a regular
   // file reads the same either way.
-  int fd = disk_.open(hostPath, O_RDONLY | O_NONBLOCK, 0);
+  int fd = disk_.open(hostPath, OpenFor::kReading, 0);
   if (fd < 0) return refusalFor(-fd, otherwise);
   fd_ = fd;
   FileStatus status;

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,7 +14,7 @@ Refusal RecordInput::open(const std::string& dosPath) {
   }
   // Read-only: the board's own file is never written. Non-blocking, so a
   // FIFO of that name cannot stall the run.
-  int fd = disk_.open(hostPath, O_RDONLY | O_NONBLOCK, 0);
+  int fd = disk_.open(hostPath, OpenFor::kReading, 0);
   if (fd < 0) return refusalFor(-fd);
   fd_ = fd;
   FileStatus status;

@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -35,12 +31,9 @@ std::string inDirectory(const std::string& dir, const std::string& name) {
 // A name nobody else is using: the target's name hidden, with the process
 // and a changing number.
 std::string temporaryName(const std::string& target, int attempt) {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
   char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".%ld.%lx%02x.tmp",
-                static_cast<long>(getpid()),
-                static_cast<unsigned long>(now.tv_nsec), attempt);
+  std::snprintf(suffix, sizeof suffix, ".%ld.%lx%02x.tmp", processId(),
+                clockNanoseconds(), attempt);
   return inDirectory(directoryOf(target), "." + nameOf(target) + suffix);
 }
 
@@ -48,7 +41,7 @@ std::string temporaryName(const std::string& target, int attempt) {
 // here changes nothing the caller can act on.
 void syncDirectory(Disk& disk, const std::string& target) {
   std::string dir = directoryOf(target);
-  int fd = disk.open(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY, 0);
+  int fd = disk.open(dir.empty() ? "." : dir, OpenFor::kDirectory, 0);
   if (fd < 0) return;
   disk.sync(fd);
   disk.close(fd);
@@ -106,7 +99,7 @@ Refusal ReplacementFile::createTemporary() {
   for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
     std::string name = temporaryName(target_, attempt);
     InterruptsHeld held;
-    int fd = disk_.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    int fd = disk_.open(name, OpenFor::kNewFile, 0666);
     if (fd == -EEXIST) continue;
     if (fd == -ENOENT) return FailureCode::kPathNotFound;
     if (fd < 0) return refusalFor(-fd);

@@ -10,9 +10,9 @@ int FaultyDisk::injected(Call call) {
   return 0;
 }
 
-int FaultyDisk::open(const std::string& path, int flags, unsigned mode) {
+int FaultyDisk::open(const std::string& path, OpenFor purpose, unsigned mode) {
   if (int err = injected(Call::kOpen)) return err;
-  return inner_.open(path, flags, mode);
+  return inner_.open(path, purpose, mode);
 }
 
 long FaultyDisk::read(int fd, void* buffer, std::size_t size) {

@@ -42,7 +42,7 @@ class FaultyDisk : public Disk {
   int callCount() const { return count_; }
   const std::vector<Call>& calls() const { return log_; }
 
-  int open(const std::string& path, int flags, unsigned mode) override;
+  int open(const std::string& path, OpenFor purpose, unsigned mode) override;
   long read(int fd, void* buffer, std::size_t size) override;
   long readAt(int fd, void* buffer, std::size_t size,
               std::uint64_t offset) override;
