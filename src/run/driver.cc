@@ -8,7 +8,7 @@
 #include "run/run.h"
 #include "tally/tally.h"
 
-void countCallers(Disk& disk, const Config& config, Console& console,
+void countCallers(Disk& disk, const Config& config, ProgressScreen& progress,
                   Tally& tally) {
   UserFile userFile(disk);
   userFile.open(userFilePath(config));
@@ -18,7 +18,7 @@ void countCallers(Disk& disk, const Config& config, Console& console,
   const std::uint64_t limit = userFile.wholeRecordCount();
   for (std::uint64_t n = 1; n <= limit; ++n) {
     const UserRecord& record = userFile.read(n);
-    showRecordNumber(console, n);
+    progress.showRecordNumber(n);
     classifyAreaCode(areaCodeOf(record), tally);
   }
   userFile.close();
@@ -27,14 +27,15 @@ void countCallers(Disk& disk, const Config& config, Console& console,
 namespace {
 
 void runSteps(Disk& disk, Console& console) {
-  showBanner(console);
+  ProgressScreen progress(console);
+  progress.showBanner();
   const Config config = readConfig(disk);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
-  showSteps(console, 1);
-  countCallers(disk, config, console, tally);
+  progress.showSteps(1);
+  countCallers(disk, config, progress, tally);
   const Figures figures = computeFigures(tally);
-  showSteps(console, 2);
+  progress.showSteps(2);
   writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount);
 }
 

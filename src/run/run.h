@@ -7,12 +7,13 @@
 
 class Console;
 class Disk;
+class ProgressScreen;
 class FailureReport;
 struct Tally;
 
 // The counting pass: every record of the user file that line 3 names,
 // shown and classified into the tally.
-void countCallers(Disk& disk, const Config& config, Console& console,
+void countCallers(Disk& disk, const Config& config, ProgressScreen& progress,
                   Tally& tally);
 
 // Runs the whole job in the current directory. Returns the exit status: 0
