@@ -4,10 +4,12 @@
 #define ORVALMERE_BULLETIN_BULLETIN_H_
 
 #include <string>
+#include <vector>
 
 #include "regions/regions.h"
 
 class Disk;
+struct FileIdentity;
 struct Config;
 
 // The contact telephone number shown in the footer.
@@ -19,8 +21,10 @@ void composeBulletin(const RegionLabels& labels, const Figures& figures,
                      float recordCount, std::string& out);
 
 // Creates or replaces line4 + ".BBS" with the bulletin, or stops the run
-// leaving any earlier bulletin as it was.
+// leaving any earlier bulletin as it was. `inputs` are the files the run
+// read, which the bulletin may never replace.
 void writeBulletin(Disk& disk, const Config& config, const RegionLabels& labels,
-                   const Figures& figures, float recordCount);
+                   const Figures& figures, float recordCount,
+                   const std::vector<FileIdentity>& inputs);
 
 #endif  // ORVALMERE_BULLETIN_BULLETIN_H_

@@ -4,12 +4,13 @@
 #include "failure/report.h"
 #include "failure/sites.h"
 #include "platform/console.h"
+#include "platform/disk.h"
 #include "regions/regions.h"
 #include "run/run.h"
 #include "tally/tally.h"
 
-void countCallers(Disk& disk, const Config& config, Console& console,
-                  Tally& tally) {
+FileIdentity countCallers(Disk& disk, const Config& config, Console& console,
+                          Tally& tally) {
   UserFile userFile(disk);
   userFile.open(config);
   tally.recordCount = userFile.recordCount();
@@ -22,20 +23,23 @@ void countCallers(Disk& disk, const Config& config, Console& console,
     classifyAreaCode(areaCodeOf(record), tally);
   }
   userFile.close();
+  return userFile.identity();
 }
 
 namespace {
 
 void runSteps(Disk& disk, Console& console) {
   showBanner(console);
-  const Config config = readConfig(disk);
+  FileIdentity configFile;
+  const Config config = readConfig(disk, &configFile);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   showSteps(console, 1);
-  countCallers(disk, config, console, tally);
+  const FileIdentity userFile = countCallers(disk, config, console, tally);
   const Figures figures = computeFigures(tally);
   showSteps(console, 2);
-  writeBulletin(disk, config, labels, figures, tally.recordCount);
+  writeBulletin(disk, config, labels, figures, tally.recordCount,
+                {configFile, userFile});
 }
 
 int reportFailure(Console& console, FailureReport& report,

@@ -12,6 +12,7 @@
 #include "tally/area_code_table.h"
 
 class Disk;
+struct FileIdentity;
 class RecordInput;
 struct Config;
 
@@ -110,6 +111,8 @@ class UserFile {
 
   // Opens line3 + "USERS.DAT" for reading, or stops the run.
   void open(const Config& config);
+  // Which file was opened.
+  FileIdentity identity() const;
   float recordCount() const { return static_cast<float>(records_); }
   // The same as a whole number: a file too large for the DOS limit may hold
   // more records than a float counts exactly.

@@ -22,6 +22,8 @@ void UserFile::open(const Config& config) {
   blockCount_ = 0;
 }
 
+FileIdentity UserFile::identity() const { return input_->identity(); }
+
 void UserFile::fill(std::uint64_t first) {
   const std::uint64_t count =
       std::min<std::uint64_t>(kBlockRecords, records_ - first);
