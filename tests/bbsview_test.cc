@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "display/sample_bulletin.h"
+#include "tests/support/sample_bulletin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_safety.h"
 

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "regions/regions.h"
+#include "figures/figures.h"
 
 class Disk;
 struct FileIdentity;
-struct Config;
 
 // The contact telephone number shown in the footer.
 constexpr const char kContactTelephone[] = "(555) 555-0199";
@@ -20,11 +19,11 @@ constexpr const char kContactTelephone[] = "(555) 555-0199";
 void composeBulletin(const RegionLabels& labels, const Figures& figures,
                      float recordCount, std::string& out);
 
-// Creates or replaces line4 + ".BBS" with the bulletin, or stops the run
-// leaving any earlier bulletin as it was. `inputs` are the files the run
-// read, which the bulletin may never replace.
-void writeBulletin(Disk& disk, const Config& config, const RegionLabels& labels,
-                   const Figures& figures, float recordCount,
-                   const std::vector<FileIdentity>& inputs);
+// Creates or replaces the bulletin at a DOS path, or stops the run leaving
+// any earlier bulletin as it was. `inputs` are the files the run read,
+// which the bulletin may never replace.
+void writeBulletin(Disk& disk, const std::string& dosPath,
+                   const RegionLabels& labels, const Figures& figures,
+                   float recordCount, const std::vector<FileIdentity>& inputs);
 
 #endif  // ORVALMERE_BULLETIN_BULLETIN_H_

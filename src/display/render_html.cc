@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "display/renderers.h"
-#include "platform/cp437.h"
-#include "platform/pc_colours.h"
+#include "screen/cp437.h"
+#include "screen/pc_colours.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "regions/region_tables.h"
 #include "tally/area_code_table.h"
@@ -14,7 +15,6 @@
 class Disk;
 struct FileIdentity;
 class RecordInput;
-struct Config;
 
 // Caller counts of one run, as single-precision whole numbers. stateCounters
 // [k - 1] belongs to state region k, provinceCounters[k - 1] to province k.
@@ -109,8 +109,8 @@ class UserFile {
   explicit UserFile(Disk& disk);
   ~UserFile();
 
-  // Opens line3 + "USERS.DAT" for reading, or stops the run.
-  void open(const Config& config);
+  // Opens the user file at a DOS path for reading, or stops the run.
+  void open(const std::string& dosPath);
   // Which file was opened.
   FileIdentity identity() const;
   float recordCount() const { return static_cast<float>(records_); }

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr char kUsage[] = "usage: bbsview [--html | --text] FILE\n";
+constexpr char kVersion[] = "bbsview (Orvalmere) " ORVALMERE_VERSION "\n";
 
 class FileSource : public ByteSource {
  public:
@@ -84,6 +85,11 @@ std::string baseName(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::string error;
+    if (writeStandardOutputFully(kVersion, &error)) return 0;
+    return fail("standard output", error);
+  }
   ViewMode mode = ViewMode::kTerminal;
   int next = 1;
   if (next < argc && std::strcmp(argv[next], "--html") == 0) {
