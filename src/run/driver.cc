@@ -9,8 +9,8 @@
 #include "run/run.h"
 #include "tally/tally.h"
 
-FileIdentity countCallers(Disk& disk, const Config& config, Console& console,
-                          Tally& tally) {
+FileIdentity countCallers(Disk& disk, const Config& config,
+                          ProgressScreen& progress, Tally& tally) {
   UserFile userFile(disk);
   userFile.open(userFilePath(config));
   tally.recordCount = userFile.recordCount();
@@ -19,7 +19,7 @@ FileIdentity countCallers(Disk& disk, const Config& config, Console& console,
   const std::uint64_t limit = userFile.wholeRecordCount();
   for (std::uint64_t n = 1; n <= limit; ++n) {
     const UserRecord& record = userFile.read(n);
-    showRecordNumber(console, n);
+    progress.showRecordNumber(n);
     classifyAreaCode(areaCodeOf(record), tally);
   }
   userFile.close();
@@ -29,15 +29,16 @@ FileIdentity countCallers(Disk& disk, const Config& config, Console& console,
 namespace {
 
 void runSteps(Disk& disk, Console& console) {
-  showBanner(console);
+  ProgressScreen progress(console);
+  progress.showBanner();
   FileIdentity configFile;
   const Config config = readConfig(disk, &configFile);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
-  showSteps(console, 1);
-  const FileIdentity userFile = countCallers(disk, config, console, tally);
+  progress.showSteps(1);
+  const FileIdentity userFile = countCallers(disk, config, progress, tally);
   const Figures figures = computeFigures(tally);
-  showSteps(console, 2);
+  progress.showSteps(2);
   writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount,
                 {configFile, userFile});
 }
