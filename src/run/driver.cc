@@ -4,12 +4,13 @@
 #include "console/console.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
+#include "platform/disk.h"
 #include "run/report.h"
 #include "run/run.h"
 #include "tally/tally.h"
 
-void countCallers(Disk& disk, const Config& config, ProgressScreen& progress,
-                  Tally& tally) {
+FileIdentity countCallers(Disk& disk, const Config& config,
+                          ProgressScreen& progress, Tally& tally) {
   UserFile userFile(disk);
   userFile.open(userFilePath(config));
   tally.recordCount = userFile.recordCount();
@@ -22,6 +23,7 @@ void countCallers(Disk& disk, const Config& config, ProgressScreen& progress,
     classifyAreaCode(areaCodeOf(record), tally);
   }
   userFile.close();
+  return userFile.identity();
 }
 
 namespace {
@@ -29,14 +31,16 @@ namespace {
 void runSteps(Disk& disk, Console& console) {
   ProgressScreen progress(console);
   progress.showBanner();
-  const Config config = readConfig(disk);
+  FileIdentity configFile;
+  const Config config = readConfig(disk, &configFile);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   progress.showSteps(1);
-  countCallers(disk, config, progress, tally);
+  const FileIdentity userFile = countCallers(disk, config, progress, tally);
   const Figures figures = computeFigures(tally);
   progress.showSteps(2);
-  writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount);
+  writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount,
+                {configFile, userFile});
 }
 
 int reportFailure(Console& console, FailureReport& report,
