@@ -213,6 +213,20 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
       {{"--html", "GEN"}, 1, "bbsview: GEN: Is a directory\n"},
       // A name from the command line reaches the terminal inert as well.
       {{"\x1b[2J.BBS"}, 1, "bbsview: ?[2J.BBS: No such file or directory\n"},
+      // C1 controls, raw or in UTF-8 (the one-byte CSI), and bytes that
+      // start no character; printable UTF-8 stands as it is.
+      {{"\x9b"
+        "2J\xc2\x9b"
+        "2J\xc2\x85.BBS"},
+       1,
+       "bbsview: ?2J??2J??.BBS: No such file or directory\n"},
+      {{"\xc3\xa9t\xc3\xa9 \xe2\x82\xac\xf0\x9f\x93\x9e.BBS"},
+       1,
+       "bbsview: \xc3\xa9t\xc3\xa9 \xe2\x82\xac\xf0\x9f\x93\x9e.BBS: "
+       "No such file or directory\n"},
+      {{"\xc0\x9b\xed\xa0\x80\xf8\x90\x80\x80\xc3\x7f\xe2\x82.BBS"},
+       1,
+       "bbsview: ?????????????.BBS: No such file or directory\n"},
       {{}, 2, usage},
       {{"--text"}, 2, usage},
       {{"--bold", "STATES.BBS"}, 2, usage},

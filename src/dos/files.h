@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "failure/failure.h"
-
-class Disk;
+#include "platform/disk.h"
 
 // Sequential byte reader, buffered.
 class InputFile {
@@ -27,10 +26,13 @@ class InputFile {
   // The next byte, or false at the end of the file or on a refusal.
   bool next(std::uint8_t* byte, Refusal* refusal);
   void close();
+  // The file opened last.
+  FileIdentity identity() const { return identity_; }
 
  private:
   Disk& disk_;
   int fd_ = -1;
+  FileIdentity identity_;
   std::vector<std::uint8_t> buffer_;
   std::size_t position_ = 0;
   bool atEnd_ = false;
@@ -57,6 +59,8 @@ class RecordInput {
   // buffer several times slower.
   Refusal readAt(std::uint64_t offset, void* out, std::size_t size);
   void close();
+  // The file opened last.
+  FileIdentity identity() const { return identity_; }
 
  private:
   Refusal readInto(std::uint64_t offset, std::uint8_t* out, std::size_t size);
@@ -68,6 +72,7 @@ class RecordInput {
 
   Disk& disk_;
   int fd_ = -1;
+  FileIdentity identity_;
   std::uint64_t length_ = 0;
   std::unique_ptr<Block> block_;  // made by the first small read
   std::uint64_t blockStart_ = 0;
@@ -84,7 +89,9 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  Refusal create(const std::string& dosPath);
+  // Refuses a target that is one of `inputs`, the files the run reads.
+  Refusal create(const std::string& dosPath,
+                 const std::vector<FileIdentity>& inputs = {});
   Refusal write(const void* data, std::size_t size);
   // Syncs the new file and puts it in the target's place.
   Refusal commit();
@@ -94,7 +101,12 @@ class ReplacementFile {
   const std::string& targetPath() const { return target_; }
 
  private:
-  Refusal findTarget(const std::string& hostPath);
+  Refusal findTarget(const std::string& hostPath,
+                     const std::vector<FileIdentity>& inputs);
+  Refusal followLink(const std::string& path, unsigned owner,
+                     std::string* walked, std::vector<std::string>* parts);
+  Refusal takeTarget(const std::string& path, const FileStatus& status,
+                     const std::vector<FileIdentity>& inputs);
   Refusal createTemporary();
 
   Disk& disk_;

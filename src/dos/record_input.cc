@@ -19,6 +19,7 @@ Refusal RecordInput::open(const std::string& dosPath) {
   fd_ = fd;
   FileStatus status;
   if (int err = disk_.status(fd_, &status)) return refusalFor(-err);
+  identity_ = status.identity;
   if (!status.isRegular) return FailureCode::kPathFileAccessError;
   length_ = status.size;
   // The pass reads front to back: let the host read ahead further.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <vector>
 
 #include "dos/files.h"
 #include "platform/disk.h"
@@ -208,4 +210,97 @@ TEST(ReplacementFileTest, DiskFullWhileWritingIsDiskFull) {
   EXPECT_EQ(replace(disk, "STATES.BBS", "new"),
             Refusal(FailureCode::kDiskFull));
   EXPECT_EQ(dir.read("STATES.BBS"), "old");
+}
+
+// Links anywhere on the way are followed a part at a time: in a directory
+// part, with ".." in the target, absolute, in a chain. A loop is refused.
+TEST(ReplacementFileTest, FollowsLinksOnTheWholeWay) {
+  TempDir dir;
+  dir.makeDirectory("real");
+  dir.makeDirectory("real/GEN");
+  ASSERT_EQ(symlink("real/GEN", (dir / "GEN").c_str()), 0);
+  ASSERT_EQ(symlink("../other/B.BBS", (dir / "real/GEN/A.BBS").c_str()), 0);
+  dir.makeDirectory("other");
+  ASSERT_EQ(
+      symlink((dir / "other/C.BBS").c_str(), (dir / "other/B.BBS").c_str()), 0);
+  ASSERT_EQ(symlink("LOOP.BBS", (dir / "LOOP.BBS").c_str()), 0);
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  // GEN/A.BBS -> real/GEN/A.BBS -> real/other/B.BBS: no such directory.
+  EXPECT_EQ(replace(disk, "GEN\\A.BBS", "new"),
+            Refusal(FailureCode::kPathNotFound));
+  ASSERT_EQ(symlink("../../other/B.BBS", (dir / "real/GEN/D.BBS").c_str()), 0);
+  ASSERT_FALSE(replace(disk, "GEN\\D.BBS", "new"));
+  EXPECT_EQ(dir.read("other/C.BBS"), "new");
+  EXPECT_EQ(replace(disk, "LOOP.BBS", "new"),
+            Refusal(FailureCode::kPathFileAccessError));
+  EXPECT_EQ(dir.listing(),
+            (std::set<std::string>{"GEN", "LOOP.BBS", "other", "other/B.BBS",
+                                   "other/C.BBS", "real", "real/GEN",
+                                   "real/GEN/A.BBS", "real/GEN/D.BBS"}));
+}
+
+// A replaced file must be one the caller does not read from.
+TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
+  TempDir dir;
+  dir.write("INPUT.DAT", "input");
+  ASSERT_EQ(symlink("INPUT.DAT", (dir / "STATES.BBS").c_str()), 0);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "INPUT.DAT").c_str(), &st), 0);
+  const FileIdentity input{static_cast<std::uint64_t>(st.st_dev),
+                           static_cast<std::uint64_t>(st.st_ino)};
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  ReplacementFile file(disk);
+  EXPECT_EQ(file.create("STATES.BBS", {FileIdentity{}, input}),
+            Refusal(FailureCode::kPathFileAccessError));
+  EXPECT_EQ(dir.read("INPUT.DAT"), "input");
+  EXPECT_EQ(dir.listing(), (std::set<std::string>{"INPUT.DAT", "STATES.BBS"}));
+}
+
+namespace {
+
+// Notes the calls that make a replacement durable, with what they act on.
+class DurabilityLog : public PosixDisk {
+ public:
+  int open(const std::string& path, OpenFor purpose, unsigned mode) override {
+    const int fd = PosixDisk::open(path, purpose, mode);
+    if (fd >= 0) paths_[fd] = path;
+    return fd;
+  }
+  int sync(int fd) override {
+    log.push_back("sync " + paths_[fd]);
+    return PosixDisk::sync(fd);
+  }
+  int close(int fd) override {
+    log.push_back("close " + paths_[fd]);
+    return PosixDisk::close(fd);
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    log.push_back("rename to " + to);
+    return PosixDisk::rename(from, to);
+  }
+  std::vector<std::string> log;
+
+ private:
+  std::map<int, std::string> paths_;
+};
+
+}  // namespace
+
+// The new file is on disk before it takes the old one's place, and the
+// directory, which holds the new name, after.
+TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
+  TempDir dir;
+  dir.makeDirectory("GEN");
+  dir.write("GEN/STATES.BBS", "old");
+  InDirectory here(dir.path());
+  DurabilityLog disk;
+  ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", "new"));
+  ASSERT_EQ(disk.log.size(), 5u);
+  EXPECT_EQ(disk.log[0].rfind("sync GEN/.STATES.BBS.", 0), 0u) << disk.log[0];
+  EXPECT_EQ(disk.log[1].rfind("close GEN/.STATES.BBS.", 0), 0u) << disk.log[1];
+  EXPECT_EQ(std::vector<std::string>(disk.log.begin() + 2, disk.log.end()),
+            (std::vector<std::string>{"rename to GEN/STATES.BBS", "sync GEN",
+                                      "close GEN"}));
 }
