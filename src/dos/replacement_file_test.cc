@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <vector>
 
 #include "dos/files.h"
 #include "platform/disk.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/forwarding_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -261,29 +261,18 @@ TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
 namespace {
 
 // Notes the calls that make a replacement durable, with what they act on.
-class DurabilityLog : public PosixDisk {
+class DurabilityLog : public ForwardingDisk {
  public:
-  int open(const std::string& path, OpenFor purpose, unsigned mode) override {
-    const int fd = PosixDisk::open(path, purpose, mode);
-    if (fd >= 0) paths_[fd] = path;
-    return fd;
-  }
-  int sync(int fd) override {
-    log.push_back("sync " + paths_[fd]);
-    return PosixDisk::sync(fd);
-  }
-  int close(int fd) override {
-    log.push_back("close " + paths_[fd]);
-    return PosixDisk::close(fd);
-  }
-  int rename(const std::string& from, const std::string& to) override {
-    log.push_back("rename to " + to);
-    return PosixDisk::rename(from, to);
-  }
+  using ForwardingDisk::ForwardingDisk;
   std::vector<std::string> log;
 
- private:
-  std::map<int, std::string> paths_;
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    if (call == Call::kSync || call == Call::kClose || call == Call::kRename) {
+      log.push_back(std::string(name(call)) + " " + path);
+    }
+    return pass();
+  }
 };
 
 }  // namespace
@@ -295,12 +284,18 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   dir.makeDirectory("GEN");
   dir.write("GEN/STATES.BBS", "old");
   InDirectory here(dir.path());
-  DurabilityLog disk;
+  PosixDisk posix;
+  DurabilityLog disk(posix);
   ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", "new"));
-  ASSERT_EQ(disk.log.size(), 5u);
-  EXPECT_EQ(disk.log[0].rfind("sync GEN/.STATES.BBS.", 0), 0u) << disk.log[0];
-  EXPECT_EQ(disk.log[1].rfind("close GEN/.STATES.BBS.", 0), 0u) << disk.log[1];
-  EXPECT_EQ(std::vector<std::string>(disk.log.begin() + 2, disk.log.end()),
-            (std::vector<std::string>{"rename to GEN/STATES.BBS", "sync GEN",
-                                      "close GEN"}));
+  // Each entry begins with this; the new file's name ends in a number.
+  const std::vector<std::string> kOrder = {
+      "sync GEN/.STATES.BBS.", "close GEN/.STATES.BBS.",
+      "rename GEN/.STATES.BBS.", "sync GEN", "close GEN"};
+  ASSERT_EQ(disk.log.size(), kOrder.size());
+  for (std::size_t i = 0; i < kOrder.size(); ++i) {
+    EXPECT_EQ(disk.log[i].substr(0, kOrder[i].size()), kOrder[i]) << i;
+  }
+  // The directory itself, not a file in it.
+  EXPECT_EQ(disk.log[3], "sync GEN");
+  EXPECT_EQ(disk.log[4], "close GEN");
 }
