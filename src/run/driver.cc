@@ -4,8 +4,10 @@
 #include "failure/report.h"
 #include "failure/sites.h"
 #include "platform/console.h"
+#include "platform/threads.h"
 #include "regions/regions.h"
 #include "run/run.h"
+#include "tally/parallel_count.h"
 #include "tally/tally.h"
 
 void countCallers(Disk& disk, const Config& config, Console& console,
@@ -16,10 +18,17 @@ void countCallers(Disk& disk, const Config& config, Console& console,
   // Counted in whole numbers: a float record number would stop growing at
   // 2^24 on a file larger than the DOS limit, and the loop never end.
   const std::uint64_t limit = userFile.wholeRecordCount();
-  for (std::uint64_t n = 1; n <= limit; ++n) {
-    const UserRecord& record = userFile.read(n);
-    showRecordNumber(console, n);
-    classifyAreaCode(areaCodeOf(record), tally);
+  // A large file is counted on several threads; a small one starts none.
+  const unsigned threads = countingThreads(limit, usableCores());
+  if (threads > 1) {
+    countInParallel(userFile, threads, tally,
+                    [&](std::uint64_t n) { showRecordNumber(console, n); });
+  } else {
+    for (std::uint64_t n = 1; n <= limit; ++n) {
+      const UserRecord& record = userFile.read(n);
+      showRecordNumber(console, n);
+      classifyAreaCode(areaCodeOf(record), tally);
+    }
   }
   userFile.close();
 }
