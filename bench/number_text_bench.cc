@@ -2,7 +2,7 @@
 // run, once the counting is done, so they only need to be far from mattering.
 #include <benchmark/benchmark.h>
 
-#include "regions/regions.h"
+#include "figures/figures.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/terminal_view.h"
+#include "console/console.h"
+#include "console/terminal_view.h"
 #include "run/progress.h"
 
 namespace {

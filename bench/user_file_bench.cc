@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
+#include "dos/files.h"
 #include "platform/disk.h"
-#include "platform/files.h"
 #include "run/config.h"
 #include "run/progress.h"
 #include "run/run.h"
@@ -60,7 +60,7 @@ void BM_ReadBlocksOnly(benchmark::State& state) {
   };
   auto block = std::make_unique<Block>();
   for (auto _ : state) {
-    const int fd = disk.open("USERS.DAT", 0, 0);
+    const int fd = disk.open("USERS.DAT", OpenFor::kReading, 0);
     std::uint64_t offset = 0;
     unsigned sum = 0;
     long n;
@@ -86,7 +86,7 @@ void BM_UserFilePass(benchmark::State& state) {
   for (auto _ : state) {
     Tally tally;
     UserFile userFile(disk);
-    userFile.open(config);
+    userFile.open(userFilePath(config));
     const std::uint64_t limit = userFile.wholeRecordCount();
     for (std::uint64_t n = 1; n <= limit; ++n) {
       const UserRecord& record = userFile.read(n);

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_path.h"
 #include "platform/disk.h"
-#include "platform/dos_path.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool hasForbiddenCharacter(std::string_view path) {
 // A disk where every directory exists and is empty, but the drives' roots.
 class EmptyDirectories : public Disk {
  public:
-  int open(const std::string&, int, unsigned) override { return -ENOENT; }
+  int open(const std::string&, OpenFor, unsigned) override { return -ENOENT; }
   long read(int, void*, std::size_t) override { return -EBADF; }
   long readAt(int, void*, std::size_t, std::uint64_t) override {
     return -EBADF;

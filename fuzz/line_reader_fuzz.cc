@@ -9,7 +9,6 @@
 #include <string>
 
 #include "failure/failure.h"
-#include "run/config.h"
 #include "run/line_reader.h"
 
 namespace {

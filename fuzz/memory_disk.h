@@ -3,8 +3,6 @@
 #ifndef ORVALMERE_FUZZ_MEMORY_DISK_H_
 #define ORVALMERE_FUZZ_MEMORY_DISK_H_
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,14 +16,15 @@ class MemoryDisk : public Disk {
  public:
   std::map<std::string, std::string> files;
 
-  int open(const std::string& path, int flags, unsigned) override {
+  int open(const std::string& path, OpenFor purpose, unsigned) override {
     if (path == ".") return openAs(path);
     const std::string name = plain(path);
     if (name.empty()) return -ENOENT;
-    if (flags & O_DIRECTORY) return -ENOTDIR;
+    if (purpose == OpenFor::kDirectory) return -ENOTDIR;
     const bool exists = files.count(name) > 0;
-    if ((flags & O_CREAT) && (flags & O_EXCL) && exists) return -EEXIST;
-    if (!exists && !(flags & O_CREAT)) return -ENOENT;
+    const bool creates = purpose == OpenFor::kNewFile;
+    if (creates && exists) return -EEXIST;
+    if (!exists && !creates) return -ENOENT;
     if (!exists) files[name];
     return openAs(name);
   }

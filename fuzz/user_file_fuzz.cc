@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "failure/report.h"
+#include "console/console.h"
 #include "fuzz/memory_disk.h"
-#include "platform/console.h"
+#include "run/report.h"
 #include "run/run.h"
 
 namespace {

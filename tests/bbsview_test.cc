@@ -4,18 +4,23 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
-#include "display/sample_bulletin.h"
+#include "tests/support/sample_bulletin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_safety.h"
 
@@ -34,6 +39,67 @@ std::string slurp(const std::string& path) {
   return text.str();
 }
 
+// An environment variable for the child: set to the value, or unset (null).
+using Variable = std::pair<std::string, const char*>;
+
+// A pseudo-terminal of a given width, and all the bytes it is sent.
+class PseudoTerminal {
+ public:
+  explicit PseudoTerminal(int columns) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const char* name = ptsname(master_);
+    if (name == nullptr) return;
+    slavePath_ = name;
+    // Held open, so that reading waits rather than fails while no one
+    // else has the terminal open.
+    slave_ = open(name, O_RDWR | O_NOCTTY);
+    struct winsize size = {};
+    size.ws_row = 25;
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (slave_ < 0 || ioctl(slave_, TIOCSWINSZ, &size) != 0) return;
+    reader_ = std::thread([this] { drain(); });
+  }
+  ~PseudoTerminal() {
+    stop();
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+
+  bool usable() const { return reader_.joinable(); }
+  const std::string& slavePath() const { return slavePath_; }
+  // All that was sent, once the writers are done.
+  std::string received() {
+    stop();
+    return received_;
+  }
+
+ private:
+  void drain() {
+    char buffer[4096];
+    for (;;) {
+      struct pollfd ready = {master_, POLLIN, 0};
+      const int n = poll(&ready, 1, 50);
+      if (n == 0 && stopping_) return;
+      if (n <= 0) continue;
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) return;
+      received_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  void stop() {
+    stopping_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slavePath_;
+  std::atomic<bool> stopping_{false};
+  std::string received_;
+  std::thread reader_;
+};
+
 class BbsviewTest : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return dir_ / name; }
@@ -43,21 +109,31 @@ class BbsviewTest : public ::testing::Test {
   }
 
   // Runs `argv` in the directory, standard output to `outPath` (a file of
-  // the directory by default), with HOME in the directory too.
-  Outcome run(const std::vector<std::string>& argv, std::string outPath = "") {
+  // the directory by default) and standard input from `inPath`, with HOME
+  // in the directory too and the variables set as given.
+  Outcome run(const std::vector<std::string>& argv, std::string outPath = "",
+              const std::string& inPath = "/dev/null",
+              const std::vector<Variable>& variables = {}) {
     if (outPath.empty()) outPath = path("stdout");
     const std::string errPath = path("stderr");
     pid_t child = fork();
     if (child == 0) {
       int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int none = open("/dev/null", O_RDONLY);
-      if (out < 0 || err < 0 || none < 0 || chdir(dir_.path().c_str()) != 0)
+      int in = open(inPath.c_str(), O_RDONLY);
+      if (out < 0 || err < 0 || in < 0 || chdir(dir_.path().c_str()) != 0)
         _exit(126);
-      dup2(none, 0);
+      dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
       setenv("HOME", dir_.path().c_str(), 1);
+      for (const auto& [name, value] : variables) {
+        if (value) {
+          setenv(name.c_str(), value, 1);
+        } else {
+          unsetenv(name.c_str());
+        }
+      }
       std::vector<char*> args;
       for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -74,9 +150,13 @@ class BbsviewTest : public ::testing::Test {
     return outcome;
   }
 
-  Outcome bbsview(std::vector<std::string> args, std::string outPath = "") {
+  std::vector<std::string> browser() const;
+
+  Outcome bbsview(std::vector<std::string> args, std::string outPath = "",
+                  const std::string& inPath = "/dev/null",
+                  const std::vector<Variable>& variables = {}) {
     args.insert(args.begin(), BBSVIEW_BIN);
-    return run(args, outPath);
+    return run(args, outPath, inPath, variables);
   }
 
   TempDir dir_;
@@ -108,7 +188,7 @@ TEST_F(BbsviewTest, ShowsTheBulletinInEachMode) {
   EXPECT_NE(rows[18].find("\u2502 NY   412 \u2502"), std::string::npos);
   EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
 
-  Outcome terminal = bbsview({path("STATES.BBS")});
+  Outcome terminal = bbsview({"--color=always", path("STATES.BBS")});
   EXPECT_EQ(terminal.status, 0);
   EXPECT_EQ(terminal.out.substr(0, 12), "\n\x1b[97;40m\u2588");
   EXPECT_EQ(terminal.out.substr(terminal.out.size() - 5), "\x1b[0m\n");
@@ -126,7 +206,8 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
     int status;
     std::string err;
   };
-  const std::string usage = "usage: bbsview [--html | --text] FILE\n";
+  const std::string usage =
+      "usage: bbsview [--html | --text] [--color=auto|always|never] FILE\n";
   const Case cases[] = {
       {{"NONE.BBS"}, 1, "bbsview: NONE.BBS: No such file or directory\n"},
       {{"--html", "GEN"}, 1, "bbsview: GEN: Is a directory\n"},
@@ -136,12 +217,95 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
       {{"--text"}, 2, usage},
       {{"--bold", "STATES.BBS"}, 2, usage},
       {{"A.BBS", "B.BBS"}, 2, usage},
+      {{"--color=blue", "STATES.BBS"}, 2, usage},
   };
   for (const Case& c : cases) {
     Outcome outcome = bbsview(c.args);
     EXPECT_EQ(outcome.status, c.status) << c.err;
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(outcome.out, "") << c.err;
+  }
+}
+
+TEST_F(BbsviewTest, HelpGoesToStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    Outcome outcome = bbsview({option});
+    EXPECT_EQ(outcome.status, 0) << option;
+    EXPECT_EQ(outcome.err, "") << option;
+    EXPECT_EQ(outcome.out.rfind("usage: bbsview ", 0), 0u) << outcome.out;
+    EXPECT_NE(outcome.out.find("--color=WHEN"), std::string::npos);
+  }
+}
+
+TEST_F(BbsviewTest, ADashReadsStandardInput) {
+  writeFile("STATES.BBS", sample_bulletin::bytes());
+  const std::string expected = bbsview({"--text", "STATES.BBS"}).out;
+  ASSERT_FALSE(expected.empty());
+  // From a file, and from a pipe, which cannot be read twice.
+  Outcome fromFile = bbsview({"--text", "-"}, "", path("STATES.BBS"));
+  EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out, expected);
+  Outcome fromPipe =
+      run({"/bin/sh", "-c", "cat STATES.BBS | '" BBSVIEW_BIN "' --text -"});
+  EXPECT_EQ(fromPipe.status, 0) << fromPipe.err;
+  EXPECT_EQ(fromPipe.out, expected);
+  Outcome page = bbsview({"--html", "-"}, "", path("STATES.BBS"));
+  EXPECT_NE(page.out.find("<title>standard input</title>"), std::string::npos);
+  // A directory on standard input is refused like a named one.
+  Outcome directory = bbsview({"-"}, "", dir_.path());
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.err, "bbsview: standard input: Is a directory\n");
+}
+
+// Colour and the width note, to a file and to terminals of 80 and 60
+// columns, by option and environment.
+TEST_F(BbsviewTest, ColourOnlyWhereWantedAndANoteWhenNarrow) {
+  writeFile("STATES.BBS", sample_bulletin::bytes());
+  const std::string narrowNote =
+      "bbsview: 60 columns, the bulletin needs 80: rows will wrap\n";
+  const struct {
+    const char* name;
+    int terminalColumns;  // 0: standard output is a file
+    std::vector<std::string> options;
+    std::vector<Variable> variables;
+    bool colour;
+    std::string err;
+  } kCases[] = {
+      {"auto to a file", 0, {}, {{"TERM", "xterm"}}, false, ""},
+      {"always to a file",
+       0,
+       {"--color=always"},
+       {{"NO_COLOR", "1"}},
+       true,
+       ""},
+      {"auto to a terminal", 80, {}, {{"TERM", "xterm"}}, true, ""},
+      {"NO_COLOR", 80, {}, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, false, ""},
+      {"TERM=dumb", 80, {}, {{"TERM", "dumb"}}, false, ""},
+      {"never", 80, {"--color=never"}, {{"TERM", "xterm"}}, false, ""},
+      {"narrow", 60, {}, {{"TERM", "xterm"}}, true, narrowNote},
+      {"narrow text", 60, {"--text"}, {{"TERM", "xterm"}}, false, narrowNote},
+      {"narrow page", 60, {"--html"}, {{"TERM", "xterm"}}, false, ""},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = c.options;
+    args.push_back("STATES.BBS");
+    std::vector<Variable> variables = {{"NO_COLOR", nullptr}};
+    variables.insert(variables.end(), c.variables.begin(), c.variables.end());
+    std::string shown;
+    Outcome outcome;
+    if (c.terminalColumns == 0) {
+      outcome = bbsview(args, "", "/dev/null", variables);
+      shown = outcome.out;
+    } else {
+      PseudoTerminal terminal(c.terminalColumns);
+      if (!terminal.usable()) GTEST_SKIP() << "no pseudo-terminal to be had";
+      outcome = bbsview(args, terminal.slavePath(), "/dev/null", variables);
+      shown = terminal.received();
+    }
+    EXPECT_EQ(outcome.status, 0) << c.name;
+    EXPECT_EQ(outcome.err, c.err) << c.name;
+    EXPECT_NE(shown.find("Callers By State"), std::string::npos) << c.name;
+    EXPECT_EQ(shown.find("\x1b[") != std::string::npos, c.colour) << c.name;
   }
 }
 
@@ -182,7 +346,6 @@ TEST_F(BbsviewTest, HostileFileReachesNoTerminalAsEscapes) {
   }
 }
 
-// Chromium headless, its profile in the test's directory.
 std::string findOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path ? path : "");
@@ -225,15 +388,13 @@ std::string pageTextOfGrid(const std::string& dom) {
   return text;
 }
 
-TEST_F(BbsviewTest, PageRendersInChromium) {
-  std::string chromium = findOnPath("chromium");
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
-  std::string timeout = findOnPath("timeout");
-  if (timeout.empty()) GTEST_SKIP() << "timeout is not installed";
-  writeFile("STATES.BBS", sample_bulletin::bytes());
-  ASSERT_EQ(bbsview({"--html", "STATES.BBS"}, path("page.html")).status, 0);
-
-  std::vector<std::string> browser = {timeout,
+// Headless Chromium with its profile in the test's directory; empty when
+// it or timeout is not installed.
+std::vector<std::string> BbsviewTest::browser() const {
+  const std::string chromium = findOnPath("chromium");
+  const std::string timeout = findOnPath("timeout");
+  if (chromium.empty() || timeout.empty()) return {};
+  std::vector<std::string> command = {timeout,
                                       "120",
                                       chromium,
                                       "--headless",
@@ -245,7 +406,15 @@ TEST_F(BbsviewTest, PageRendersInChromium) {
                                       "--disable-sync",
                                       "--hide-scrollbars",
                                       "--user-data-dir=" + path("profile")};
-  if (geteuid() == 0) browser.push_back("--no-sandbox");
+  if (geteuid() == 0) command.push_back("--no-sandbox");
+  return command;
+}
+
+TEST_F(BbsviewTest, PageRendersInChromium) {
+  const std::vector<std::string> browser = this->browser();
+  if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
+  writeFile("STATES.BBS", sample_bulletin::bytes());
+  ASSERT_EQ(bbsview({"--html", "STATES.BBS"}, path("page.html")).status, 0);
   const std::string page = "file://" + path("page.html");
 
   std::vector<std::string> shot = browser;
@@ -282,6 +451,80 @@ TEST_F(BbsviewTest, PageRendersInChromium) {
     for (const std::string& row : shown)
       found = found || row.find(count) != std::string::npos;
     EXPECT_TRUE(found) << count;
+  }
+}
+
+// The page measured in the browser: shown in a frame of the given width
+// (a browser window is never narrower than 500 px) of a page whose script
+// writes down the frame's width, how wide its document is, where the grid
+// ends, and the grid's height and letter size.
+struct PageLayout {
+  double window = 0, document = 0, gridRight = 0, gridHeight = 0, font = 0;
+};
+
+std::string framedPage(const std::string& page, int width) {
+  std::string quoted;
+  for (char c : page) {
+    if (c == '&') {
+      quoted += "&amp;";
+    } else if (c == '"') {
+      quoted += "&quot;";
+    } else {
+      quoted += c;
+    }
+  }
+  return "<!DOCTYPE html>\n<html><body style=\"margin:0\"><iframe style=\""
+         "border:0;width:" +
+         std::to_string(width) + "px;height:900px\" srcdoc=\"" + quoted +
+         "\"></iframe><script>onload=()=>{const w=frames[0];"
+         "const g=w.document.querySelector('pre');"
+         "const r=g.getBoundingClientRect();"
+         "const m=document.createElement('p');m.id='layout';"
+         "m.textContent=[w.innerWidth,w.document.documentElement.scrollWidth,"
+         "r.right,r.height,parseFloat(w.getComputedStyle(g).fontSize)]"
+         ".join(' ');document.body.appendChild(m);};</script></body></html>\n";
+}
+
+bool readLayout(const std::string& dom, PageLayout* layout) {
+  const std::string mark = "<p id=\"layout\">";
+  const std::size_t at = dom.find(mark);
+  if (at == std::string::npos) return false;
+  std::istringstream numbers(dom.substr(at + mark.size()));
+  numbers >> layout->window >> layout->document >> layout->gridRight >>
+      layout->gridHeight >> layout->font;
+  return static_cast<bool>(numbers);
+}
+
+// At a phone's width and at a desktop's, the whole grid shows, no row
+// wraps, and only the narrow window makes the letters smaller.
+TEST_F(BbsviewTest, PageScalesToTheWindow) {
+  const std::vector<std::string> browser = this->browser();
+  if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
+  writeFile("STATES.BBS", sample_bulletin::bytes());
+  Outcome html = bbsview({"--html", "STATES.BBS"});
+  ASSERT_EQ(html.status, 0);
+  const double rows =
+      static_cast<double>(lines(bbsview({"--text", "STATES.BBS"}).out).size());
+  for (int width : {412, 1280}) {
+    writeFile("framed.html", framedPage(html.out, width));
+    std::vector<std::string> dump = browser;
+    dump.push_back("--window-size=1400,1000");
+    dump.push_back("--dump-dom");
+    dump.push_back("file://" + path("framed.html"));
+    Outcome dom = run(dump);
+    ASSERT_EQ(dom.status, 0) << dom.err;
+    PageLayout layout;
+    ASSERT_TRUE(readLayout(dom.out, &layout)) << dom.out;
+    EXPECT_EQ(layout.window, width);
+    EXPECT_LE(layout.document, layout.window) << width;
+    EXPECT_LE(layout.gridRight, layout.window) << width;
+    EXPECT_NEAR(layout.gridHeight, rows * layout.font, 1.0) << width;
+    if (width < 1000) {
+      EXPECT_LT(layout.font, 20) << width;
+      EXPECT_GT(layout.font, 6) << width;
+    } else {
+      EXPECT_EQ(layout.font, 20) << width;
+    }
   }
 }
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <functional>
 
-#include "failure/report.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/disk.h"
+#include "run/report.h"
 #include "run/run.h"
 #include "tally/tally.h"
 #include "tests/support/board.h"
@@ -27,8 +27,8 @@ class ChangingDisk : public PosixDisk {
   ChangingDisk(When when, std::function<void()> change)
       : when_(when), change_(std::move(change)) {}
 
-  int open(const std::string& path, int flags, unsigned mode) override {
-    const int fd = PosixDisk::open(path, flags, mode);
+  int open(const std::string& path, OpenFor purpose, unsigned mode) override {
+    const int fd = PosixDisk::open(path, purpose, mode);
     if (path.size() >= 9 &&
         path.compare(path.size() - 9, 9, "USERS.DAT") == 0) {
       userFd_ = fd;

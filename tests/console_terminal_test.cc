@@ -13,8 +13,8 @@
 #include <thread>
 #include <utility>
 
-#include "platform/fake_terminal.h"
 #include "tests/support/board.h"
+#include "tests/support/fake_terminal.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

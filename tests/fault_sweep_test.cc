@@ -15,12 +15,12 @@
 
 #include <cerrno>
 
-#include "failure/report.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/disk.h"
-#include "platform/faulty_disk.h"
+#include "run/report.h"
 #include "run/run.h"
 #include "tests/support/board.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
 

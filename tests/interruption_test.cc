@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/fake_terminal.h"
 #include "tests/support/board.h"
+#include "tests/support/fake_terminal.h"
 #include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,9 +6,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "failure/report.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/disk.h"
+#include "run/report.h"
 #include "run/run.h"
 #include "tests/support/board.h"
 #include "tests/support/temp_dir.h"

@@ -24,19 +24,25 @@ class MakeUsers : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // The exit status of make-users run with the given arguments.
+  // The exit status of make-users run with the given arguments; what it
+  // says on standard error is kept in the directory.
   int run(const std::string& arguments) {
     const std::string command = std::string("'") + ORVALMERE_TOOLS_DIR +
-                                "/make-users' " + arguments + " 2>/dev/null";
+                                "/make-users' " + arguments + " 2>'" +
+                                (dir_ / "stderr").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
   }
 
   std::string make(const std::string& name, const std::string& arguments) {
     const fs::path path = dir_ / name;
     EXPECT_EQ(run("'" + path.string() + "' " + arguments), 0);
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return read(name);
   }
 
   fs::path dir_;
@@ -94,6 +100,19 @@ TEST_F(MakeUsers, RefusesBadArguments) {
   EXPECT_NE(run(path + " -1"), 0);
   EXPECT_NE(run(path + " 10 seed"), 0);
   EXPECT_NE(run("'" + (dir_ / "missing" / "x.dat").string() + "' 10"), 0);
+}
+
+TEST_F(MakeUsers, ReplacesAFileOnlyWithForce) {
+  const fs::path path = dir_ / "USERS.DAT";
+  std::ofstream(path, std::ios::binary) << "the board's own callers";
+  EXPECT_EQ(run("'" + path.string() + "' 10 1"), 1);
+  EXPECT_EQ(read("stderr"), "make-users: " + path.string() +
+                                " exists; give --force to replace it\n");
+  EXPECT_EQ(read("USERS.DAT"), "the board's own callers");
+
+  EXPECT_EQ(run("--force '" + path.string() + "' 10 1"), 0);
+  EXPECT_EQ(read("stderr"), "");
+  EXPECT_EQ(read("USERS.DAT").size(), 10 * kRecordSize);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// make-users FILE N [SEED]: writes a user file of N 256-byte records for
-// tests and benchmarks. The same seed always gives the same bytes: mostly
-// listed area codes, some unlisted three-digit codes, and a few foreign,
-// blank or zeroed telephone fields.
+// make-users [--force] FILE N [SEED]: writes a user file of N 256-byte
+// records for tests and benchmarks. The same seed always gives the same
+// bytes: mostly listed area codes, some unlisted three-digit codes, and a
+// few foreign, blank or zeroed telephone fields. Its natural output name is
+// a board's own USERS.DAT, so it replaces a file only when told to.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -166,24 +168,40 @@ bool parseCount(const char* text, std::uint64_t& value) {
 }
 
 int usage() {
-  std::fputs("usage: make-users FILE N [SEED]\n", stderr);
+  std::fputs("usage: make-users [--force] FILE N [SEED]\n", stderr);
   return 2;
+}
+
+// Without `force`, an existing file is left alone: "x" creates the file or
+// fails, in one step, so nothing can slip in between a check and the write.
+std::FILE* openOutput(const char* path, bool force) {
+  std::FILE* file = std::fopen(path, force ? "wb" : "wbx");
+  if (file) return file;
+  if (!force && errno == EEXIST) {
+    std::fprintf(stderr, "make-users: %s exists; give --force to replace it\n",
+                 path);
+  } else {
+    std::perror(path);
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool force = argc > 1 && std::strcmp(argv[1], "--force") == 0;
+  if (force) {
+    --argc;
+    ++argv;
+  }
   std::uint64_t count = 0;
   std::uint64_t seed = 1;
   if (argc < 3 || argc > 4 || !parseCount(argv[2], count) ||
       (argc == 4 && !parseCount(argv[3], seed))) {
     return usage();
   }
-  std::FILE* file = std::fopen(argv[1], "wb");
-  if (!file) {
-    std::perror(argv[1]);
-    return 1;
-  }
+  std::FILE* file = openOutput(argv[1], force);
+  if (!file) return 1;
   constexpr std::uint64_t kBlockRecords = 16384;
   std::vector<std::uint8_t> block(kBlockRecords * kRecordSize);
   SplitMix64 random(seed);

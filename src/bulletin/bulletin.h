@@ -5,10 +5,9 @@
 
 #include <string>
 
-#include "regions/regions.h"
+#include "figures/figures.h"
 
 class Disk;
-struct Config;
 
 // The contact telephone number shown in the footer.
 constexpr const char kContactTelephone[] = "(555) 555-0199";
@@ -18,9 +17,10 @@ constexpr const char kContactTelephone[] = "(555) 555-0199";
 void composeBulletin(const RegionLabels& labels, const Figures& figures,
                      float recordCount, std::string& out);
 
-// Creates or replaces line4 + ".BBS" with the bulletin, or stops the run
-// leaving any earlier bulletin as it was.
-void writeBulletin(Disk& disk, const Config& config, const RegionLabels& labels,
-                   const Figures& figures, float recordCount);
+// Creates or replaces the bulletin at a DOS path, or stops the run leaving
+// any earlier bulletin as it was.
+void writeBulletin(Disk& disk, const std::string& dosPath,
+                   const RegionLabels& labels, const Figures& figures,
+                   float recordCount);
 
 #endif  // ORVALMERE_BULLETIN_BULLETIN_H_

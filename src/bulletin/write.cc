@@ -1,12 +1,12 @@
 #include "bulletin/bulletin.h"
+#include "dos/files.h"
 #include "failure/sites.h"
-#include "platform/files.h"
-#include "run/config.h"
 
-void writeBulletin(Disk& disk, const Config& config, const RegionLabels& labels,
-                   const Figures& figures, float recordCount) {
+void writeBulletin(Disk& disk, const std::string& dosPath,
+                   const RegionLabels& labels, const Figures& figures,
+                   float recordCount) {
   ReplacementFile file(disk);
-  raiseIfRefused(file.create(config.line4 + ".BBS"), sites::kBulletinCreate);
+  raiseIfRefused(file.create(dosPath), sites::kBulletinCreate);
   std::string bytes;
   composeBulletin(labels, figures, recordCount, bytes);
   raiseIfRefused(file.write(bytes.data(), bytes.size()), sites::kBulletinWrite);

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
+#include "screen/screen.h"
 
 // One row of the screen: its cells up to the last column written.
 struct DisplayRow {

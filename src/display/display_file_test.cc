@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/sample_bulletin.h"
+#include "tests/support/sample_bulletin.h"
 
 namespace {
 

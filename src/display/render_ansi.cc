@@ -1,6 +1,6 @@
 #include "display/renderers.h"
-#include "platform/cp437.h"
-#include "platform/sgr.h"
+#include "screen/cp437.h"
+#include "screen/sgr.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "display/renderers.h"
-#include "platform/cp437.h"
-#include "platform/pc_colours.h"
+#include "screen/cp437.h"
+#include "screen/pc_colours.h"
 
 namespace {
 
@@ -14,12 +14,18 @@ constexpr char kHead[] =
     "<meta charset=\"utf-8\">\n"
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
     "'none'; style-src 'unsafe-inline'\">\n"
-    "<meta name=\"viewport\" content=\"width=device-width\">\n";
+    "<meta name=\"viewport\" content=\"width=device-width, "
+    "initial-scale=1\">\n";
 
+// The grid keeps its 80 columns at any width: below a desktop window the
+// letters shrink with it. 80 columns of a monospaced face are about 48.2
+// times its size, so 1.95vw leaves the 96vw inside the padding a little to
+// spare. A browser that knows no min() keeps the fixed 20px.
 constexpr char kStyle[] =
-    "body{margin:0;padding:16px;background:#000}\n"
+    "body{margin:0;padding:16px;padding:min(16px,2vw);background:#000}\n"
     "pre{display:inline-block;margin:0;color:#aaa;background:#000;"
-    "font:20px/1 \"DejaVu Sans Mono\",\"Liberation Mono\",monospace}\n";
+    "font:20px/1 \"DejaVu Sans Mono\",\"Liberation Mono\",monospace;"
+    "font-size:min(20px,1.95vw)}\n";
 
 void appendEscaped(std::string& out, char32_t c) {
   switch (c) {

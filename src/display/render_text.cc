@@ -1,5 +1,5 @@
 #include "display/renderers.h"
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bulletin/bulletin.h"
-#include "display/sample_bulletin.h"
+#include "tests/support/sample_bulletin.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <set>
 
-#include "failure/report.h"
 #include "failure/sites.h"
 
 TEST(FailureTest, EveryKindHasItsMessage) {
@@ -33,13 +32,6 @@ TEST(FailureTest, EveryKindHasItsMessage) {
   for (const auto& c : kCases) {
     EXPECT_STREQ(failureMessage(c.code), c.message) << static_cast<int>(c.code);
   }
-}
-
-TEST(FailureTest, ReportIsOneLineBetweenLineEnds) {
-  RunFailure failure(FailureCode::kFileNotFound, FailureSite{0x1A2B, 0x003C});
-  EXPECT_EQ(failureReportText(failure),
-            "\r\nFile not found in line No line number in module VORMAK15 at "
-            "address 1A2B:003C\r\n");
 }
 
 TEST(FailureTest, AddressIsFourAndFourUpperCaseHexDigits) {

@@ -19,12 +19,19 @@ struct FileStatus {
   unsigned gid = 0;   // group
 };
 
+// What a file is opened for.
+enum class OpenFor {
+  kReading,    // read only; never waits for a writer (a FIFO, a device)
+  kDirectory,  // a directory, read only, to sync what it lists
+  kNewFile,    // write only, created by this open, never through a link
+};
+
 class Disk {
  public:
   virtual ~Disk() = default;
 
-  // A file descriptor, or -errno. `flags` are the host's O_ flags.
-  virtual int open(const std::string& path, int flags, unsigned mode) = 0;
+  // A file descriptor, or -errno. `mode` is the new file's permission bits.
+  virtual int open(const std::string& path, OpenFor purpose, unsigned mode) = 0;
   virtual long read(int fd, void* buffer, std::size_t size) = 0;
   virtual long readAt(int fd, void* buffer, std::size_t size,
                       std::uint64_t offset) = 0;
@@ -51,7 +58,7 @@ class Disk {
 // The real disk, through POSIX.
 class PosixDisk : public Disk {
  public:
-  int open(const std::string& path, int flags, unsigned mode) override;
+  int open(const std::string& path, OpenFor purpose, unsigned mode) override;
   long read(int fd, void* buffer, std::size_t size) override;
   long readAt(int fd, void* buffer, std::size_t size,
               std::uint64_t offset) override;

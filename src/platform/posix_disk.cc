@@ -21,9 +21,22 @@ void fill(const struct stat& st, FileStatus* status) {
   status->gid = st.st_gid;
 }
 
+int openFlags(OpenFor purpose) {
+  switch (purpose) {
+    case OpenFor::kReading:
+      return O_RDONLY | O_NONBLOCK;
+    case OpenFor::kDirectory:
+      return O_RDONLY | O_DIRECTORY;
+    case OpenFor::kNewFile:
+      return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  }
+  return O_RDONLY;
+}
+
 }  // namespace
 
-int PosixDisk::open(const std::string& path, int flags, unsigned mode) {
+int PosixDisk::open(const std::string& path, OpenFor purpose, unsigned mode) {
+  const int flags = openFlags(purpose);
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);

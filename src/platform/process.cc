@@ -115,13 +115,23 @@ void setInterruptRemovePath(const char* path) { removePath.store(path); }
 
 void setInterruptTerminalReset(const char* text) { terminalReset.store(text); }
 
+long processId() { return static_cast<long>(getpid()); }
+
+unsigned long clockNanoseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<unsigned long>(now.tv_nsec);
+}
+
 InterruptsHeld::InterruptsHeld() {
+  static_assert(sizeof(sigset_t) <= sizeof saved_ &&
+                alignof(sigset_t) <= alignof(std::max_align_t));
   sigset_t held;
   sigemptyset(&held);
   for (int signal : kInterruptSignals) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &saved_);
+  sigprocmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
 }
 
 InterruptsHeld::~InterruptsHeld() {
-  sigprocmask(SIG_SETMASK, &saved_, nullptr);
+  sigprocmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr);
 }

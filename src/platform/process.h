@@ -3,9 +3,13 @@
 #ifndef ORVALMERE_PLATFORM_PROCESS_H_
 #define ORVALMERE_PLATFORM_PROCESS_H_
 
-#include <signal.h>
-
+#include <cstddef>
 #include <string_view>
+
+// The process's id, and the nanoseconds into the real-time clock's second:
+// together, a name no other process is using.
+long processId();
+unsigned long clockNanoseconds();
 
 bool standardInputIsTerminal();
 bool standardOutputIsTerminal();
@@ -45,7 +49,9 @@ class InterruptsHeld {
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 
  private:
-  sigset_t saved_;
+  // The saved signal mask, kept in bytes so this header needs no system
+  // header; process.cc checks that it fits.
+  alignas(alignof(std::max_align_t)) unsigned char saved_[128];
 };
 
 #endif  // ORVALMERE_PLATFORM_PROCESS_H_

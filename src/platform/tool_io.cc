@@ -1,6 +1,7 @@
 #include "platform/tool_io.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +20,26 @@ bool BlockFileReader::fail(int errorNumber) {
 bool BlockFileReader::open(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return fail(errno);
+  return checkOpened();
+}
+
+// A copy of the descriptor, so that closing it leaves standard input be.
+bool BlockFileReader::openStandardInput() {
+  fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) return fail(errno);
+  return checkOpened();
+}
+
+bool BlockFileReader::checkOpened() {
   struct stat status;
   if (fstat(fd_, &status) != 0) return fail(errno);
   if (S_ISDIR(status.st_mode)) return fail(EISDIR);
   regular_ = S_ISREG(status.st_mode);
+  if (regular_) {
+    const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+    if (here < 0) return fail(errno);
+    start_ = here;
+  }
   buffer_.resize(kBlockSize);
   return true;
 }
@@ -40,7 +57,8 @@ bool BlockFileReader::next(std::string_view* block) {
 
 bool BlockFileReader::rewind() {
   if (!regular_) return false;
-  if (::lseek(fd_, 0, SEEK_SET) != 0) return fail(errno);
+  if (::lseek(fd_, static_cast<off_t>(start_), SEEK_SET) != start_)
+    return fail(errno);
   return true;
 }
 
@@ -55,4 +73,10 @@ bool writeStandardOutputFully(std::string_view text, std::string* error) {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
+}
+
+int standardOutputColumns() {
+  struct winsize size;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
 }

@@ -1,6 +1,6 @@
 // Input and output of the companion tools: a file named on the command line
-// (a host path, not a DOS one) read in blocks, and standard output written
-// with its errors reported.
+// (a host path, not a DOS one) or standard input read in blocks, and
+// standard output written with its errors reported.
 #ifndef ORVALMERE_PLATFORM_TOOL_IO_H_
 #define ORVALMERE_PLATFORM_TOOL_IO_H_
 
@@ -21,6 +21,8 @@ class BlockFileReader {
   // False, with error() telling why, when the file cannot be read; a
   // directory is refused here rather than at the first read.
   bool open(const std::string& path);
+  // Reads standard input instead, from where it stands.
+  bool openStandardInput();
   // The next block, empty at the end of the file; false on a read error.
   // The block stays valid until the next call.
   bool next(std::string_view* block);
@@ -30,9 +32,11 @@ class BlockFileReader {
 
  private:
   bool fail(int errorNumber);
+  bool checkOpened();
 
   int fd_ = -1;
   bool regular_ = false;
+  long long start_ = 0;  // where rewind() goes back to
   std::vector<char> buffer_;
   std::string error_;
 };
@@ -40,5 +44,9 @@ class BlockFileReader {
 // Writes all of `text` to standard output; false, with the reason in
 // `error`, when it cannot (a full disk, a closed pipe).
 bool writeStandardOutputFully(std::string_view text, std::string* error);
+
+// The width of the terminal that standard output is, in columns; 0 when it
+// is no terminal or does not say.
+int standardOutputColumns();
 
 #endif  // ORVALMERE_PLATFORM_TOOL_IO_H_

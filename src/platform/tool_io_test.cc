@@ -1,5 +1,6 @@
 #include "platform/tool_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -59,6 +60,30 @@ TEST_F(BlockFileReaderTest, APipeCannotRewind) {
   close(fds[0]);
   EXPECT_FALSE(file.rewind());
   EXPECT_EQ(readAll(file), "abc");
+}
+
+// Standard input already read in part (a script's header taken off, say)
+// is read, and read again, from where it stood.
+TEST_F(BlockFileReaderTest, StandardInputFromWhereItStands) {
+  std::ofstream(dir_ + "/f", std::ios::binary) << "headerbody";
+  const int saved = dup(STDIN_FILENO);
+  const int fd = open((dir_ + "/f").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lseek(fd, 6, SEEK_SET), 6);
+  ASSERT_EQ(dup2(fd, STDIN_FILENO), STDIN_FILENO);
+  close(fd);
+  std::string first, second;
+  {
+    BlockFileReader file;
+    if (file.openStandardInput()) {
+      first = readAll(file);
+      if (file.rewind()) second = readAll(file);
+    }
+  }
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_EQ(first, "body");
+  EXPECT_EQ(second, "body");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "run/config.h"
 
+#include "dos/files.h"
 #include "failure/sites.h"
-#include "platform/files.h"
 #include "run/line_reader.h"
 
 namespace {

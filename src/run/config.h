@@ -15,8 +15,13 @@ struct Config {
   std::string line4;
 };
 
-// The longest line a run can hold; a longer one stops the run.
-constexpr std::size_t kMaxLineLength = 32767;
+// What lines 3 and 4 name: the user file and the bulletin.
+inline std::string userFilePath(const Config& config) {
+  return config.line3 + "USERS.DAT";
+}
+inline std::string bulletinPath(const Config& config) {
+  return config.line4 + ".BBS";
+}
 
 // Reads VORMAK.CFG from the current directory, or stops the run.
 Config readConfig(Disk& disk);

@@ -8,7 +8,7 @@
 
 #include "failure/failure.h"
 #include "platform/disk.h"
-#include "platform/faulty_disk.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <new>
 
 #include "bulletin/bulletin.h"
-#include "failure/report.h"
+#include "console/console.h"
 #include "failure/sites.h"
-#include "platform/console.h"
+#include "figures/figures.h"
 #include "platform/threads.h"
-#include "regions/regions.h"
+#include "run/report.h"
 #include "run/run.h"
 #include "tally/parallel_count.h"
 #include "tally/tally.h"
@@ -13,7 +13,7 @@
 void countCallers(Disk& disk, const Config& config, Console& console,
                   Tally& tally) {
   UserFile userFile(disk);
-  userFile.open(config);
+  userFile.open(userFilePath(config));
   tally.recordCount = userFile.recordCount();
   // Counted in whole numbers: a float record number would stop growing at
   // 2^24 on a file larger than the DOS limit, and the loop never end.
@@ -44,7 +44,7 @@ void runSteps(Disk& disk, Console& console) {
   countCallers(disk, config, console, tally);
   const Figures figures = computeFigures(tally);
   showSteps(console, 2);
-  writeBulletin(disk, config, labels, figures, tally.recordCount);
+  writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount);
 }
 
 int reportFailure(Console& console, FailureReport& report,

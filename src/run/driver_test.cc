@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "failure/report.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/disk.h"
-#include "platform/faulty_disk.h"
+#include "run/report.h"
 #include "run/run.h"
 #include "tally/tally.h"
 #include "tests/support/board.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -39,9 +39,9 @@ class PathLog : public Disk {
   // The most descriptors that were open at one time.
   std::size_t mostOpen() const { return mostOpen_; }
 
-  int open(const std::string& path, int flags, unsigned mode) override {
+  int open(const std::string& path, OpenFor purpose, unsigned mode) override {
     entries_.push_back({Call::kOpen, path});
-    const int fd = inner_.open(path, flags, mode);
+    const int fd = inner_.open(path, purpose, mode);
     if (fd >= 0) {
       paths_[fd] = path;
       opened_.push_back(path);

@@ -1,7 +1,6 @@
 #include "run/line_reader.h"
 
 #include "failure/sites.h"
-#include "run/config.h"
 
 namespace {
 constexpr std::uint8_t kCarriageReturn = 13;

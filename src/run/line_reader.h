@@ -4,11 +4,15 @@
 #ifndef ORVALMERE_RUN_LINE_READER_H_
 #define ORVALMERE_RUN_LINE_READER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "failure/failure.h"
+
+// The longest line a run can hold; a longer one stops the run.
+constexpr std::size_t kMaxLineLength = 32767;
 
 class LineReader {
  public:

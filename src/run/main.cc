@@ -1,9 +1,9 @@
 // orvalmere: counts the board's callers by state and province and writes
 // the bulletin. Takes no arguments and reads no environment variable.
-#include "failure/report.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/disk.h"
 #include "platform/process.h"
+#include "run/report.h"
 #include "run/run.h"
 
 int main() {

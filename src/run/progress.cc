@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 

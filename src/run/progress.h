@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 // Clears the screen and paints the banner.
 void showBanner(Console& console);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/fake_terminal.h"
-#include "platform/terminal_view.h"
+#include "console/console.h"
+#include "console/terminal_view.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "failure/failure.h"
 #include "regions/region_tables.h"
@@ -14,7 +15,6 @@
 
 class Disk;
 class RecordInput;
-struct Config;
 
 // Caller counts of one run, as single-precision whole numbers. stateCounters
 // [k - 1] belongs to state region k, provinceCounters[k - 1] to province k.
@@ -111,8 +111,8 @@ class UserFile {
   explicit UserFile(Disk& disk);
   ~UserFile();
 
-  // Opens line3 + "USERS.DAT" for reading, or stops the run.
-  void open(const Config& config);
+  // Opens the user file at a DOS path for reading, or stops the run.
+  void open(const std::string& dosPath);
   float recordCount() const { return static_cast<float>(records_); }
   // The same as a whole number: a file too large for the DOS limit may hold
   // more records than a float counts exactly.

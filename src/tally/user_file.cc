@@ -1,21 +1,15 @@
 #include <algorithm>
 
+#include "dos/files.h"
 #include "failure/sites.h"
-#include "platform/files.h"
-#include "run/config.h"
 #include "tally/tally.h"
-
-namespace {
-constexpr char kUserFileName[] = "USERS.DAT";
-}
 
 UserFile::UserFile(Disk& disk) : input_(std::make_unique<RecordInput>(disk)) {}
 
 UserFile::~UserFile() = default;
 
-void UserFile::open(const Config& config) {
-  raiseIfRefused(input_->open(config.line3 + kUserFileName),
-                 sites::kUserFileOpen);
+void UserFile::open(const std::string& dosPath) {
+  raiseIfRefused(input_->open(dosPath), sites::kUserFileOpen);
   records_ = input_->length() / kRecordSize;
   if (!block_) block_.reset(new Block);
   blockFirst_ = 0;

@@ -6,9 +6,8 @@
 
 #include "failure/sites.h"
 #include "platform/disk.h"
-#include "platform/faulty_disk.h"
-#include "run/config.h"
 #include "tally/tally.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -48,7 +47,7 @@ TEST(UserFileTest, HandsOutEveryRecordReadInBlocks) {
   PosixDisk posix;
   FaultyDisk disk(posix);
   UserFile file(disk);
-  file.open(Config{});
+  file.open("USERS.DAT");
   ASSERT_EQ(file.wholeRecordCount(), records);
   EXPECT_EQ(file.recordCount(), static_cast<float>(records));
   for (std::uint64_t n = 1; n <= records; ++n) {
@@ -76,7 +75,7 @@ TEST(UserFileTest, RecordsLostToAShrinkingFileReadAsZeros) {
   InDirectory here(dir.path());
   PosixDisk disk;
   UserFile file(disk);
-  file.open(Config{});
+  file.open("USERS.DAT");
   const std::size_t kept = 100 * kRecordSize + 10;
   ASSERT_EQ(truncate((dir / "USERS.DAT").c_str(), kept), 0);
   ASSERT_EQ(file.wholeRecordCount(), records);
@@ -99,7 +98,7 @@ TEST(UserFileTest, RefusedReadStopsTheRun) {
   FaultyDisk disk(posix);
   disk.failEvery(FaultyDisk::Call::kReadAt, EIO);
   UserFile file(disk);
-  file.open(Config{});
+  file.open("USERS.DAT");
   try {
     file.read(1);
     FAIL() << "the read went through";

@@ -1,15 +1,35 @@
 // bbsview: shows a bulletin as the board's callers see it, on the terminal,
 // as a web page or as plain text.
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "display/view.h"
+#include "display/view_options.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
 
 namespace {
 
-constexpr char kUsage[] = "usage: bbsview [--html | --text] FILE\n";
+constexpr char kUsage[] =
+    "usage: bbsview [--html | --text] [--color=auto|always|never] FILE\n";
+
+constexpr char kVersion[] = "bbsview (Orvalmere) " ORVALMERE_VERSION "\n";
+
+constexpr char kHelp[] =
+    "Shows a bulletin (display codes and code page 437 bytes) as the board's\n"
+    "callers see it. FILE - reads standard input.\n"
+    "\n"
+    "  (no option)   on the terminal, in colour\n"
+    "  --text        as plain UTF-8 text\n"
+    "  --html        as a self-contained web page\n"
+    "  --color=WHEN  colour on the terminal: auto (the default: only when\n"
+    "                standard output is a terminal, TERM is not dumb and\n"
+    "                NO_COLOR is not set), always or never\n"
+    "  -h, --help    shows this help\n"
+    "  --version     shows the version\n";
+
+// The grid of the board's screen.
+constexpr int kScreenColumns = 80;
 
 class FileSource : public ByteSource {
  public:
@@ -52,26 +72,51 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The terminal view without colour is the plain text.
+ViewMode shownMode(const ViewOptions& options) {
+  if (options.mode != ViewMode::kTerminal) return options.mode;
+  const bool colour =
+      viewInColour(options.colour, standardOutputIsTerminal(),
+                   std::getenv("NO_COLOR"), std::getenv("TERM"));
+  return colour ? ViewMode::kTerminal : ViewMode::kText;
+}
+
+// Rows wider than the terminal wrap; say so once, rather than leave the
+// reader to guess at a broken screen.
+void noteNarrowTerminal(ViewMode mode) {
+  if (mode == ViewMode::kHtml) return;
+  const int columns = standardOutputColumns();
+  if (columns <= 0 || columns >= kScreenColumns) return;
+  // Short enough to fit on the narrow terminal itself.
+  writeStandardError("bbsview: " + std::to_string(columns) +
+                     " columns, the bulletin needs " +
+                     std::to_string(kScreenColumns) + ": rows will wrap\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  ViewMode mode = ViewMode::kTerminal;
-  int next = 1;
-  if (next < argc && std::strcmp(argv[next], "--html") == 0) {
-    mode = ViewMode::kHtml;
-    ++next;
-  } else if (next < argc && std::strcmp(argv[next], "--text") == 0) {
-    mode = ViewMode::kText;
-    ++next;
-  }
-  if (next + 1 != argc || (argv[next][0] == '-' && argv[next][1] != '\0')) {
+  const std::optional<ViewOptions> options =
+      parseViewOptions(argc - 1, argv + 1);
+  if (!options) {
     writeStandardError(kUsage);
     return 2;
   }
-  const std::string path = argv[next];
+  if (options->help || options->version) {
+    std::string error;
+    const std::string text =
+        options->help ? std::string(kUsage) + kHelp : kVersion;
+    if (writeStandardOutputFully(text, &error)) return 0;
+    return fail("standard output", error);
+  }
+  const bool fromInput = options->file == "-";
+  const std::string path = fromInput ? "standard input" : options->file;
 
   BlockFileReader file;
-  if (!file.open(path)) return fail(path, file.error());
+  if (!(fromInput ? file.openStandardInput() : file.open(path)))
+    return fail(path, file.error());
+  const ViewMode mode = shownMode(*options);
+  noteNarrowTerminal(mode);
   FileSource source(file);
   StandardOutput output;
   switch (viewDisplayFile(source, mode, baseName(path), output)) {

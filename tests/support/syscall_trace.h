@@ -15,18 +15,6 @@
 
 #include "tests/support/temp_dir.h"
 
-// The program of that name on the PATH, or "" when there is none.
-inline std::string findProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 inline std::string straceBinary() { return findProgram("strace"); }
 
 // Why strace cannot be used here, or "" when it can.

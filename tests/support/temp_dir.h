@@ -139,6 +139,24 @@ inline ProgramResult runProgram(const std::string& dir,
   return result;
 }
 
+// The program of that name on the PATH, or "" when there is none.
+inline std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// Runs a shell command line in `dir`, standard input from /dev/null.
+inline ProgramResult runShell(const std::string& dir,
+                              const std::string& command) {
+  return runProgram(dir, {"/bin/sh", "-c", command});
+}
+
 // The report line a failure writes.
 inline std::string reportLine(const std::string& message,
                               const std::string& address) {

@@ -1,0 +1,203 @@
+#include "console/terminal_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "platform/process.h"
+#include "screen/cp437.h"
+#include "screen/pc_colours.h"
+
+namespace {
+
+// The clock is read about this often while records are counted, and at
+// least every kMaxStride calls, so that a sudden slowdown is noticed soon.
+constexpr std::chrono::nanoseconds kCheckInterval =
+    std::chrono::milliseconds(1);
+constexpr long long kMaxStride = 64;
+
+constexpr char kEscape = '\x1b';
+
+int clamp(int value, int low, int high) {
+  return std::min(std::max(value, low), high);
+}
+
+}  // namespace
+
+TerminalPort standardErrorPort() {
+  TerminalPort port;
+  port.write = writeStandardError;
+  port.now = TerminalPort::Clock::now;
+  port.setInterruptReset = setInterruptTerminalReset;
+  return port;
+}
+
+TerminalView::TerminalView(TerminalPort port) : port_(std::move(port)) {
+  out_.reserve(4096);
+}
+
+TerminalView::~TerminalView() { disarmInterruptReset(); }
+
+void TerminalView::cleared(const Screen& screen) {
+  clearPending_ = true;
+  blank_ = screen.cell(1, 1);
+}
+
+bool TerminalView::clockSaysPaint() {
+  const auto now = port_.now();
+  // Aim at one clock reading per kCheckInterval: the stride follows the
+  // pace of the calls, growing at most twofold at a time.
+  const auto gap = now - lastCheck_;
+  const long long fit =
+      gap.count() > 0 ? stride_ * kCheckInterval / gap : kMaxStride;
+  stride_ = static_cast<int>(
+      std::clamp(fit, 1LL, std::min(2LL * stride_, kMaxStride)));
+  lastCheck_ = now;
+  if (paintedOnce_ && now - lastPaint_ < kPaintInterval) return false;
+  lastPaint_ = now;
+  paintedOnce_ = true;
+  return true;
+}
+
+void TerminalView::paintSoon(const Screen& screen) {
+  paintCells(screen);
+  // The cursor waits below the painted rows, in the terminal's own colours,
+  // where keys typed meanwhile echo without spoiling them.
+  const int last = lastUsedRow();
+  if (penKnown_) resetPen();
+  moveTo(last + 1, 1);
+  send();
+  armInterruptReset(last);
+}
+
+void TerminalView::refresh(const Screen& screen) {
+  paintCells(screen);
+  resetPen();
+  moveTo(screen.cursorRow(), screen.cursorColumn());
+  send();
+  disarmInterruptReset();
+}
+
+void TerminalView::finish(const Screen& screen) {
+  paintCells(screen);
+  resetPen();
+  const int last = lastUsedRow();
+  if (last == 0) {
+    moveTo(1, 1);
+  } else {
+    // A line end rather than a move below, so that a terminal with fewer
+    // rows scrolls instead of overwriting the last one.
+    moveTo(last, 1);
+    out_ += "\r\n";
+    row_ = column_ = 0;
+  }
+  send();
+  disarmInterruptReset();
+}
+
+void TerminalView::paintCells(const Screen& screen) {
+  if (clearPending_) clearTerminal();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      Cell& shown = painted_[(row - 1) * kScreenColumns + (column - 1)];
+      if (paintedKnown_ && cell == shown) continue;
+      moveTo(row, column);
+      setPen(cell);
+      const char32_t glyph = cp437Glyph(cell.character);
+      appendUtf8(out_, glyph);
+      shown = cell;
+      // Terminals differ on the width of some symbols, and on where the
+      // cursor goes after the last column: then the next cell moves there.
+      column_ = glyph < 0x80 && column < kScreenColumns ? column + 1 : 0;
+    }
+  }
+  paintedKnown_ = true;
+}
+
+void TerminalView::clearTerminal() {
+  setPen(blank_);
+  out_ += "\x1b[2J\x1b[H";
+  painted_.fill(blank_);
+  paintedKnown_ = true;
+  clearPending_ = false;
+  row_ = column_ = 1;
+}
+
+void TerminalView::moveTo(int row, int column) {
+  row = clamp(row, 1, kScreenRows);
+  column = clamp(column, 1, kScreenColumns);
+  if (row == row_ && column == column_) return;
+  out_ += kEscape;
+  out_ += '[';
+  appendNumber(row);
+  out_ += ';';
+  appendNumber(column);
+  out_ += 'H';
+  row_ = row;
+  column_ = column;
+}
+
+void TerminalView::setPen(const Cell& cell) {
+  if (penKnown_ && cell.foreground == pen_.foreground &&
+      cell.background == pen_.background) {
+    return;
+  }
+  out_ += kEscape;
+  out_ += "[0;";
+  if (cell.foreground > 15) out_ += "5;";  // 16 to 31 blink
+  appendNumber(ansiForeground(cell.foreground));
+  out_ += ';';
+  appendNumber(ansiBackground(cell.background));
+  out_ += 'm';
+  pen_ = cell;
+  penKnown_ = true;
+}
+
+void TerminalView::resetPen() {
+  out_ += "\x1b[0m";
+  penKnown_ = false;
+}
+
+void TerminalView::appendNumber(int value) {
+  char digits[12];
+  int length = std::snprintf(digits, sizeof digits, "%d", value);
+  out_.append(digits, static_cast<std::size_t>(length));
+}
+
+void TerminalView::send() {
+  if (out_.empty()) return;
+  port_.write(out_);
+  out_.clear();
+}
+
+int TerminalView::lastUsedRow() const {
+  if (!paintedKnown_) return 0;
+  for (int row = kScreenRows; row >= 1; --row) {
+    const auto begin = painted_.begin() + (row - 1) * kScreenColumns;
+    const auto end = begin + kScreenColumns;
+    if (std::any_of(begin, end, [&](const Cell& c) { return c != blank_; })) {
+      return row;
+    }
+  }
+  return 0;
+}
+
+void TerminalView::armInterruptReset(int last) {
+  if (!port_.setInterruptReset || last == armedRow_) return;
+  auto& text = resetTexts_[resetIndex_ ^ 1];
+  if (last == 0) {
+    std::snprintf(text.data(), text.size(), "\x1b[0m");
+  } else {
+    std::snprintf(text.data(), text.size(), "\x1b[0m\x1b[%d;1H\r\n", last);
+  }
+  port_.setInterruptReset(text.data());
+  resetIndex_ ^= 1;
+  armedRow_ = last;
+}
+
+void TerminalView::disarmInterruptReset() {
+  if (armedRow_ < 0 || !port_.setInterruptReset) return;
+  port_.setInterruptReset(nullptr);
+  armedRow_ = -1;
+}

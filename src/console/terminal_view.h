@@ -1,0 +1,103 @@
+// Shows the screen model on an ANSI terminal. It remembers what it last
+// painted and sends only the cells that changed since (cursor position, SGR
+// colours, the glyph as UTF-8), and while a run counts records it paints at
+// most every 50 ms, so the terminal's speed never sets the run's.
+#ifndef ORVALMERE_CONSOLE_TERMINAL_VIEW_H_
+#define ORVALMERE_CONSOLE_TERMINAL_VIEW_H_
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "screen/screen.h"
+
+// What a view needs of its terminal; tests give fakes.
+struct TerminalPort {
+  using Clock = std::chrono::steady_clock;
+
+  // Sends bytes to the terminal.
+  std::function<void(std::string_view)> write;
+  std::function<Clock::time_point()> now;
+  // Registers the bytes that put the terminal right if a signal ends the
+  // run (null for none). The text stays valid while registered.
+  std::function<void(const char*)> setInterruptReset;
+};
+
+// Standard error, the steady clock and the process's interrupt handler.
+TerminalPort standardErrorPort();
+
+class TerminalView {
+ public:
+  // The least time between two paints while records are counted.
+  static constexpr std::chrono::milliseconds kPaintInterval{50};
+
+  explicit TerminalView(TerminalPort port);
+  ~TerminalView();
+  TerminalView(const TerminalView&) = delete;
+  TerminalView& operator=(const TerminalView&) = delete;
+
+  // The model has just been cleared: the next paint clears the terminal in
+  // the blank's colours and homes its cursor.
+  void cleared(const Screen& screen);
+  // Reads the clock: true when kPaintInterval has passed since the last
+  // paint. The caller calls it only every callsBetweenChecks() calls of its
+  // own, counted inline, so that a record costs a decrement.
+  bool clockSaysPaint();
+  int callsBetweenChecks() const { return stride_; }
+  // Paints what changed and leaves the cursor below the painted rows.
+  void paintSoon(const Screen& screen);
+  // Paints now, resets the colours and leaves the cursor at the model's
+  // cursor, where the next output (a failure report) goes on.
+  void refresh(const Screen& screen);
+  // Paints now, resets the colours and puts the cursor at the start of the
+  // line below the last row that holds anything, for the shell's prompt.
+  void finish(const Screen& screen);
+
+ private:
+  using Cells = std::array<Cell, kScreenRows * kScreenColumns>;
+
+  void paintCells(const Screen& screen);
+  void clearTerminal();
+  void moveTo(int row, int column);
+  void setPen(const Cell& cell);
+  void resetPen();
+  void appendNumber(int value);
+  void send();
+  int lastUsedRow() const;
+  // Registers the reset for painted rows up to `last`.
+  void armInterruptReset(int last);
+  void disarmInterruptReset();
+
+  TerminalPort port_;
+  // What the terminal shows, as far as this view has painted it.
+  Cells painted_;
+  bool paintedKnown_ = false;
+  bool clearPending_ = false;
+  Cell blank_;  // a cell of the last clear
+
+  // The terminal's cursor and pen; 0 or false: not known.
+  int row_ = 0;
+  int column_ = 0;
+  bool penKnown_ = false;
+  Cell pen_;
+
+  // Bytes of one paint; kept to spare an allocation each time.
+  std::string out_;
+
+  // Throttling: how many calls go between two readings of the clock, and
+  // when it was last read and painted.
+  int stride_ = 1;
+  TerminalPort::Clock::time_point lastCheck_{};
+  TerminalPort::Clock::time_point lastPaint_{};
+  bool paintedOnce_ = false;
+
+  // Two buffers for the interrupt reset, so the one registered is never
+  // the one being rewritten.
+  std::array<std::array<char, 32>, 2> resetTexts_{};
+  int resetIndex_ = 0;
+  int armedRow_ = -1;  // the row the registered reset moves below; -1: none
+};
+
+#endif  // ORVALMERE_CONSOLE_TERMINAL_VIEW_H_

@@ -1,0 +1,31 @@
+// What bbsview's command line asks for: how to show which file, and whether
+// the terminal view is in colour.
+#ifndef ORVALMERE_DISPLAY_VIEW_OPTIONS_H_
+#define ORVALMERE_DISPLAY_VIEW_OPTIONS_H_
+
+#include <optional>
+#include <string>
+
+#include "display/renderers.h"
+
+enum class ColourWhen { kAuto, kAlways, kNever };
+
+struct ViewOptions {
+  bool help = false;
+  bool version = false;
+  ViewMode mode = ViewMode::kTerminal;
+  ColourWhen colour = ColourWhen::kAuto;
+  std::string file;  // "-" is standard input
+};
+
+// None when the arguments (after the program's name) are not bbsview's.
+std::optional<ViewOptions> parseViewOptions(int count,
+                                            const char* const* arguments);
+
+// Whether the terminal view is in colour. In auto, only to a terminal that
+// is not "dumb", and not when NO_COLOR is set to anything. Null stands for
+// an unset variable.
+bool viewInColour(ColourWhen when, bool toTerminal, const char* noColour,
+                  const char* term);
+
+#endif  // ORVALMERE_DISPLAY_VIEW_OPTIONS_H_

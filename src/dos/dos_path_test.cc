@@ -1,0 +1,159 @@
+#include "dos/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/disk.h"
+#include "tests/support/temp_dir.h"
+
+TEST(DosPathTest, FileNameRules) {
+  const struct {
+    const char* path;
+    bool valid;
+  } kCases[] = {
+      {"USERS.DAT", true},
+      {"D:\\BBS\\USERS.DAT", true},
+      {"d:/bbs/gen/STATES.BBS", true},
+      {"D:USERS.DAT", true},
+      {"..\\BBS\\.\\USERS.DAT", true},
+      {"BBS BOARD\\USERS.DAT", true},  // blanks are allowed
+      {"\x81"
+       "BER.DAT",
+       true},                    // so are bytes above 127
+      {"LONGFILENAME", true},    // no dot: the implied one only
+      {"STATES.LONGEXT", true},  // not cut, not refused
+      {"ABCDEFGH.BBS", true},    // eight characters and a dot
+      {"STATES.", true},
+      {"ABCDEFGHI.BBS", false},  // implied dot, then a second
+      {"D:\\BBSUSERSDIR\\X.DAT", true},
+      {"D:\\BOARDUSERS.DAT", false},  // line 3 without its backslash
+      {"STATES.TXT.BBS", false},      // second dot
+      {".BBS", false},                // empty line 4
+      {"D:\\BULL\\.BBS", false},      // line 4 ending in a backslash
+      {"...\\X", false},
+      {"A\\.HIDDEN\\X", false},
+      {"STATES*.BBS", false},
+      {"STATES?.BBS", false},
+      {"A\"B", false},
+      {"A+B", false},
+      {"A,B", false},
+      {"A;B", false},
+      {"A<B", false},
+      {"A=B", false},
+      {"A>B", false},
+      {"A[B", false},
+      {"A]B", false},
+      {"A|B", false},
+      {"AB:C", false},  // colon not after a drive
+      {"A:B", true},    // file B on drive A
+      {"1:USERS.DAT", false},
+      {"D:\\X:Y", false},
+      {"USERS\tDAT", false},
+      {"USERS\x1b.DAT", false},
+      {"USERS\x7f.DAT", true},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(isValidDosFileName(c.path), c.valid) << c.path;
+  }
+}
+
+class DosPathResolveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.makeDirectory("Board");
+    dir_.makeDirectory("Board/Gen");
+    dir_.write("Board/Users.Dat", "");
+    dir_.makeDirectory("dosdevices");
+    dir_.makeDirectory("drive_d");
+    dir_.makeDirectory("drive_d/BBS");
+    ASSERT_EQ(symlink("../drive_d", (dir_ / "dosdevices/d:").c_str()), 0);
+    dir_.makeDirectory("dosdevices/E:");
+  }
+
+  std::string resolve(const std::string& dosPath, Refusal* refusal) {
+    InDirectory here(dir_.path());
+    std::string host;
+    *refusal = resolveDosPath(disk_, dosPath, &host);
+    return host;
+  }
+
+  TempDir dir_;
+  PosixDisk disk_;
+};
+
+TEST_F(DosPathResolveTest, ResolvesDrivesCaseAndSeparators) {
+  const struct {
+    const char* dosPath;
+    std::string host;
+  } kCases[] = {
+      {"BOARD\\USERS.DAT", "Board/Users.Dat"},            // case folded
+      {"board/gen\\STATES.BBS", "Board/Gen/STATES.BBS"},  // new file as written
+      {"Board\\Users.Dat", "Board/Users.Dat"},
+      {"D:\\BBS\\USERS.DAT", "dosdevices/d:/BBS/USERS.DAT"},
+      {"d:\\bbs\\X", "dosdevices/d:/BBS/X"},  // drive letter either case
+      {"D:NAME", "dosdevices/d:/NAME"},       // from the drive's root
+      {"e:\\NEW", "dosdevices/E:/NEW"},
+      {".\\BOARD\\..\\BOARD\\USERS.DAT", "./Board/../Board/Users.Dat"},
+      // ".." at a drive's root stays there.
+      {"D:\\..\\..\\X", "dosdevices/d:/X"},
+      {"D:..\\X", "dosdevices/d:/X"},
+      {"D:\\.\\..\\BBS\\X", "dosdevices/d:/./BBS/X"},
+      {"D:\\BBS\\..\\..\\X", "dosdevices/d:/BBS/../X"},
+      {"D:\\..", "dosdevices/d:"},
+  };
+  for (const auto& c : kCases) {
+    Refusal refusal;
+    EXPECT_EQ(resolve(c.dosPath, &refusal), c.host) << c.dosPath;
+    EXPECT_FALSE(refusal) << c.dosPath;
+  }
+}
+
+TEST_F(DosPathResolveTest, ExactMatchWinsOverFoldedOne) {
+  dir_.write("Board/USERS.DAT", "");
+  Refusal refusal;
+  EXPECT_EQ(resolve("Board\\USERS.DAT", &refusal), "Board/USERS.DAT");
+  EXPECT_EQ(resolve("Board\\Users.Dat", &refusal), "Board/Users.Dat");
+  EXPECT_EQ(resolve("Board\\users.dat", &refusal), "Board/USERS.DAT");
+}
+
+TEST_F(DosPathResolveTest, AbsoluteHostPaths) {
+  Refusal refusal;
+  std::string dosPath = dir_.path() + "/BOARD/users.dat";
+  for (char& c : dosPath) {
+    if (c == '/') c = '\\';
+  }
+  EXPECT_EQ(resolve(dosPath, &refusal), dir_.path() + "/Board/Users.Dat");
+  EXPECT_FALSE(refusal);
+}
+
+// Without a drive, ".." keeps its host meaning, also above the start.
+TEST_F(DosPathResolveTest, HostPathsMayClimb) {
+  const std::string here = dir_.path().substr(dir_.path().rfind('/') + 1);
+  Refusal refusal;
+  EXPECT_EQ(resolve("..\\" + here + "\\BOARD\\users.dat", &refusal),
+            "../" + here + "/Board/Users.Dat");
+  EXPECT_FALSE(refusal);
+}
+
+TEST_F(DosPathResolveTest, Refusals) {
+  const struct {
+    const char* dosPath;
+    FailureCode code;
+  } kCases[] = {
+      {"NOPE\\USERS.DAT", FailureCode::kPathNotFound},
+      {"Board\\Users.Dat\\X", FailureCode::kPathNotFound},  // a file, not a dir
+      {"D:\\NOPE\\USERS.DAT", FailureCode::kPathNotFound},
+      {"Q:USERS.DAT", FailureCode::kDeviceUnavailable},
+      {"Q:BBS\\USERS.DAT", FailureCode::kDeviceUnavailable},
+      {"Q:\\BBS\\USERS.DAT", FailureCode::kPathNotFound},
+      // Board is beside the drive's directory, not on the drive.
+      {"D:\\..\\BOARD\\USERS.DAT", FailureCode::kPathNotFound},
+      {"STATES.TXT.BBS", FailureCode::kBadFileName},
+  };
+  for (const auto& c : kCases) {
+    Refusal refusal;
+    resolve(c.dosPath, &refusal);
+    ASSERT_TRUE(refusal) << c.dosPath;
+    EXPECT_EQ(*refusal, c.code) << c.dosPath;
+  }
+}

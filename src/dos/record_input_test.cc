@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "dos/files.h"
+#include "platform/disk.h"
+#include "tests/support/faulty_disk.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string numbered(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(RecordInputTest, ReadsEveryByteAcrossBlocks) {
+  TempDir dir;
+  const std::size_t size = RecordInput::kBlockSize * 2 + 3 * 256;
+  const std::string bytes = numbered(size);
+  dir.write("USERS.DAT", bytes);
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  FaultyDisk disk(posix);
+  RecordInput input(disk);
+  ASSERT_FALSE(input.open("USERS.DAT"));
+  EXPECT_EQ(input.length(), size);
+  std::string seen(size, '\0');
+  for (std::size_t offset = 0; offset < size; offset += 256) {
+    ASSERT_FALSE(input.readAt(offset, &seen[offset], 256));
+  }
+  EXPECT_EQ(seen, bytes);
+  int reads = 0;
+  for (FaultyDisk::Call call : disk.calls()) {
+    reads += call == FaultyDisk::Call::kReadAt;
+  }
+  EXPECT_EQ(reads, 3);  // in blocks, not a call per record
+}
+
+TEST(RecordInputTest, LengthIsFixedAtOpening) {
+  TempDir dir;
+  dir.write("USERS.DAT", numbered(1024));
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  RecordInput input(disk);
+  ASSERT_FALSE(input.open("USERS.DAT"));
+  dir.write("USERS.DAT", numbered(512));  // shrinks before the first read
+  EXPECT_EQ(input.length(), 1024u);
+  char record[256];
+  ASSERT_FALSE(input.readAt(768, record, 256));
+  EXPECT_EQ(std::string(record, 256), std::string(256, '\0'));
+  ASSERT_FALSE(input.readAt(256, record, 256));
+  EXPECT_EQ(std::string(record, 256), numbered(512).substr(256));
+}
+
+TEST(RecordInputTest, OpensReadOnlyFilesAndRefusesWhatIsNoFile) {
+  TempDir dir;
+  dir.write("USERS.DAT", numbered(256));
+  chmod((dir / "USERS.DAT").c_str(), 0444);
+  dir.makeDirectory("DIR.DAT");
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  RecordInput input(disk);
+  EXPECT_FALSE(input.open("users.dat"));
+  input.close();
+  EXPECT_EQ(input.open("DIR.DAT"), Refusal(FailureCode::kPathFileAccessError));
+  input.close();
+  EXPECT_EQ(input.open("NONE.DAT"), Refusal(FailureCode::kFileNotFound));
+  EXPECT_FALSE(dir.exists("NONE.DAT"));  // a missing file is not created
+}
+
+// A read of a page or more goes straight to the caller in one call, with
+// the zeros of a file that has shrunk.
+TEST(RecordInputTest, LargeReadsGoStraightToTheCaller) {
+  TempDir dir;
+  const std::size_t size = 3 * RecordInput::kPageSize;
+  dir.write("USERS.DAT", numbered(size));
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  FaultyDisk disk(posix);
+  RecordInput input(disk);
+  ASSERT_FALSE(input.open("USERS.DAT"));
+  std::string seen(size, '\x55');
+  ASSERT_FALSE(input.readAt(0, &seen[0], size));
+  EXPECT_EQ(seen, numbered(size));
+  ASSERT_EQ(truncate((dir / "USERS.DAT").c_str(), 100), 0);
+  ASSERT_FALSE(input.readAt(0, &seen[0], size));
+  EXPECT_EQ(seen, numbered(100) + std::string(size - 100, '\0'));
+  int reads = 0;
+  for (FaultyDisk::Call call : disk.calls()) {
+    reads += call == FaultyDisk::Call::kReadAt;
+  }
+  EXPECT_EQ(reads, 3);  // the whole file once; then the 100 bytes and the end
+}

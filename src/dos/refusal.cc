@@ -1,0 +1,44 @@
+#include "dos/refusal.h"
+
+#include <cerrno>
+
+namespace {
+
+struct ErrorKind {
+  int err;
+  FailureCode code;
+};
+
+// Missing files and directories are told apart by the path resolver, which
+// knows which part was missing; ENOENT here is the file itself.
+constexpr ErrorKind kErrorKinds[] = {
+    {ENOENT, FailureCode::kFileNotFound},
+    {ENOTDIR, FailureCode::kPathNotFound},
+    {EACCES, FailureCode::kPathFileAccessError},
+    {EPERM, FailureCode::kPathFileAccessError},
+    {EISDIR, FailureCode::kPathFileAccessError},
+    {EROFS, FailureCode::kPermissionDenied},
+    {EBUSY, FailureCode::kPermissionDenied},
+    {ETXTBSY, FailureCode::kPermissionDenied},
+    {EAGAIN, FailureCode::kPermissionDenied},
+    {ENOSPC, FailureCode::kDiskFull},
+    {EDQUOT, FailureCode::kDiskFull},
+    {EFBIG, FailureCode::kDiskFull},
+    {EIO, FailureCode::kDeviceIoError},
+    {ENOMEDIUM, FailureCode::kDiskNotReady},
+    {EMEDIUMTYPE, FailureCode::kDiskMediaError},
+    {ENXIO, FailureCode::kDeviceUnavailable},
+    {ENODEV, FailureCode::kDeviceUnavailable},
+    {EMFILE, FailureCode::kTooManyFiles},
+    {ENFILE, FailureCode::kTooManyFiles},
+    {ENAMETOOLONG, FailureCode::kBadFileName},
+};
+
+}  // namespace
+
+FailureCode refusalFor(int err, FailureCode otherwise) {
+  for (const ErrorKind& kind : kErrorKinds) {
+    if (kind.err == err) return kind.code;
+  }
+  return otherwise;
+}

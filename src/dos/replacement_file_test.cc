@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dos/files.h"
+#include "platform/disk.h"
+#include "tests/support/faulty_disk.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+Refusal replace(Disk& disk, const std::string& dosPath,
+                const std::string& bytes) {
+  ReplacementFile file(disk);
+  if (Refusal r = file.create(dosPath)) return r;
+  if (Refusal r = file.write(bytes.data(), bytes.size())) return r;
+  return file.commit();
+}
+
+unsigned modeOf(const std::string& path) {
+  struct stat st;
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(ReplacementFileTest, CreatesAndReplacesWholeFiles) {
+  TempDir dir;
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  ASSERT_FALSE(replace(disk, "STATES.BBS", "first"));
+  EXPECT_EQ(dir.read("STATES.BBS"), "first");
+  ASSERT_FALSE(replace(disk, "states.bbs", "second"));  // same file, any case
+  EXPECT_EQ(dir.read("STATES.BBS"), "second");
+  EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"});
+}
+
+TEST(ReplacementFileTest, KeepsTheModeOfTheFileItReplaces) {
+  TempDir dir;
+  dir.write("STATES.BBS", "old");
+  chmod((dir / "STATES.BBS").c_str(), 0640);
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  ASSERT_FALSE(replace(disk, "STATES.BBS", "new"));
+  EXPECT_EQ(modeOf(dir / "STATES.BBS"), 0640u);
+
+  mode_t mask = umask(027);
+  ASSERT_FALSE(replace(disk, "NEW.BBS", "new"));
+  umask(mask);
+  EXPECT_EQ(modeOf(dir / "NEW.BBS"), 0640u);
+}
+
+TEST(ReplacementFileTest, ReplacesWhatALinkPointsTo) {
+  TempDir dir;
+  dir.makeDirectory("real");
+  dir.write("real/STATES.BBS", "old");
+  ASSERT_EQ(symlink("real/STATES.BBS", (dir / "STATES.BBS").c_str()), 0);
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  ASSERT_FALSE(replace(disk, "STATES.BBS", "new"));
+  EXPECT_EQ(dir.read("real/STATES.BBS"), "new");
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "STATES.BBS").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dir.listing(),
+            (std::set<std::string>{"STATES.BBS", "real", "real/STATES.BBS"}));
+}
+
+TEST(ReplacementFileTest, RefusesWhatMayNotBeReplaced) {
+  TempDir dir;
+  dir.write("LOCKED.BBS", "old");
+  chmod((dir / "LOCKED.BBS").c_str(), 0444);
+  dir.makeDirectory("DIR.BBS");
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  const struct {
+    const char* dosPath;
+    FailureCode code;
+  } kCases[] = {
+      {"LOCKED.BBS", FailureCode::kPathFileAccessError},
+      {"DIR.BBS", FailureCode::kPathFileAccessError},
+      {"NODIR\\STATES.BBS", FailureCode::kPathNotFound},
+      {"STATES.TXT.BBS", FailureCode::kBadFileName},
+      {"Q:STATES.BBS", FailureCode::kDeviceUnavailable},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(replace(disk, c.dosPath, "new"), Refusal(c.code)) << c.dosPath;
+  }
+  EXPECT_EQ(dir.read("LOCKED.BBS"), "old");
+  EXPECT_EQ(dir.listing(), (std::set<std::string>{"DIR.BBS", "LOCKED.BBS"}));
+}
+
+// A bulletin name that is a FIFO or a link to a device: renaming over it
+// would put a plain file in the device's place (as root, over /dev/null).
+TEST(ReplacementFileTest, RefusesDevicesAndFifos) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "FIFO.BBS").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir / "NULL.BBS").c_str()), 0);
+  ASSERT_EQ(symlink("FIFO.BBS", (dir / "TOFIFO.BBS").c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(lstat("/dev/null", &before), 0);
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  // Should the refusal ever go, /dev/null is still not replaced; the run
+  // then ends with "Device I/O error" and the test fails.
+  FaultyDisk disk(posix);
+  disk.failEvery(FaultyDisk::Call::kRename, EIO);
+  for (const char* dosPath : {"FIFO.BBS", "NULL.BBS", "TOFIFO.BBS"}) {
+    EXPECT_EQ(replace(disk, dosPath, "new"),
+              Refusal(FailureCode::kPathFileAccessError))
+        << dosPath;
+  }
+  struct stat after;
+  ASSERT_EQ(lstat("/dev/null", &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode));
+  EXPECT_EQ(after.st_rdev, before.st_rdev);
+  ASSERT_EQ(lstat((dir / "FIFO.BBS").c_str(), &after), 0);
+  EXPECT_TRUE(S_ISFIFO(after.st_mode));
+  EXPECT_EQ(dir.listing(),
+            (std::set<std::string>{"FIFO.BBS", "NULL.BBS", "TOFIFO.BBS"}));
+}
+
+TEST(ReplacementFileTest, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another owner";
+  }
+  TempDir dir;
+  dir.write("STATES.BBS", "old");
+  ASSERT_EQ(chown((dir / "STATES.BBS").c_str(), 65534, 65534), 0);
+  // Set after the owner: changing the owner clears the set-user-ID bit.
+  chmod((dir / "STATES.BBS").c_str(), 04750);
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  ASSERT_FALSE(replace(disk, "STATES.BBS", "new"));
+  struct stat st;
+  ASSERT_EQ(stat((dir / "STATES.BBS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 04750u);
+  EXPECT_EQ(dir.read("STATES.BBS"), "new");
+}
+
+// A user who may not give the file away keeps it as their own; any other
+// refusal to change the owner leaves the old file.
+TEST(ReplacementFileTest, RefusedOwnerChange) {
+  const struct {
+    int err;
+    Refusal refusal;
+  } kCases[] = {
+      {EPERM, std::nullopt},
+      {EIO, FailureCode::kDeviceIoError},
+      {EROFS, FailureCode::kPermissionDenied},
+  };
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    TempDir dir;
+    dir.write("STATES.BBS", "old");
+    InDirectory here(dir.path());
+    FaultyDisk disk(posix);
+    disk.failEvery(FaultyDisk::Call::kChangeOwner, c.err);
+    EXPECT_EQ(replace(disk, "STATES.BBS", "new"), c.refusal) << c.err;
+    EXPECT_EQ(dir.read("STATES.BBS"), c.refusal ? "old" : "new") << c.err;
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"}) << c.err;
+  }
+}
+
+// Every call of a replacement, failed in turn: either the new file is in
+// place, or the old one is untouched and nothing else is left behind.
+TEST(ReplacementFileTest, AnyFailedCallLeavesTheOldFile) {
+  TempDir dir;
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  int calls;
+  {
+    dir.write("STATES.BBS", "old");
+    FaultyDisk counting(posix);
+    ASSERT_FALSE(replace(counting, "STATES.BBS", "new"));
+    calls = counting.callCount();
+  }
+  for (int err : {EIO, ENOSPC, EACCES, EROFS}) {
+    for (int k = 1; k <= calls; ++k) {
+      dir.write("STATES.BBS", "old");
+      FaultyDisk disk(posix);
+      disk.failCallNumber(k, err);
+      Refusal refusal = replace(disk, "STATES.BBS", "new");
+      const std::string now = dir.read("STATES.BBS");
+      if (refusal) {
+        EXPECT_EQ(now, "old") << "call " << k << " errno " << err;
+      } else {
+        EXPECT_EQ(now, "new") << "call " << k << " errno " << err;
+      }
+      EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"})
+          << "call " << k << " errno " << err;
+    }
+  }
+}
+
+TEST(ReplacementFileTest, DiskFullWhileWritingIsDiskFull) {
+  TempDir dir;
+  dir.write("STATES.BBS", "old");
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  FaultyDisk disk(posix);
+  disk.failEvery(FaultyDisk::Call::kWrite, ENOSPC);
+  EXPECT_EQ(replace(disk, "STATES.BBS", "new"),
+            Refusal(FailureCode::kDiskFull));
+  EXPECT_EQ(dir.read("STATES.BBS"), "old");
+}

@@ -1,0 +1,62 @@
+// Regions and figures: the display labels of the region tables, and the
+// count fields and totals made from a finished Tally.
+#ifndef ORVALMERE_FIGURES_FIGURES_H_
+#define ORVALMERE_FIGURES_FIGURES_H_
+
+#include <array>
+#include <string>
+
+#include "regions/region_tables.h"
+#include "tally/tally.h"
+
+// Labels of one run: " AL " (4 characters) and " Alberta" padded to 22.
+struct RegionLabels {
+  std::array<std::string, kStateCount> stateLabels;
+  std::array<std::string, kProvinceCount> provinceLabels;
+
+  const std::string& state(int regionNumber) const {
+    return stateLabels[regionNumber - 1];
+  }
+  const std::string& province(int regionNumber) const {
+    return provinceLabels[regionNumber - 1];
+  }
+};
+
+// Makes the labels and sets all 61 counters of the tally to zero.
+RegionLabels initRegions(Tally& tally);
+
+// Six characters: the number text right-aligned in five, then a blank.
+using CountField = std::string;
+
+// Everything the bulletin shows but the grand total.
+struct Figures {
+  std::array<CountField, kStateCount> stateFields;
+  std::array<CountField, kProvinceCount> provinceFields;
+  float unitedStatesTotal = 0;
+  float canadaTotal = 0;
+  CountField unitedStatesField;
+  CountField canadaField;
+  CountField otherCountriesField;
+
+  const CountField& state(int regionNumber) const {
+    return stateFields[regionNumber - 1];
+  }
+  const CountField& province(int regionNumber) const {
+    return provinceFields[regionNumber - 1];
+  }
+};
+
+// The sign character (a blank unless negative), then the digits.
+std::string numberText(float value);
+
+// The count field of a whole number; 10000 and more stop the run.
+CountField makeCountField(float value);
+
+// Five characters, the record count right-aligned without a sign; more
+// than five digits stop the run.
+std::string makeGrandTotalField(float recordCount);
+
+// Makes every field in the fixed order; the first too wide stops the run.
+Figures computeFigures(const Tally& tally);
+
+#endif  // ORVALMERE_FIGURES_FIGURES_H_

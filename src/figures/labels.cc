@@ -1,0 +1,34 @@
+#include "figures/figures.h"
+
+namespace {
+
+constexpr std::size_t kProvinceLabelWidth = 22;
+
+std::string stateLabel(const StateEntry& entry) {
+  std::string label = " ";
+  label += entry.abbreviation;
+  label += ' ';
+  return label;
+}
+
+std::string provinceLabel(const ProvinceEntry& entry) {
+  std::string label = " ";
+  label += entry.name;
+  label.resize(kProvinceLabelWidth, ' ');
+  return label;
+}
+
+}  // namespace
+
+RegionLabels initRegions(Tally& tally) {
+  RegionLabels labels;
+  for (int k = 0; k < kStateCount; ++k) {
+    labels.stateLabels[k] = stateLabel(StateTable[k]);
+  }
+  for (int k = 0; k < kProvinceCount; ++k) {
+    labels.provinceLabels[k] = provinceLabel(ProvinceTable[k]);
+  }
+  tally.stateCounters.fill(0);
+  tally.provinceCounters.fill(0);
+  return labels;
+}

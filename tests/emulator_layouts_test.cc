@@ -1,0 +1,144 @@
+// The built program beside a board kept for an emulator: the README's
+// recipes for Wine, DOSBox and dosemu laid out by hand, each reaching the
+// board's drive through links in dosdevices/ of a directory of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "tests/support/board.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr char kConfig[] =
+    "My Board\r\nSysop\r\nC:\\BBS\\\r\nC:\\BBS\\GEN\\STATES\r\n";
+constexpr int kCallers = 300;
+
+struct Link {
+  const char* name;    // below the scratch root
+  const char* target;  // a leading '/' means from the scratch root
+};
+
+struct Layout {
+  const char* name;
+  const char* drive;  // the directory the emulator shows as C:
+  const char* runIn;  // where VORMAK.CFG is and orvalmere runs
+  std::vector<const char*> directories;
+  std::vector<Link> links;
+  bool loops;  // a walk that follows links comes back into itself
+};
+
+const Layout kLayouts[] = {
+    // The prefix's own drive links, reached through one link to them.
+    {"Wine",
+     "home/bbs/.wine/drive_c",
+     "home/bbs/orvalmere",
+     {"home/bbs/.wine/dosdevices", "home/bbs/orvalmere"},
+     {{"home/bbs/.wine/dosdevices/c:", "../drive_c"},
+      {"home/bbs/orvalmere/dosdevices", "/home/bbs/.wine/dosdevices"}},
+     false},
+    // A directory beside the one mounted as C:.
+    {"DOSBox",
+     "home/bbs/dos",
+     "home/bbs/orvalmere",
+     {"home/bbs/orvalmere/dosdevices"},
+     {{"home/bbs/orvalmere/dosdevices/c:", "/home/bbs/dos"}},
+     false},
+    {"dosemu",
+     "home/bbs/.dosemu/drive_c",
+     "home/bbs/orvalmere",
+     {"home/bbs/orvalmere/dosdevices"},
+     {{"home/bbs/orvalmere/dosdevices/c:", "/home/bbs/.dosemu/drive_c"}},
+     false},
+    // What the DOSBox recipe avoids: the link made inside the drive itself
+    // works, but leads back into its own parent.
+    {"DOSBox link inside the drive",
+     "home/bbs/dos",
+     "home/bbs/dos",
+     {"home/bbs/dos/dosdevices"},
+     {{"home/bbs/dos/dosdevices/c:", "/home/bbs/dos"}},
+     true},
+};
+
+// The first directory a walk that follows links reaches twice on one path,
+// as find -L reports "File system loop detected"; empty when there is none.
+std::string firstLoop(const std::string& dir,
+                      std::vector<std::pair<dev_t, ino_t>>& above) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  for (const auto& seen : above) {
+    if (seen == id) return dir;
+  }
+  above.push_back(id);
+  std::string loop;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      loop = firstLoop(dir + "/" + name, above);
+      if (!loop.empty()) break;
+    }
+    closedir(d);
+  }
+  above.pop_back();
+  return loop;
+}
+
+std::string firstLoop(const std::string& dir) {
+  std::vector<std::pair<dev_t, ino_t>> above;
+  return firstLoop(dir, above);
+}
+
+void makeDirectories(const TempDir& root, const std::string& path) {
+  for (std::size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    root.makeDirectory(path.substr(0, slash));
+  }
+  root.makeDirectory(path);
+}
+
+void lay(const TempDir& root, const Layout& layout) {
+  makeDirectories(root, std::string(layout.drive) + "/BBS/GEN");
+  for (const char* dir : layout.directories) makeDirectories(root, dir);
+  for (const Link& link : layout.links) {
+    const std::string target =
+        link.target[0] == '/' ? root.path() + link.target : link.target;
+    ASSERT_EQ(symlink(target.c_str(), (root / link.name).c_str()), 0)
+        << link.name;
+  }
+  root.write(std::string(layout.runIn) + "/VORMAK.CFG", kConfig);
+  const std::string board = std::string(layout.drive) + "/BBS/";
+  root.write(board + "USERS.DAT",
+             userRecords(std::vector<std::string>(kCallers, "212")));
+  root.write(board + "GEN/STATES.BBS", kEarlierBulletin);
+}
+
+}  // namespace
+
+TEST(EmulatorLayoutsTest, BulletinLandsOnTheBoardsDrive) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    TempDir root;
+    lay(root, layout);
+    const std::set<std::string> before = root.listing();
+
+    ProgramResult result = runProgram(root / layout.runIn, {ORVALMERE_BIN});
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out, "");
+    // C:\BBS\GEN\STATES.BBS, where the board shows it from; nothing else
+    // new anywhere.
+    const std::string bulletin =
+        root.read(std::string(layout.drive) + "/BBS/GEN/STATES.BBS");
+    EXPECT_EQ(bulletin.size(), 3207u);
+    EXPECT_NE(bulletin.find(" NY @X1E  300 @X19"), std::string::npos);
+    EXPECT_EQ(root.listing(), before);
+
+    const std::string loop = firstLoop(root.path());
+    EXPECT_EQ(!loop.empty(), layout.loops) << loop;
+  }
+}
