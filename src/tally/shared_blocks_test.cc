@@ -83,6 +83,8 @@ TEST(SharedBlocksTest, ProgressRunsOnTheCallingThreadAfterEachOfItsBlocks) {
           EXPECT_EQ(std::this_thread::get_id(), caller);
           ++byCaller;
         }
+        // Helpers wait for the caller's first block, so that it has one.
+        while (byCaller == 0) std::this_thread::yield();
         return true;
       },
       [&] {
