@@ -18,10 +18,10 @@ void countCallers(Disk& disk, const Config& config, Console& console,
   // Counted in whole numbers: a float record number would stop growing at
   // 2^24 on a file larger than the DOS limit, and the loop never end.
   const std::uint64_t limit = userFile.wholeRecordCount();
-  // A large file is counted on several threads; a small one starts none.
-  const unsigned threads = countingThreads(limit, usableCores());
-  if (threads > 1) {
-    countInParallel(userFile, threads, tally,
+  // A large file is counted in blocks, on several threads where there are
+  // cores for them; a small one record by record, starting no thread.
+  if (countedInBlocks(limit)) {
+    countInParallel(userFile, countingThreads(limit, usableCores()), tally,
                     [&](std::uint64_t n) { showRecordNumber(console, n); });
   } else {
     for (std::uint64_t n = 1; n <= limit; ++n) {

@@ -13,9 +13,10 @@
 
 namespace {
 
-// A block of 64 KiB: eight of them stay well within the memory a run may
-// take more for a large file than for a small one.
-constexpr std::size_t kBlockRecords = 256;
+// A thread alone reads 128 KiB at a time: fewer calls. Several share 512
+// KiB, so that a large file takes little more memory than a small one.
+constexpr std::size_t kMostBlockRecords = 512;
+constexpr std::size_t kSharedRecords = 2048;
 // Starting a thread costs about as much as reading this many records.
 constexpr std::uint64_t kRecordsPerThread = 8192;
 // Beyond this many the copies out of the page cache gain little more.
@@ -23,7 +24,7 @@ constexpr unsigned kMostThreads = 8;
 
 // Page-aligned, as the kernel copies into it fastest that way.
 struct alignas(4096) Block {
-  std::array<UserRecord, kBlockRecords> records;
+  std::array<UserRecord, kMostBlockRecords> records;
 };
 
 // What one thread counted; apart from the others' cache lines.
@@ -44,6 +45,10 @@ void addInto(Tally& total, const Tally& part) {
 
 }  // namespace
 
+bool countedInBlocks(std::uint64_t records) {
+  return records >= 2 * kRecordsPerThread;
+}
+
 unsigned countingThreads(std::uint64_t records, unsigned cores) {
   const std::uint64_t most = std::min(cores, kMostThreads);
   return static_cast<unsigned>(
@@ -54,18 +59,19 @@ void countInParallel(UserFile& file, unsigned threads, Tally& tally,
                      const std::function<void(std::uint64_t)>& shown) {
   const std::uint64_t records = file.wholeRecordCount();
   if (records == 0) return;
-  const std::uint64_t blocks = (records + kBlockRecords - 1) / kBlockRecords;
-  threads = static_cast<unsigned>(
-      std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, blocks)));
+  threads = std::clamp(threads, 1u, kMostThreads);
+  const std::size_t blockRecords =
+      std::min(kMostBlockRecords, kSharedRecords / threads);
+  const std::uint64_t blocks = (records + blockRecords - 1) / blockRecords;
   // Not cleared: each read fills what it counts.
   std::unique_ptr<Block[]> buffers(new Block[threads]);
   std::vector<Counted> counted(threads);
   std::atomic<std::uint64_t> done{0};
 
   const auto countBlock = [&](unsigned worker, std::uint64_t block) {
-    const std::uint64_t first = block * kBlockRecords;
+    const std::uint64_t first = block * blockRecords;
     const std::size_t count = static_cast<std::size_t>(
-        std::min<std::uint64_t>(kBlockRecords, records - first));
+        std::min<std::uint64_t>(blockRecords, records - first));
     Counted& mine = counted[worker];
     UserRecord* const into = buffers[worker].records.data();
     // Only the last block can be shorter than a page.

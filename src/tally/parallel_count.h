@@ -11,12 +11,16 @@
 class UserFile;
 struct Tally;
 
-// How many threads counting `records` records is worth on `cores` cores:
-// 1 (no thread started) for a small file.
+// Whether a file of `records` records is counted in blocks, by
+// countInParallel. A smaller one is counted record by record on the
+// calling thread, and starts no thread.
+bool countedInBlocks(std::uint64_t records);
+
+// How many threads counting `records` records is worth on `cores` cores.
 unsigned countingThreads(std::uint64_t records, unsigned cores);
 
 // Counts every record of the open user file into `tally` on up to `threads`
-// threads, the calling one among them. `shown(n)` runs on the calling
+// threads (1 to 8), the calling one among them. `shown(n)` runs on the calling
 // thread with the number of records counted so far, which only grows, and
 // last with the record count. A failed read stops the run with the report
 // of the lowest-numbered block that failed, whatever the timing.

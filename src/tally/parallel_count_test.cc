@@ -97,15 +97,18 @@ TEST(CountingThreadsTest, NoThreadForASmallFileAndNoMoreThanTheCores) {
   const struct {
     std::uint64_t records;
     unsigned cores;
+    bool inBlocks;
     unsigned threads;
   } kCases[] = {
-      {0, 15, 1},      {1000, 15, 1},   {16383, 15, 1},
-      {16384, 15, 2},  {40000, 15, 4},  {8388607, 15, 8},
-      {8388607, 4, 4}, {8388607, 1, 1}, {8388607, 0, 1},
+      {0, 15, false, 1},     {1000, 15, false, 1},  {16383, 15, false, 1},
+      {16384, 15, true, 2},  {40000, 15, true, 4},  {8388607, 15, true, 8},
+      {8388607, 4, true, 4}, {8388607, 1, true, 1}, {8388607, 0, true, 1},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(countingThreads(c.records, c.cores), c.threads)
-        << c.records << " records on " << c.cores << " cores";
+    SCOPED_TRACE(std::to_string(c.records) + " records on " +
+                 std::to_string(c.cores) + " cores");
+    EXPECT_EQ(countedInBlocks(c.records), c.inBlocks);
+    EXPECT_EQ(countingThreads(c.records, c.cores), c.threads);
   }
 }
 
@@ -141,16 +144,17 @@ TEST(ParallelCountTest, CountsExactlyAsOnePassInRecordOrder) {
   }
 }
 
-// Blocks of 256 records: whichever failure the threads meet first, the
-// report is that of the lowest-numbered block that failed.
+// Reads fail in stretches of 256 records, the later ones sooner; in blocks
+// of whatever size the threads use, the report is that of the lowest-
+// numbered block that failed.
 TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
-  constexpr std::uint64_t kBlock = 256 * kRecordSize;
+  constexpr std::uint64_t kStretch = 256 * kRecordSize;
   std::mt19937 random(7);
   TempDir dir;
   dir.write("USERS.DAT", randomUserFile(random, 100 * 256 + 10));
   InDirectory here(dir.path());
   const struct {
-    std::uint64_t block;
+    std::uint64_t block;  // of 256 records
     int err;
   } kCases[][3] = {
       {{3, EIO}, {60, EACCES}, {99, EROFS}},
@@ -160,7 +164,7 @@ TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
   for (const auto& failures : kCases) {
     FailingRangesDisk disk;
     for (const auto& failure : failures) {
-      disk.fail(failure.block * kBlock, (failure.block + 1) * kBlock,
+      disk.fail(failure.block * kStretch, (failure.block + 1) * kStretch,
                 failure.err);
     }
     const FailureCode expected = refusalFor(failures[0].err);

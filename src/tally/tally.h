@@ -104,9 +104,10 @@ AreaCodeRegion regionOfAreaCode(const AreaCode& code);
 // buffer and handed out from there, so a record costs no copy.
 class UserFile {
  public:
-  // One block of records (128 KiB): a system call is rare and the block
-  // stays in cache.
-  static constexpr std::size_t kBlockRecords = 512;
+  // One block of records (32 KiB). This way only a small file is read
+  // (a large one is counted in blocks of its own, parallel_count.h), so
+  // its pages cost more to fault in than the few extra system calls.
+  static constexpr std::size_t kBlockRecords = 128;
 
   explicit UserFile(Disk& disk);
   ~UserFile();
