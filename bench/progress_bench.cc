@@ -13,11 +13,12 @@
 namespace {
 
 void countOn(benchmark::State& state, Console& console) {
-  showBanner(console);
-  showSteps(console, 1);
+  ProgressScreen progress(console);
+  progress.showBanner();
+  progress.showSteps(1);
   std::uint64_t n = 1;
   for (auto _ : state) {
-    showRecordNumber(console, n);
+    progress.showRecordNumber(n);
     n = n < 8388607 ? n + 1 : 1;
   }
   benchmark::DoNotOptimize(console.screen().cell(3, 30));

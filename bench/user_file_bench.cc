@@ -106,11 +106,12 @@ void BM_CountingLoop(benchmark::State& state) {
   PosixDisk disk;
   const Config config;
   Console console;
-  showBanner(console);
-  showSteps(console, 1);
+  ProgressScreen progress(console);
+  progress.showBanner();
+  progress.showSteps(1);
   for (auto _ : state) {
     Tally tally;
-    countCallers(disk, config, console, tally);
+    countCallers(disk, config, progress, tally);
     benchmark::DoNotOptimize(tally);
   }
   reportSize(state);

@@ -48,7 +48,7 @@ function(orvalmere_folder name)
     orvalmere_check_includes(${name} test "${test_reach}" ${arg_TESTS})
     add_dependencies(${name}_tests ${name}_test_includes)
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS unit)
+                         PROPERTIES LABELS unit TIMEOUT 60)
   endif()
 endfunction()
 

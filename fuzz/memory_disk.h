@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ class MemoryDisk : public Disk {
     status->isRegular = true;
     status->size = it->second.size();
     status->mode = 0644;
+    // A file's name is its identity here, as nothing is linked.
+    status->identity.inode = std::hash<std::string>{}(it->first) | 1;
     return 0;
   }
   int linkStatus(const std::string& path, FileStatus* status) override {

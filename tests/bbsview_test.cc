@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/sample_bulletin.h"
+#include "tests/support/golden_bulletin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_safety.h"
 
@@ -176,7 +176,7 @@ std::size_t columns(const std::string& utf8) {
 }
 
 TEST_F(BbsviewTest, ShowsTheBulletinInEachMode) {
-  writeFile("STATES.BBS", sample_bulletin::bytes());
+  writeFile("STATES.BBS", golden_bulletin::bytes());
   Outcome text = bbsview({"--text", "STATES.BBS"});
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.err, "");
@@ -213,6 +213,20 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
       {{"--html", "GEN"}, 1, "bbsview: GEN: Is a directory\n"},
       // A name from the command line reaches the terminal inert as well.
       {{"\x1b[2J.BBS"}, 1, "bbsview: ?[2J.BBS: No such file or directory\n"},
+      // C1 controls, raw or in UTF-8 (the one-byte CSI), and bytes that
+      // start no character; printable UTF-8 stands as it is.
+      {{"\x9b"
+        "2J\xc2\x9b"
+        "2J\xc2\x85.BBS"},
+       1,
+       "bbsview: ?2J??2J??.BBS: No such file or directory\n"},
+      {{"\xc3\xa9t\xc3\xa9 \xe2\x82\xac\xf0\x9f\x93\x9e.BBS"},
+       1,
+       "bbsview: \xc3\xa9t\xc3\xa9 \xe2\x82\xac\xf0\x9f\x93\x9e.BBS: "
+       "No such file or directory\n"},
+      {{"\xc0\x9b\xed\xa0\x80\xf8\x90\x80\x80\xc3\x7f\xe2\x82.BBS"},
+       1,
+       "bbsview: ?????????????.BBS: No such file or directory\n"},
       {{}, 2, usage},
       {{"--text"}, 2, usage},
       {{"--bold", "STATES.BBS"}, 2, usage},
@@ -238,7 +252,7 @@ TEST_F(BbsviewTest, HelpGoesToStandardOutput) {
 }
 
 TEST_F(BbsviewTest, ADashReadsStandardInput) {
-  writeFile("STATES.BBS", sample_bulletin::bytes());
+  writeFile("STATES.BBS", golden_bulletin::bytes());
   const std::string expected = bbsview({"--text", "STATES.BBS"}).out;
   ASSERT_FALSE(expected.empty());
   // From a file, and from a pipe, which cannot be read twice.
@@ -260,7 +274,7 @@ TEST_F(BbsviewTest, ADashReadsStandardInput) {
 // Colour and the width note, to a file and to terminals of 80 and 60
 // columns, by option and environment.
 TEST_F(BbsviewTest, ColourOnlyWhereWantedAndANoteWhenNarrow) {
-  writeFile("STATES.BBS", sample_bulletin::bytes());
+  writeFile("STATES.BBS", golden_bulletin::bytes());
   const std::string narrowNote =
       "bbsview: 60 columns, the bulletin needs 80: rows will wrap\n";
   const struct {
@@ -311,7 +325,7 @@ TEST_F(BbsviewTest, ColourOnlyWhereWantedAndANoteWhenNarrow) {
 
 TEST_F(BbsviewTest, AFullOutputIsAFailure) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  writeFile("STATES.BBS", sample_bulletin::bytes());
+  writeFile("STATES.BBS", golden_bulletin::bytes());
   Outcome outcome = bbsview({"--html", "STATES.BBS"}, "/dev/full");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "bbsview: standard output: No space left on device\n");
@@ -413,7 +427,7 @@ std::vector<std::string> BbsviewTest::browser() const {
 TEST_F(BbsviewTest, PageRendersInChromium) {
   const std::vector<std::string> browser = this->browser();
   if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
-  writeFile("STATES.BBS", sample_bulletin::bytes());
+  writeFile("STATES.BBS", golden_bulletin::bytes());
   ASSERT_EQ(bbsview({"--html", "STATES.BBS"}, path("page.html")).status, 0);
   const std::string page = "file://" + path("page.html");
 
@@ -500,7 +514,7 @@ bool readLayout(const std::string& dom, PageLayout* layout) {
 TEST_F(BbsviewTest, PageScalesToTheWindow) {
   const std::vector<std::string> browser = this->browser();
   if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
-  writeFile("STATES.BBS", sample_bulletin::bytes());
+  writeFile("STATES.BBS", golden_bulletin::bytes());
   Outcome html = bbsview({"--html", "STATES.BBS"});
   ASSERT_EQ(html.status, 0);
   const double rows =

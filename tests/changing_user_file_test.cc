@@ -14,6 +14,7 @@
 #include "run/run.h"
 #include "tally/tally.h"
 #include "tests/support/board.h"
+#include "tests/support/forwarding_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,47 +23,33 @@ enum class When { kAfterLength, kAfterFirstBlock };
 
 // The real disk, but the user file is changed once: right after its length
 // has been taken, or right after the first block of records has been read.
-class ChangingDisk : public PosixDisk {
+class ChangingDisk : public ForwardingDisk {
  public:
-  ChangingDisk(When when, std::function<void()> change)
-      : when_(when), change_(std::move(change)) {}
-
-  int open(const std::string& path, OpenFor purpose, unsigned mode) override {
-    const int fd = PosixDisk::open(path, purpose, mode);
-    if (path.size() >= 9 &&
-        path.compare(path.size() - 9, 9, "USERS.DAT") == 0) {
-      userFd_ = fd;
-    }
-    return fd;
-  }
-  int status(int fd, FileStatus* status) override {
-    const int result = PosixDisk::status(fd, status);
-    if (fd == userFd_ && when_ == When::kAfterLength) changeOnce();
-    return result;
-  }
-  long readAt(int fd, void* buffer, std::size_t size,
-              std::uint64_t offset) override {
-    const long result = PosixDisk::readAt(fd, buffer, size, offset);
-    if (fd == userFd_ && when_ == When::kAfterFirstBlock) changeOnce();
-    return result;
-  }
-  int close(int fd) override {
-    if (fd == userFd_) userFd_ = -1;
-    return PosixDisk::close(fd);
-  }
+  ChangingDisk(Disk& inner, When when, std::function<void()> change)
+      : ForwardingDisk(inner), when_(when), change_(std::move(change)) {}
 
   bool changed() const { return changed_; }
 
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    const long result = pass();
+    const Call after =
+        when_ == When::kAfterLength ? Call::kStatus : Call::kReadAt;
+    if (call == after && isUserFile(path) && !changed_) {
+      changed_ = true;
+      change_();
+    }
+    return result;
+  }
+
  private:
-  void changeOnce() {
-    if (changed_) return;
-    changed_ = true;
-    change_();
+  static bool isUserFile(const std::string& path) {
+    return path.size() >= 9 &&
+           path.compare(path.size() - 9, 9, "USERS.DAT") == 0;
   }
 
   When when_;
   std::function<void()> change_;
-  int userFd_ = -1;
   bool changed_ = false;
 };
 
@@ -117,7 +104,8 @@ TEST(ChangingUserFileTest, CountsTheRecordsTheFileHadWhenOpened) {
     dir.makeDirectory("BBS");
     dir.write(userPath, userRecords(std::vector<std::string>(kRecords, "212")));
     const std::string hostPath = dir / userPath;
-    ChangingDisk disk(c.when, [&] {
+    PosixDisk posix;
+    ChangingDisk disk(posix, c.when, [&] {
       if (c.newLength < 0) {
         std::ofstream out(hostPath, std::ios::binary | std::ios::app);
         out << userRecords(std::vector<std::string>(500, "416"));

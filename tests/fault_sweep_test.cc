@@ -80,15 +80,6 @@ class RecordedReports : public FailureReport {
   std::vector<std::string> messages;
 };
 
-const char* callName(FaultyDisk::Call call) {
-  static const char* const kNames[] = {
-      "open",     "read",       "readAt",      "write",
-      "status",   "pathStatus", "linkStatus",  "readLink",
-      "canWrite", "changeMode", "changeOwner", "sync",
-      "close",    "rename",     "remove",      "listDirectory"};
-  return kNames[static_cast<int>(call)];
-}
-
 // Whether `out` is exactly one report line, and its message.
 bool isOneReport(const std::string& out, std::string* message) {
   const std::string kWhere =
@@ -265,7 +256,8 @@ TEST_P(FaultSweepTest, EveryFailedCallKeepsThePromise) {
       Fault fault;
       fault.callNumber = static_cast<int>(i) + 1;
       expectPromiseKept(
-          fault, "call " + std::to_string(i + 1) + " (" + callName(call) + ")",
+          fault,
+          "call " + std::to_string(i + 1) + " (" + FaultyDisk::name(call) + ")",
           mustFail);
     }
     return;

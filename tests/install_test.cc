@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr char kBuild[] = ORVALMERE_BUILD_DIR;
+// The build: its make-users, its pages and its CPack configuration.
+constexpr char kBuild[] = ORVALMERE_TOOLS_DIR;
 constexpr char kVersion[] = ORVALMERE_VERSION;
 
 // What both the prefix and the package hold, below the prefix.

@@ -1,6 +1,7 @@
-// SIGINT, SIGTERM and SIGHUP end a run as these signals do (status 128 +
-// the signal's number), and leave every file as it was: the new bulletin
-// is removed, the earlier one stands. In a terminal, the colours and the
+// Every signal whose default ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and the rest) ends a run as it would (status 128 + the signal's
+// number), and leaves every file as it was: the new bulletin is removed,
+// the earlier one stands. In a terminal, the colours and the
 // terminal's settings are put back. The built program is stopped at a
 // chosen system call by strace, which delivers the signal there.
 #include <gtest/gtest.h>
@@ -22,10 +23,24 @@ namespace {
 struct Interrupt {
   int signal;
   const char* name;
+  // strace and the shell take the number, which the real-time signals
+  // have no fixed name for.
+  std::string number() const { return std::to_string(signal); }
 };
 
-constexpr Interrupt kInterrupts[] = {
-    {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+const Interrupt kInterrupts[] = {
+    {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"},   {SIGHUP, "SIGHUP"},
+    {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},   {SIGUSR2, "SIGUSR2"},
+    {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"},   {SIGVTALRM, "SIGVTALRM"},
+    {SIGPROF, "SIGPROF"}, {SIGRTMIN, "SIGRTMIN"},
+};
+
+// In a terminal, a few: each takes a second.
+const Interrupt kTerminalInterrupts[] = {{SIGINT, "SIGINT"},
+                                         {SIGQUIT, "SIGQUIT"},
+                                         {SIGTERM, "SIGTERM"},
+                                         {SIGHUP, "SIGHUP"},
+                                         {SIGUSR1, "SIGUSR1"}};
 
 // Where a run is stopped: a system call on the board's files, found in the
 // trace of a successful run.
@@ -34,10 +49,13 @@ struct StopPoint {
   const char* syscall;
   int nth;         // among those on the board; 0: the last before the rename
   bool committed;  // the new bulletin is in place by then
+  const char* naming = "";  // counting only the calls whose line holds this
 };
 
 constexpr StopPoint kStopPoints[] = {
     {"counting, at the second block of records", "pread64", 2, false},
+    // The signal is held until the new file is registered for removal.
+    {"creating the new bulletin", "openat", 1, false, ".tmp\""},
     {"writing the bulletin", "write", 1, false},
     {"making the bulletin durable", "fsync", 1, false},
     {"closing the new bulletin", "close", 0, false},
@@ -61,18 +79,21 @@ class InterruptionTest : public ::testing::Test {
   }
 
   // The strace option that sends `signal` at the stop point.
-  std::string injection(const StopPoint& point, const char* signal) {
+  std::string injection(const StopPoint& point, const Interrupt& interrupt) {
     std::vector<const TracedCall*> named;
     for (const TracedCall& call : calls_) {
       if (call.name.rfind("rename", 0) == 0 && point.nth == 0) break;
-      if (call.name == point.syscall) named.push_back(&call);
+      if (call.name == point.syscall &&
+          call.line.find(point.naming) != std::string::npos) {
+        named.push_back(&call);
+      }
     }
     const std::size_t index =
         point.nth == 0 ? named.size() - 1 : std::size_t(point.nth - 1);
     EXPECT_LT(index, named.size()) << point.syscall;
     if (index >= named.size()) return "";
     const TracedCall* call = named[index];
-    return "inject=" + call->name + ":signal=" + signal +
+    return "inject=" + call->name + ":signal=" + interrupt.number() +
            ":when=" + std::to_string(call->occurrence);
   }
 
@@ -91,11 +112,15 @@ class TmuxPane {
     socket_ = "orvalmere-interrupt-" + std::to_string(getpid()) + "-" +
               std::to_string(++count);
     // A trap with a command (not an ignored signal) lets the script live on
-    // after a Ctrl-C, while the program still gets the signal's default.
-    dir_.write("run.sh", "trap : INT\nstty -g > stty-before\n" + command +
-                             "\necho $? > status.tmp\n"
-                             "stty -g > stty-after\nprintf AFTER\n"
-                             "mv status.tmp exit-status\nexec sleep 600\n");
+    // after a Ctrl-C or Ctrl-\, while the program still gets the signal's
+    // default. No core file from SIGQUIT: it would be a new file.
+    dir_.write("run.sh",
+               "trap : INT QUIT\nulimit -c 0\n"
+               "stty -g > stty-before\n" +
+                   command +
+                   "\necho $? > status.tmp\n"
+                   "stty -g > stty-after\nprintf AFTER\n"
+                   "mv status.tmp exit-status\nexec sleep 600\n");
     started_ = tmux("new-session -d -x 80 -y 25 -c '" + dir_.path() +
                     "' /bin/sh run.sh");
   }
@@ -211,9 +236,8 @@ TEST_F(InterruptionTest, EndsTheRunAndLeavesEveryFileAsItWas) {
       makeBoard(dir, kExactNames);
       const Snapshot before = Snapshot::of(dir.path());
       TempDir scratch;
-      ProgramResult result =
-          runTraced(dir.path(), scratch / "trace",
-                    {"-e", injection(point, interrupt.name)});
+      ProgramResult result = runTraced(dir.path(), scratch / "trace",
+                                       {"-e", injection(point, interrupt)});
       EXPECT_EQ(result.status, 128 + interrupt.signal);
       EXPECT_EQ(result.out, "");
       const Snapshot after = Snapshot::of(dir.path());
@@ -232,11 +256,10 @@ TEST_F(InterruptionTest, ASignalIgnoredAtTheStartDoesNotStopTheRun) {
     TempDir dir;
     makeBoard(dir, kExactNames);
     TempDir scratch;
-    const std::string trap =
-        std::string("trap '' ") + (interrupt.name + 3) + "; exec \"$@\"";
+    const std::string trap = "trap '' " + interrupt.number() + "; exec \"$@\"";
     ProgramResult result =
         runTraced(dir.path(), scratch / "trace",
-                  {"-e", injection(kStopPoints[1], interrupt.name)},
+                  {"-e", injection(kStopPoints[2], interrupt)},
                   {"/bin/sh", "-c", trap, "sh"});
     EXPECT_EQ(result.status, 0);
     const Snapshot after = Snapshot::of(dir.path());
@@ -246,7 +269,7 @@ TEST_F(InterruptionTest, ASignalIgnoredAtTheStartDoesNotStopTheRun) {
 
 TEST_F(InterruptionTest, InATerminalTheColoursAndSettingsAreRestored) {
   if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-  for (const Interrupt& interrupt : kInterrupts) {
+  for (const Interrupt& interrupt : kTerminalInterrupts) {
     SCOPED_TRACE(interrupt.name);
     TempDir dir;
     makeBoard(dir, kExactNames);
@@ -254,7 +277,7 @@ TEST_F(InterruptionTest, InATerminalTheColoursAndSettingsAreRestored) {
     TempDir scratch;
     TmuxPane pane(dir, quoted(tracedCommand(
                            scratch / "trace",
-                           {"-e", injection(kStopPoints[0], interrupt.name)})));
+                           {"-e", injection(kStopPoints[0], interrupt)})));
     ASSERT_TRUE(pane.started());
     EXPECT_EQ(pane.waitForExit(), 128 + interrupt.signal);
     expectTerminalRestored(pane, dir);
@@ -272,7 +295,7 @@ TEST_F(InterruptionTest, InATerminalTheColoursAndSettingsAreRestored) {
 // signal during the wait puts the terminal's settings back.
 TEST_F(InterruptionTest, TheKeyWaitPutsTheTerminalSettingsBack) {
   if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-  for (const Interrupt& interrupt : kInterrupts) {
+  for (const Interrupt& interrupt : kTerminalInterrupts) {
     SCOPED_TRACE(interrupt.name);
     TempDir dir;  // no VORMAK.CFG: the run fails at once
     TmuxPane pane(dir, "sh -c 'echo $$ > pid; exec \"$0\"' '" +
@@ -283,6 +306,8 @@ TEST_F(InterruptionTest, TheKeyWaitPutsTheTerminalSettingsBack) {
     })) << "the key wait never set the terminal to raw mode";
     if (interrupt.signal == SIGINT) {
       pane.sendKeys("C-c");
+    } else if (interrupt.signal == SIGQUIT) {
+      pane.sendKeys("'C-\\'");
     } else {
       kill(std::stoi(dir.read("pid")), interrupt.signal);
     }

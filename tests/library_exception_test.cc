@@ -11,36 +11,29 @@
 #include "run/report.h"
 #include "run/run.h"
 #include "tests/support/board.h"
+#include "tests/support/forwarding_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-// The real disk, but one kind of call throws instead.
-class ThrowingDisk : public PosixDisk {
+// Another disk, but one kind of call throws instead.
+class ThrowingDisk : public ForwardingDisk {
  public:
-  enum class At { kListDirectory, kWrite };
-
-  ThrowingDisk(At at, void (*raise)()) : at_(at), raise_(raise) {}
-
-  long write(int fd, const void* data, std::size_t size) override {
-    if (at_ == At::kWrite) throwNow();
-    return PosixDisk::write(fd, data, size);
-  }
-  int listDirectory(const std::string& path,
-                    std::vector<std::string>* names) override {
-    if (at_ == At::kListDirectory) throwNow();
-    return PosixDisk::listDirectory(path, names);
-  }
+  ThrowingDisk(Disk& inner, Call at, void (*raise)())
+      : ForwardingDisk(inner), at_(at), raise_(raise) {}
 
   bool thrown = false;
 
- private:
-  void throwNow() {
+ protected:
+  long onCall(Call call, const std::string&, const Pass& pass) override {
+    if (call != at_) return pass();
     thrown = true;
     raise_();
+    return pass();
   }
 
-  At at_;
+ private:
+  Call at_;
   void (*raise_)();
 };
 
@@ -58,16 +51,16 @@ TEST(LibraryExceptionTest, EndsTheRunWithAReport) {
   const struct {
     const char* name;
     const BoardLayout* layout;  // other case: names are looked up by listing
-    ThrowingDisk::At at;
+    ForwardingDisk::Call at;
     void (*raise)();
     const char* message;
   } kCases[] = {
-      {"listing, no memory", &kOtherCase, ThrowingDisk::At::kListDirectory,
+      {"listing, no memory", &kOtherCase, ForwardingDisk::Call::kListDirectory,
        [] { throw std::bad_alloc(); }, "Out of memory"},
       // The new bulletin exists by then: it must be removed again.
-      {"bulletin write, no memory", &kExactNames, ThrowingDisk::At::kWrite,
+      {"bulletin write, no memory", &kExactNames, ForwardingDisk::Call::kWrite,
        [] { throw std::bad_alloc(); }, "Out of memory"},
-      {"bulletin write, length", &kExactNames, ThrowingDisk::At::kWrite,
+      {"bulletin write, length", &kExactNames, ForwardingDisk::Call::kWrite,
        [] { throw std::length_error("too long"); }, "Internal error"},
   };
   for (const auto& c : kCases) {
@@ -75,7 +68,8 @@ TEST(LibraryExceptionTest, EndsTheRunWithAReport) {
     TempDir dir;
     makeBoard(dir, *c.layout);
     const Snapshot before = Snapshot::of(dir.path());
-    ThrowingDisk disk(c.at, c.raise);
+    PosixDisk posix;
+    ThrowingDisk disk(posix, c.at, c.raise);
     Console console;
     RecordedReports reports;
     int status;

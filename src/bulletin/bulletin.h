@@ -4,10 +4,12 @@
 #define ORVALMERE_BULLETIN_BULLETIN_H_
 
 #include <string>
+#include <vector>
 
 #include "figures/figures.h"
 
 class Disk;
+struct FileIdentity;
 
 // The contact telephone number shown in the footer.
 constexpr const char kContactTelephone[] = "(555) 555-0199";
@@ -18,9 +20,10 @@ void composeBulletin(const RegionLabels& labels, const Figures& figures,
                      float recordCount, std::string& out);
 
 // Creates or replaces the bulletin at a DOS path, or stops the run leaving
-// any earlier bulletin as it was.
+// any earlier bulletin as it was. `inputs` are the files the run read,
+// which the bulletin may never replace.
 void writeBulletin(Disk& disk, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
-                   float recordCount);
+                   float recordCount, const std::vector<FileIdentity>& inputs);
 
 #endif  // ORVALMERE_BULLETIN_BULLETIN_H_

@@ -5,6 +5,7 @@
 
 #include "bulletin/bulletin.h"
 #include "failure/sites.h"
+#include "tests/support/golden_bulletin.h"
 
 namespace {
 
@@ -187,3 +188,20 @@ TEST_F(ComposeBulletin, GrandTotalTooWideStopsAtTheTotalPiece) {
 }
 
 }  // namespace
+
+// The golden bulletin, that the viewer's tests read, is this composer's own,
+// byte for byte.
+TEST_F(ComposeBulletin, TheGoldenBoardGivesTheGoldenBulletin) {
+  for (int k = 1; k <= kStateCount; ++k) {
+    tally.stateCounters[k - 1] =
+        static_cast<float>(golden_bulletin::kStateCounts[k - 1]);
+  }
+  for (int k = 1; k <= kProvinceCount; ++k) {
+    tally.provinceCounters[k - 1] =
+        static_cast<float>(golden_bulletin::kProvinceCounts[k - 1]);
+  }
+  tally.recordCount = golden_bulletin::kRecords;
+  const std::string& golden = golden_bulletin::bytes();
+  ASSERT_EQ(golden.size(), 3207u);
+  EXPECT_EQ(compose(tally.recordCount), golden);
+}

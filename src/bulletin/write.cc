@@ -4,9 +4,9 @@
 
 void writeBulletin(Disk& disk, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
-                   float recordCount) {
+                   float recordCount, const std::vector<FileIdentity>& inputs) {
   ReplacementFile file(disk);
-  raiseIfRefused(file.create(dosPath), sites::kBulletinCreate);
+  raiseIfRefused(file.create(dosPath, inputs), sites::kBulletinCreate);
   std::string bytes;
   composeBulletin(labels, figures, recordCount, bytes);
   raiseIfRefused(file.write(bytes.data(), bytes.size()), sites::kBulletinWrite);

@@ -7,8 +7,8 @@
 
 Console::Console() = default;
 Console::Console(std::unique_ptr<TerminalView> view) : view_(std::move(view)) {}
-// What is owed is written, so no pending write outlives its console.
-Console::~Console() { settle(); }
+// What is owed is written, so no owed write outlives its console.
+Console::~Console() { writeOwed(); }
 
 std::unique_ptr<Console> Console::forStandardError() {
   if (!standardErrorIsTerminal()) return std::make_unique<Console>();
@@ -17,14 +17,14 @@ std::unique_ptr<Console> Console::forStandardError() {
 }
 
 void Console::clearScreen() {
-  settle();
+  writeOwed();
   screen_.clearScreen();
   if (view_) view_->cleared(screen_);
 }
 
-void Console::settlePending() {
-  PendingWrite* write = pending_;
-  pending_ = nullptr;
+void Console::writeOwedNow() {
+  OwedWrite* write = owed_;
+  owed_ = nullptr;
   write->writeTo(*this);
 }
 
@@ -32,15 +32,15 @@ void Console::refreshViewSoon() {
   const bool due = view_->clockSaysPaint();
   callsBeforeClock_ = view_->callsBetweenChecks();
   if (!due) return;
-  settle();
+  writeOwed();
   view_->paintSoon(screen_);
 }
 void Console::refresh() {
-  settle();
+  writeOwed();
   if (view_) view_->refresh(screen_);
 }
 
 void Console::finish() {
-  settle();
+  writeOwed();
   if (view_) view_->finish(screen_);
 }

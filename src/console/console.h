@@ -19,9 +19,9 @@ class Console {
   // writes the screen: a counter shown for every record then costs next to
   // nothing in between, and the screen still ends up as if written each
   // time.
-  class PendingWrite {
+  class OwedWrite {
    public:
-    virtual ~PendingWrite() = default;
+    virtual ~OwedWrite() = default;
     virtual void writeTo(Console& console) = 0;
   };
 
@@ -36,35 +36,35 @@ class Console {
   void clearScreen();
   // The others act on the model alone; the view looks at it when it paints.
   void setColour(int foreground) {
-    settle();
+    writeOwed();
     screen_.setColour(foreground);
   }
   void setColour(int foreground, int background) {
-    settle();
+    writeOwed();
     screen_.setColour(foreground, background);
   }
   void moveCursor(int row, int column) {
-    settle();
+    writeOwed();
     screen_.moveCursor(row, column);
   }
   void writeText(std::string_view text) {
-    settle();
+    writeOwed();
     screen_.writeText(text);
   }
   void endLine() {
-    settle();
+    writeOwed();
     screen_.endLine();
   }
 
   // Owes the screen `write` (made at once if another one is owed already).
-  void setPendingWrite(PendingWrite* write) {
-    settle();
-    pending_ = write;
+  void owe(OwedWrite* write) {
+    writeOwed();
+    owed_ = write;
   }
-  const PendingWrite* pendingWrite() const { return pending_; }
+  const OwedWrite* owed() const { return owed_; }
   // Makes the write that is owed, if any.
-  void settle() {
-    if (pending_) settlePending();
+  void writeOwed() {
+    if (owed_) writeOwedNow();
   }
 
   // Paints what changed, when enough time has passed since the last time.
@@ -78,17 +78,17 @@ class Console {
   void finish();
 
   const Screen& screen() {
-    settle();
+    writeOwed();
     return screen_;
   }
 
  private:
-  void settlePending();
+  void writeOwedNow();
   void refreshViewSoon();
 
   Screen screen_;
   std::unique_ptr<TerminalView> view_;
-  PendingWrite* pending_ = nullptr;
+  OwedWrite* owed_ = nullptr;
   // Counted here, inline, so that a call between two looks at the clock
   // costs a decrement.
   int callsBeforeClock_ = 1;

@@ -9,7 +9,7 @@
 namespace {
 
 // A write the console is owed writes its text at column 1 of row 2.
-class OwedText : public Console::PendingWrite {
+class OwedText : public Console::OwedWrite {
  public:
   explicit OwedText(std::string text) : text_(std::move(text)) {}
   void writeTo(Console& console) override {
@@ -44,14 +44,14 @@ TEST(ConsoleTest, AnOwedWriteIsMadeBeforeTheScreenIsNextUsed) {
       {"another owed write",
        [](Console& c) {
          static OwedText other("d");
-         c.setPendingWrite(&other);
+         c.owe(&other);
        },
        "dbc"},
   };
   for (const auto& c : kCases) {
     Console console;
     OwedText owed("abc");
-    console.setPendingWrite(&owed);
+    console.owe(&owed);
     EXPECT_EQ(owed.made, 0) << c.what;
     c.next(console);
     EXPECT_EQ(console.screen().text(2, 1, 3), c.row2) << c.what;
@@ -63,7 +63,7 @@ TEST(ConsoleTest, AnOwedWriteIsMadeWhenTheConsoleGoes) {
   OwedText owed("abc");
   {
     Console console;
-    console.setPendingWrite(&owed);
+    console.owe(&owed);
   }
   EXPECT_EQ(owed.made, 1);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/sample_bulletin.h"
+#include "tests/support/golden_bulletin.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST(DisplayParserTest, ColoursAreBackgroundThenForeground) {
 }
 
 TEST(DisplayParserTest, BlockBoundariesDoNotMatter) {
-  std::string bytes = sample_bulletin::bytes() + "@X1@ABC@XZ@X";
+  std::string bytes = golden_bulletin::bytes() + "@X1@ABC@XZ@X";
   RowLog whole;
   {
     DisplayParser parser(whole);

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bulletin/bulletin.h"
-#include "tests/support/sample_bulletin.h"
+#include "tests/support/golden_bulletin.h"
 
 namespace {
 
@@ -80,9 +79,9 @@ std::string repeat(int n, const std::string& piece) {
 }
 
 TEST(ViewTest, SampleBulletinAsText) {
-  ASSERT_EQ(sample_bulletin::bytes().size(), 3207u);
+  ASSERT_EQ(golden_bulletin::bytes().size(), 3207u);
   std::vector<std::string> rows =
-      lines(view(sample_bulletin::bytes(), ViewMode::kText));
+      lines(view(golden_bulletin::bytes(), ViewMode::kText));
   // Line 1 holds only codes: the cleared screen's first row stays empty.
   ASSERT_EQ(rows.size(), 22u);
   EXPECT_EQ(rows[0], "");
@@ -118,31 +117,15 @@ TEST(ViewTest, SampleBulletinAsText) {
   for (const char* total :
        {" United States          831 ", " Canada                 166 ",
         " Other Countries          3 "}) {
-    EXPECT_NE(view(sample_bulletin::bytes(), ViewMode::kText).find(total),
+    EXPECT_NE(view(golden_bulletin::bytes(), ViewMode::kText).find(total),
               std::string::npos)
         << total;
   }
 }
 
-// The fixture is what the program's own writer makes of the same counts.
-TEST(ViewTest, SampleBulletinIsTheWritersOwn) {
-  Tally tally;
-  const RegionLabels labels = initRegions(tally);
-  for (int k = 1; k <= kStateCount; ++k) {
-    tally.stateCounters[k - 1] = sample_bulletin::stateCount(k);
-  }
-  for (int k = 1; k <= kProvinceCount; ++k) {
-    tally.provinceCounters[k - 1] = sample_bulletin::provinceCount(k);
-  }
-  tally.recordCount = sample_bulletin::kRecords;
-  std::string written;
-  composeBulletin(labels, computeFigures(tally), tally.recordCount, written);
-  EXPECT_EQ(written, sample_bulletin::bytes());
-}
-
 TEST(ViewTest, SampleBulletinOnTheTerminal) {
   std::vector<std::string> rows =
-      lines(view(sample_bulletin::bytes(), ViewMode::kTerminal));
+      lines(view(golden_bulletin::bytes(), ViewMode::kTerminal));
   ASSERT_EQ(rows.size(), 22u);
   EXPECT_EQ(rows[0], "");
   // Row 19: the NY count in yellow on blue, after its label in light cyan.
@@ -180,7 +163,7 @@ TEST(ViewTest, LongLinesStreamInRowsOf80) {
 
 TEST(ViewTest, ReadAndWriteFailures) {
   StringOutput output;
-  StringSource failsAtOnce(sample_bulletin::bytes(), true);
+  StringSource failsAtOnce(golden_bulletin::bytes(), true);
   failsAtOnce.failAt(0);
   EXPECT_EQ(viewDisplayFile(failsAtOnce, ViewMode::kText, "", output),
             ViewResult::kReadFailed);
@@ -190,7 +173,7 @@ TEST(ViewTest, ReadAndWriteFailures) {
             ViewResult::kReadFailed);
   StringOutput broken;
   broken.broken = true;
-  StringSource source(sample_bulletin::bytes(), true);
+  StringSource source(golden_bulletin::bytes(), true);
   EXPECT_EQ(viewDisplayFile(source, ViewMode::kText, "", broken),
             ViewResult::kWriteFailed);
 }

@@ -6,13 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "failure/failure.h"
-
-class Disk;
+#include "platform/disk.h"
 
 // Sequential byte reader, buffered.
 class InputFile {
@@ -27,24 +25,23 @@ class InputFile {
   // The next byte, or false at the end of the file or on a refusal.
   bool next(std::uint8_t* byte, Refusal* refusal);
   void close();
+  // The file opened last.
+  FileIdentity identity() const { return identity_; }
 
  private:
   Disk& disk_;
   int fd_ = -1;
+  FileIdentity identity_;
   std::vector<std::uint8_t> buffer_;
   std::size_t position_ = 0;
   bool atEnd_ = false;
 };
 
 // Read-only records by byte position. The length is fixed at opening; bytes
-// the file no longer has read as zeros. Reads smaller than a page are served
-// from a block read ahead; larger ones go straight to the caller's buffer.
+// the file no longer has read as zeros. Each read goes straight to the
+// caller's buffer: the caller reads in blocks.
 class RecordInput {
  public:
-  // Large enough that a system call is rare, small enough to stay in cache.
-  static constexpr std::size_t kBlockSize = 128 * 1024;
-  static constexpr std::size_t kPageSize = 4096;
-
   explicit RecordInput(Disk& disk) : disk_(disk) {}
   ~RecordInput() { close(); }
   RecordInput(const RecordInput&) = delete;
@@ -53,25 +50,18 @@ class RecordInput {
   Refusal open(const std::string& dosPath);
   std::uint64_t length() const { return length_; }
   // Copies `size` bytes from `offset`, which lie within length(). `out` is
-  // best page-aligned for large reads: the kernel copies into a misaligned
-  // buffer several times slower.
+  // best page-aligned: the kernel copies into a misaligned buffer several
+  // times slower.
   Refusal readAt(std::uint64_t offset, void* out, std::size_t size);
   void close();
+  // The file opened last.
+  FileIdentity identity() const { return identity_; }
 
  private:
-  Refusal readInto(std::uint64_t offset, std::uint8_t* out, std::size_t size);
-  Refusal fill(std::uint64_t offset);
-
-  struct alignas(kPageSize) Block {
-    std::uint8_t bytes[kBlockSize];
-  };
-
   Disk& disk_;
   int fd_ = -1;
+  FileIdentity identity_;
   std::uint64_t length_ = 0;
-  std::unique_ptr<Block> block_;  // made by the first small read
-  std::uint64_t blockStart_ = 0;
-  std::size_t blockLength_ = 0;
 };
 
 // A file written whole: the bytes go to a new file beside the target, which
@@ -84,17 +74,22 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  Refusal create(const std::string& dosPath);
+  // Refuses a target that is one of `inputs`, the files the run reads.
+  Refusal create(const std::string& dosPath,
+                 const std::vector<FileIdentity>& inputs = {});
   Refusal write(const void* data, std::size_t size);
   // Syncs the new file and puts it in the target's place.
   Refusal commit();
   // Removes the new file, if any; the target is left as it was.
   void abandon();
 
-  const std::string& targetPath() const { return target_; }
-
  private:
-  Refusal findTarget(const std::string& hostPath);
+  Refusal findTarget(const std::string& hostPath,
+                     const std::vector<FileIdentity>& inputs);
+  Refusal followLink(const std::string& path, unsigned owner,
+                     std::string* walked, std::vector<std::string>* parts);
+  Refusal takeTarget(const std::string& path, const FileStatus& status,
+                     const std::vector<FileIdentity>& inputs);
   Refusal createTemporary();
 
   Disk& disk_;

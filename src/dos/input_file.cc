@@ -21,6 +21,7 @@ Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
   fd_ = fd;
   FileStatus status;
   if (int err = disk_.status(fd_, &status)) return refusalFor(-err, otherwise);
+  identity_ = status.identity;
   // A device or a FIFO may never end (/dev/zero) or never start.
   if (!status.isRegular) return FailureCode::kPathFileAccessError;
   buffer_.clear();

@@ -14,11 +14,21 @@ std::string numbered(std::size_t size) {
   return bytes;
 }
 
+int readCalls(const FaultyDisk& disk) {
+  int reads = 0;
+  for (FaultyDisk::Call call : disk.calls()) {
+    reads += call == FaultyDisk::Call::kReadAt;
+  }
+  return reads;
+}
+
 }  // namespace
 
-TEST(RecordInputTest, ReadsEveryByteAcrossBlocks) {
+// Each read goes straight to the disk, whatever its size: the caller holds
+// the blocks.
+TEST(RecordInputTest, ReadsEveryByteOneCallARead) {
   TempDir dir;
-  const std::size_t size = RecordInput::kBlockSize * 2 + 3 * 256;
+  const std::size_t size = 5 * 256;
   const std::string bytes = numbered(size);
   dir.write("USERS.DAT", bytes);
   InDirectory here(dir.path());
@@ -32,11 +42,7 @@ TEST(RecordInputTest, ReadsEveryByteAcrossBlocks) {
     ASSERT_FALSE(input.readAt(offset, &seen[offset], 256));
   }
   EXPECT_EQ(seen, bytes);
-  int reads = 0;
-  for (FaultyDisk::Call call : disk.calls()) {
-    reads += call == FaultyDisk::Call::kReadAt;
-  }
-  EXPECT_EQ(reads, 3);  // in blocks, not a call per record
+  EXPECT_EQ(readCalls(disk), 5);
 }
 
 TEST(RecordInputTest, LengthIsFixedAtOpening) {
@@ -71,11 +77,10 @@ TEST(RecordInputTest, OpensReadOnlyFilesAndRefusesWhatIsNoFile) {
   EXPECT_FALSE(dir.exists("NONE.DAT"));  // a missing file is not created
 }
 
-// A read of a page or more goes straight to the caller in one call, with
-// the zeros of a file that has shrunk.
+// A large read is one call, with the zeros of a file that has shrunk.
 TEST(RecordInputTest, LargeReadsGoStraightToTheCaller) {
   TempDir dir;
-  const std::size_t size = 3 * RecordInput::kPageSize;
+  const std::size_t size = 3 * 4096;
   dir.write("USERS.DAT", numbered(size));
   InDirectory here(dir.path());
   PosixDisk posix;
@@ -88,9 +93,6 @@ TEST(RecordInputTest, LargeReadsGoStraightToTheCaller) {
   ASSERT_EQ(truncate((dir / "USERS.DAT").c_str(), 100), 0);
   ASSERT_FALSE(input.readAt(0, &seen[0], size));
   EXPECT_EQ(seen, numbered(100) + std::string(size - 100, '\0'));
-  int reads = 0;
-  for (FaultyDisk::Call call : disk.calls()) {
-    reads += call == FaultyDisk::Call::kReadAt;
-  }
-  EXPECT_EQ(reads, 3);  // the whole file once; then the 100 bytes and the end
+  // The whole file once; then the 100 bytes and the end.
+  EXPECT_EQ(readCalls(disk), 3);
 }

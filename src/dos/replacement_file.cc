@@ -28,6 +28,29 @@ std::string inDirectory(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// The parts of a host path, last first, to be taken from the back.
+std::vector<std::string> partsToWalk(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t end = path.size();
+  while (end > 0) {
+    std::size_t slash = path.rfind('/', end - 1);
+    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    if (slash == std::string::npos) break;
+    end = slash;
+  }
+  return parts;
+}
+
+// The directory above a walked path, which has no links in it, so that
+// dropping its last part is exact.
+std::string parentOf(const std::string& walked) {
+  if (walked == "/") return walked;
+  const std::string name = nameOf(walked);
+  if (walked.empty() || name == "..") return inDirectory(walked, "..");
+  return directoryOf(walked);
+}
+
 // A name nobody else is using: the target's name hidden, with the process
 // and a changing number.
 std::string temporaryName(const std::string& target, int attempt) {
@@ -49,57 +72,108 @@ void syncDirectory(Disk& disk, const std::string& target) {
 
 }  // namespace
 
-Refusal ReplacementFile::create(const std::string& dosPath) {
+Refusal ReplacementFile::create(const std::string& dosPath,
+                                const std::vector<FileIdentity>& inputs) {
   abandon();
   std::string hostPath;
   if (Refusal refusal = resolveDosPath(disk_, dosPath, &hostPath)) {
     return refusal;
   }
-  if (Refusal refusal = findTarget(hostPath)) return refusal;
+  if (Refusal refusal = findTarget(hostPath, inputs)) return refusal;
   return createTemporary();
 }
 
-// Follows links to the file that is to be replaced, and refuses what may
-// not be replaced: anything but a regular file (a directory, a device, a
-// FIFO), or a file that is read-only.
-Refusal ReplacementFile::findTarget(const std::string& hostPath) {
-  std::string path = hostPath;
-  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+// Walks the path a part at a time and follows its links itself, so that the
+// file replaced is the one a link leads to, and only through links that the
+// rule below allows. The path found has no link left in it.
+Refusal ReplacementFile::findTarget(const std::string& hostPath,
+                                    const std::vector<FileIdentity>& inputs) {
+  std::string walked = (!hostPath.empty() && hostPath[0] == '/') ? "/" : "";
+  std::vector<std::string> parts = partsToWalk(hostPath);
+  int links = 0;
+  while (!parts.empty()) {
+    const std::string part = parts.back();
+    parts.pop_back();
+    if (part == "." || part == "..") {
+      if (part == "..") walked = parentOf(walked);
+      continue;
+    }
+    const std::string path = inDirectory(walked, part);
     FileStatus status;
-    int err = disk_.linkStatus(path, &status);
+    const int err = disk_.linkStatus(path, &status);
     if (err == -ENOENT) {
+      if (!parts.empty()) return FailureCode::kPathNotFound;
       target_ = path;
       keepMode_ = false;
       return std::nullopt;
     }
     if (err != 0) return refusalFor(-err);
     if (status.isLink) {
-      std::string link;
-      if (int linkErr = disk_.readLink(path, &link))
-        return refusalFor(-linkErr);
-      path = (!link.empty() && link[0] == '/')
-                 ? link
-                 : inDirectory(directoryOf(path), link);
-      continue;
+      if (++links > kMaxLinks) return refusalFor(ELOOP);
+      if (Refusal refusal = followLink(path, status.uid, &walked, &parts)) {
+        return refusal;
+      }
+    } else if (!parts.empty()) {
+      if (!status.isDirectory) return FailureCode::kPathNotFound;
+      walked = path;
+    } else {
+      return takeTarget(path, status, inputs);
     }
-    if (!status.isRegular) return FailureCode::kPathFileAccessError;
-    if ((status.mode & 0222) == 0) return FailureCode::kPathFileAccessError;
-    if (int accessErr = disk_.canWrite(path)) return refusalFor(-accessErr);
-    target_ = path;
-    keepMode_ = true;
-    mode_ = status.mode;
-    uid_ = status.uid;
-    gid_ = status.gid;
-    return std::nullopt;
   }
-  return refusalFor(ELOOP);
+  return FailureCode::kPathFileAccessError;  // a directory
 }
 
+// The rule the kernel applies to links in sticky directories, here for every
+// directory: a link is followed only when it belongs to the user the run
+// runs as, or to the owner of the directory that holds it. Another user's
+// link in a directory open to others could otherwise lead the run to
+// replace, or create, a file of their choosing.
+Refusal ReplacementFile::followLink(const std::string& path, unsigned owner,
+                                    std::string* walked,
+                                    std::vector<std::string>* parts) {
+  if (owner != effectiveUserId()) {
+    FileStatus directory;
+    if (int err =
+            disk_.pathStatus(walked->empty() ? "." : *walked, &directory)) {
+      return refusalFor(-err);
+    }
+    if (owner != directory.uid) return FailureCode::kPathFileAccessError;
+  }
+  std::string link;
+  if (int err = disk_.readLink(path, &link)) return refusalFor(-err);
+  if (!link.empty() && link[0] == '/') *walked = "/";
+  std::vector<std::string> linkParts = partsToWalk(link);
+  parts->insert(parts->end(), linkParts.begin(), linkParts.end());
+  return std::nullopt;
+}
+
+// Refuses what may not be replaced: anything but a regular file (a
+// directory, a device, a FIFO), a file the run reads (the configuration
+// or the user file, reached through a link), or a read-only file.
+Refusal ReplacementFile::takeTarget(const std::string& path,
+                                    const FileStatus& status,
+                                    const std::vector<FileIdentity>& inputs) {
+  if (!status.isRegular) return FailureCode::kPathFileAccessError;
+  for (const FileIdentity& input : inputs) {
+    if (status.identity == input) return FailureCode::kPathFileAccessError;
+  }
+  if ((status.mode & 0222) == 0) return FailureCode::kPathFileAccessError;
+  if (int err = disk_.canWrite(path)) return refusalFor(-err);
+  target_ = path;
+  keepMode_ = true;
+  mode_ = status.mode;
+  uid_ = status.uid;
+  gid_ = status.gid;
+  return std::nullopt;
+}
+
+// Made readable and writable by the run alone, so nobody else can open it
+// and keep it open; given its owner and final mode only once it exists.
 Refusal ReplacementFile::createTemporary() {
   for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
     std::string name = temporaryName(target_, attempt);
     InterruptsHeld held;
-    int fd = disk_.open(name, OpenFor::kNewFile, 0666);
+    int fd = disk_.open(name, OpenFor::kNewFile, 0600);
     if (fd == -EEXIST) continue;
     if (fd == -ENOENT) return FailureCode::kPathNotFound;
     if (fd < 0) return refusalFor(-fd);
@@ -109,13 +183,16 @@ Refusal ReplacementFile::createTemporary() {
     break;
   }
   if (fd_ < 0) return FailureCode::kPathFileAccessError;
-  if (keepMode_) {
-    // Owner first: changing it clears set-id bits that the mode then puts
-    // back. A user who may not give the file away keeps it as their own.
-    int err = disk_.changeOwner(fd_, uid_, gid_);
-    if (err != 0 && err != -EPERM) return refusalFor(-err);
-    if (int modeErr = disk_.changeMode(fd_, mode_)) return refusalFor(-modeErr);
+  if (!keepMode_) {
+    const unsigned mode = 0666 & ~fileCreationMask();
+    if (int err = disk_.changeMode(fd_, mode)) return refusalFor(-err);
+    return std::nullopt;
   }
+  // Owner first: changing it clears set-id bits that the mode then puts
+  // back. A user who may not give the file away keeps it as their own.
+  int err = disk_.changeOwner(fd_, uid_, gid_);
+  if (err != 0 && err != -EPERM) return refusalFor(-err);
+  if (int modeErr = disk_.changeMode(fd_, mode_)) return refusalFor(-modeErr);
   return std::nullopt;
 }
 

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "dos/files.h"
 #include "platform/disk.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/forwarding_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -208,4 +210,92 @@ TEST(ReplacementFileTest, DiskFullWhileWritingIsDiskFull) {
   EXPECT_EQ(replace(disk, "STATES.BBS", "new"),
             Refusal(FailureCode::kDiskFull));
   EXPECT_EQ(dir.read("STATES.BBS"), "old");
+}
+
+// Links anywhere on the way are followed a part at a time: in a directory
+// part, with ".." in the target, absolute, in a chain. A loop is refused.
+TEST(ReplacementFileTest, FollowsLinksOnTheWholeWay) {
+  TempDir dir;
+  dir.makeDirectory("real");
+  dir.makeDirectory("real/GEN");
+  ASSERT_EQ(symlink("real/GEN", (dir / "GEN").c_str()), 0);
+  ASSERT_EQ(symlink("../other/B.BBS", (dir / "real/GEN/A.BBS").c_str()), 0);
+  dir.makeDirectory("other");
+  ASSERT_EQ(
+      symlink((dir / "other/C.BBS").c_str(), (dir / "other/B.BBS").c_str()), 0);
+  ASSERT_EQ(symlink("LOOP.BBS", (dir / "LOOP.BBS").c_str()), 0);
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  // GEN/A.BBS -> real/GEN/A.BBS -> real/other/B.BBS: no such directory.
+  EXPECT_EQ(replace(disk, "GEN\\A.BBS", "new"),
+            Refusal(FailureCode::kPathNotFound));
+  ASSERT_EQ(symlink("../../other/B.BBS", (dir / "real/GEN/D.BBS").c_str()), 0);
+  ASSERT_FALSE(replace(disk, "GEN\\D.BBS", "new"));
+  EXPECT_EQ(dir.read("other/C.BBS"), "new");
+  EXPECT_EQ(replace(disk, "LOOP.BBS", "new"),
+            Refusal(FailureCode::kPathFileAccessError));
+  EXPECT_EQ(dir.listing(),
+            (std::set<std::string>{"GEN", "LOOP.BBS", "other", "other/B.BBS",
+                                   "other/C.BBS", "real", "real/GEN",
+                                   "real/GEN/A.BBS", "real/GEN/D.BBS"}));
+}
+
+// A replaced file must be one the caller does not read from.
+TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
+  TempDir dir;
+  dir.write("INPUT.DAT", "input");
+  ASSERT_EQ(symlink("INPUT.DAT", (dir / "STATES.BBS").c_str()), 0);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "INPUT.DAT").c_str(), &st), 0);
+  const FileIdentity input{static_cast<std::uint64_t>(st.st_dev),
+                           static_cast<std::uint64_t>(st.st_ino)};
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  ReplacementFile file(disk);
+  EXPECT_EQ(file.create("STATES.BBS", {FileIdentity{}, input}),
+            Refusal(FailureCode::kPathFileAccessError));
+  EXPECT_EQ(dir.read("INPUT.DAT"), "input");
+  EXPECT_EQ(dir.listing(), (std::set<std::string>{"INPUT.DAT", "STATES.BBS"}));
+}
+
+namespace {
+
+// Notes the calls that make a replacement durable, with what they act on.
+class DurabilityLog : public ForwardingDisk {
+ public:
+  using ForwardingDisk::ForwardingDisk;
+  std::vector<std::string> log;
+
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    if (call == Call::kSync || call == Call::kClose || call == Call::kRename) {
+      log.push_back(std::string(name(call)) + " " + path);
+    }
+    return pass();
+  }
+};
+
+}  // namespace
+
+// The new file is on disk before it takes the old one's place, and the
+// directory, which holds the new name, after.
+TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
+  TempDir dir;
+  dir.makeDirectory("GEN");
+  dir.write("GEN/STATES.BBS", "old");
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  DurabilityLog disk(posix);
+  ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", "new"));
+  // Each entry begins with this; the new file's name ends in a number.
+  const std::vector<std::string> kOrder = {
+      "sync GEN/.STATES.BBS.", "close GEN/.STATES.BBS.",
+      "rename GEN/.STATES.BBS.", "sync GEN", "close GEN"};
+  ASSERT_EQ(disk.log.size(), kOrder.size());
+  for (std::size_t i = 0; i < kOrder.size(); ++i) {
+    EXPECT_EQ(disk.log[i].substr(0, kOrder[i].size()), kOrder[i]) << i;
+  }
+  // The directory itself, not a file in it.
+  EXPECT_EQ(disk.log[3], "sync GEN");
+  EXPECT_EQ(disk.log[4], "close GEN");
 }

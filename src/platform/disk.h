@@ -9,6 +9,15 @@
 #include <string>
 #include <vector>
 
+// Which file a name leads to: two names are the same file when these match.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
 struct FileStatus {
   bool isDirectory = false;
   bool isRegular = false;
@@ -17,6 +26,7 @@ struct FileStatus {
   unsigned mode = 0;  // permission bits
   unsigned uid = 0;   // owner
   unsigned gid = 0;   // group
+  FileIdentity identity;
 };
 
 // What a file is opened for.

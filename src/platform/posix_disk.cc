@@ -19,6 +19,8 @@ void fill(const struct stat& st, FileStatus* status) {
   status->mode = st.st_mode & 07777;
   status->uid = st.st_uid;
   status->gid = st.st_gid;
+  status->identity.device = static_cast<std::uint64_t>(st.st_dev);
+  status->identity.inode = static_cast<std::uint64_t>(st.st_ino);
 }
 
 int openFlags(OpenFor purpose) {

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,7 +20,23 @@ std::atomic<const char*> terminalReset{nullptr};
 struct termios savedTerminal;
 std::atomic<bool> terminalSaved{false};
 
-constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default ends the process, but those the run ignores
+// (SIGPIPE, SIGXFSZ); the real-time signals, which end it too, follow.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+    SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGSYS,
+};
+
+sigset_t endingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndingSignals) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    sigaddset(&set, signal);
+  }
+  return set;
+}
 
 void writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -90,21 +107,35 @@ void waitForKey() {
   terminalSaved.store(false);
 }
 
+unsigned effectiveUserId() { return geteuid(); }
+
+unsigned fileCreationMask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 void installInterruptHandlers() {
   // The report's errors are ignored, a reader of standard output that has
-  // gone among them: that must not end the run by SIGPIPE.
+  // gone among them: that must not end the run by SIGPIPE. Past a file-size
+  // limit a write fails as on a full disk, instead of ending the run with
+  // the new bulletin half written.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kInterruptSignals) sigaddset(&action.sa_mask, signal);
-  for (int signal : kInterruptSignals) {
-    // A signal that whoever started the run ignores (nohup, a background
-    // job of a script) stays ignored: it is not meant to stop the run.
+  action.sa_mask = endingSignals();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&action.sa_mask, signal) != 1) continue;
+    // Only a signal at its default is taken over. One that whoever started
+    // the run ignores (nohup, a background job of a script) is not meant to
+    // stop the run; one that a runtime already handles (a sanitizer's crash
+    // report) is left to it.
     struct sigaction inherited;
-    if (sigaction(signal, nullptr, &inherited) == 0 &&
-        inherited.sa_handler == SIG_IGN) {
+    if (sigaction(signal, nullptr, &inherited) != 0 ||
+        (inherited.sa_flags & SA_SIGINFO) != 0 ||
+        inherited.sa_handler != SIG_DFL) {
       continue;
     }
     sigaction(signal, &action, nullptr);
@@ -126,9 +157,7 @@ unsigned long clockNanoseconds() {
 InterruptsHeld::InterruptsHeld() {
   static_assert(sizeof(sigset_t) <= sizeof saved_ &&
                 alignof(sigset_t) <= alignof(std::max_align_t));
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signal : kInterruptSignals) sigaddset(&held, signal);
+  const sigset_t held = endingSignals();
   sigprocmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
 }
 

@@ -25,10 +25,16 @@ void writeStandardError(std::string_view text);
 // also when a signal ends the wait.
 void waitForKey();
 
-// SIGINT, SIGTERM and SIGHUP undo what is registered below and then end the
-// process as the signal would: status 128 + its number; one that was ignored
-// when the process started stays ignored. SIGPIPE is ignored, so a broken
-// standard output is a write error like any other.
+// The user the run runs as, whose links it follows.
+unsigned effectiveUserId();
+// The permission bits that a new file does not get (the umask).
+unsigned fileCreationMask();
+
+// Every catchable signal whose default ends the process undoes what is
+// registered below and then ends the process as the signal would: status
+// 128 + its number; one that was ignored when the process started stays
+// ignored. SIGPIPE is ignored, so a broken standard output is a write error
+// like any other, and so is SIGXFSZ, so a file-size limit is a full disk.
 void installInterruptHandlers();
 
 // A file to remove when interrupted (the one being written); null for none.

@@ -8,13 +8,14 @@ namespace {
 constexpr char kConfigFileName[] = "VORMAK.CFG";
 }
 
-Config readConfig(Disk& disk) {
-  InputFile file(disk);
-  raiseIfRefused(file.open(kConfigFileName, FailureCode::kFileNotFound),
+Config readConfig(Disk& disk, FileIdentity* file) {
+  InputFile input(disk);
+  raiseIfRefused(input.open(kConfigFileName, FailureCode::kFileNotFound),
                  sites::kConfigOpen);
-  LineReader reader([&file](std::uint8_t* byte) {
+  if (file) *file = input.identity();
+  LineReader reader([&input](std::uint8_t* byte) {
     Refusal refusal;
-    if (file.next(byte, &refusal)) return true;
+    if (input.next(byte, &refusal)) return true;
     raiseIfRefused(refusal, sites::kConfigRead);
     return false;
   });
@@ -23,6 +24,6 @@ Config readConfig(Disk& disk) {
   config.line2 = reader.readLine();
   config.line3 = reader.readLine();
   config.line4 = reader.readLine();
-  file.close();
+  input.close();
   return config;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 class Disk;
+struct FileIdentity;
 
 // Each line exactly as read. line3 goes before "USERS.DAT", line4 before
 // ".BBS"; lines 1 and 2 are read and not used.
@@ -23,7 +24,8 @@ inline std::string bulletinPath(const Config& config) {
   return config.line4 + ".BBS";
 }
 
-// Reads VORMAK.CFG from the current directory, or stops the run.
-Config readConfig(Disk& disk);
+// Reads VORMAK.CFG from the current directory, or stops the run. `file`,
+// when given, is set to which file that was.
+Config readConfig(Disk& disk, FileIdentity* file = nullptr);
 
 #endif  // ORVALMERE_RUN_CONFIG_H_

@@ -4,14 +4,15 @@
 #include "console/console.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
+#include "platform/disk.h"
 #include "platform/threads.h"
 #include "run/report.h"
 #include "run/run.h"
 #include "tally/parallel_count.h"
 #include "tally/tally.h"
 
-void countCallers(Disk& disk, const Config& config, Console& console,
-                  Tally& tally) {
+FileIdentity countCallers(Disk& disk, const Config& config,
+                          ProgressScreen& progress, Tally& tally) {
   UserFile userFile(disk);
   userFile.open(userFilePath(config));
   tally.recordCount = userFile.recordCount();
@@ -22,29 +23,33 @@ void countCallers(Disk& disk, const Config& config, Console& console,
   // cores for them; a small one record by record, starting no thread.
   if (countedInBlocks(limit)) {
     countInParallel(userFile, countingThreads(limit, usableCores()), tally,
-                    [&](std::uint64_t n) { showRecordNumber(console, n); });
+                    [&](std::uint64_t n) { progress.showRecordNumber(n); });
   } else {
     for (std::uint64_t n = 1; n <= limit; ++n) {
       const UserRecord& record = userFile.read(n);
-      showRecordNumber(console, n);
+      progress.showRecordNumber(n);
       classifyAreaCode(areaCodeOf(record), tally);
     }
   }
   userFile.close();
+  return userFile.identity();
 }
 
 namespace {
 
 void runSteps(Disk& disk, Console& console) {
-  showBanner(console);
-  const Config config = readConfig(disk);
+  ProgressScreen progress(console);
+  progress.showBanner();
+  FileIdentity configFile;
+  const Config config = readConfig(disk, &configFile);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
-  showSteps(console, 1);
-  countCallers(disk, config, console, tally);
+  progress.showSteps(1);
+  const FileIdentity userFile = countCallers(disk, config, progress, tally);
   const Figures figures = computeFigures(tally);
-  showSteps(console, 2);
-  writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount);
+  progress.showSteps(2);
+  writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount,
+                {configFile, userFile});
 }
 
 int reportFailure(Console& console, FailureReport& report,

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,16 +21,15 @@ namespace {
 
 using Call = FaultyDisk::Call;
 
-// Passes every call on and logs each with the path it is about: the one it
-// names, or the one its descriptor was opened with.
-class PathLog : public Disk {
+// Passes every call on and logs each with the path it is about.
+class PathLog : public ForwardingDisk {
  public:
   struct Entry {
     Call call;
     std::string path;
   };
 
-  explicit PathLog(Disk& inner) : inner_(inner) {}
+  using ForwardingDisk::ForwardingDisk;
 
   const std::vector<Entry>& entries() const { return entries_; }
   // The paths of the opens that went through, in order.
@@ -39,89 +37,20 @@ class PathLog : public Disk {
   // The most descriptors that were open at one time.
   std::size_t mostOpen() const { return mostOpen_; }
 
-  int open(const std::string& path, OpenFor purpose, unsigned mode) override {
-    entries_.push_back({Call::kOpen, path});
-    const int fd = inner_.open(path, purpose, mode);
-    if (fd >= 0) {
-      paths_[fd] = path;
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    entries_.push_back({call, path});
+    const long result = pass();
+    if (call == Call::kOpen && result >= 0) {
       opened_.push_back(path);
+      mostOpen_ = std::max(mostOpen_, ++open_);
     }
-    mostOpen_ = std::max(mostOpen_, paths_.size());
-    return fd;
-  }
-  long read(int fd, void* buffer, std::size_t size) override {
-    log(Call::kRead, fd);
-    return inner_.read(fd, buffer, size);
-  }
-  long readAt(int fd, void* buffer, std::size_t size,
-              std::uint64_t offset) override {
-    log(Call::kReadAt, fd);
-    return inner_.readAt(fd, buffer, size, offset);
-  }
-  long write(int fd, const void* data, std::size_t size) override {
-    log(Call::kWrite, fd);
-    return inner_.write(fd, data, size);
-  }
-  int status(int fd, FileStatus* status) override {
-    log(Call::kStatus, fd);
-    return inner_.status(fd, status);
-  }
-  int pathStatus(const std::string& path, FileStatus* status) override {
-    entries_.push_back({Call::kPathStatus, path});
-    return inner_.pathStatus(path, status);
-  }
-  int linkStatus(const std::string& path, FileStatus* status) override {
-    entries_.push_back({Call::kLinkStatus, path});
-    return inner_.linkStatus(path, status);
-  }
-  int readLink(const std::string& path, std::string* target) override {
-    entries_.push_back({Call::kReadLink, path});
-    return inner_.readLink(path, target);
-  }
-  int canWrite(const std::string& path) override {
-    entries_.push_back({Call::kCanWrite, path});
-    return inner_.canWrite(path);
-  }
-  int changeMode(int fd, unsigned mode) override {
-    log(Call::kChangeMode, fd);
-    return inner_.changeMode(fd, mode);
-  }
-  int changeOwner(int fd, unsigned uid, unsigned gid) override {
-    log(Call::kChangeOwner, fd);
-    return inner_.changeOwner(fd, uid, gid);
-  }
-  int sync(int fd) override {
-    log(Call::kSync, fd);
-    return inner_.sync(fd);
-  }
-  int close(int fd) override {
-    log(Call::kClose, fd);
-    paths_.erase(fd);
-    return inner_.close(fd);
-  }
-  void adviseSequential(int fd) override { inner_.adviseSequential(fd); }
-  int rename(const std::string& from, const std::string& to) override {
-    entries_.push_back({Call::kRename, from});
-    return inner_.rename(from, to);
-  }
-  int remove(const std::string& path) override {
-    entries_.push_back({Call::kRemove, path});
-    return inner_.remove(path);
-  }
-  int listDirectory(const std::string& path,
-                    std::vector<std::string>* names) override {
-    entries_.push_back({Call::kListDirectory, path});
-    return inner_.listDirectory(path, names);
+    if (call == Call::kClose && path != "?") --open_;
+    return result;
   }
 
  private:
-  void log(Call call, int fd) {
-    auto it = paths_.find(fd);
-    entries_.push_back({call, it == paths_.end() ? "?" : it->second});
-  }
-
-  Disk& inner_;
-  std::map<int, std::string> paths_;
+  std::size_t open_ = 0;
   std::size_t mostOpen_ = 0;
   std::vector<std::string> opened_;
   std::vector<Entry> entries_;

@@ -37,52 +37,46 @@ std::string recordNumberText(std::uint64_t n) {
 
 }  // namespace
 
-OwedRecordNumber owedRecordNumber;
+ProgressScreen::~ProgressScreen() {
+  if (console_.owed() == &owedNumber_) console_.writeOwed();
+}
 
-void OwedRecordNumber::writeTo(Console& console) {
-  owedTo = nullptr;
+void ProgressScreen::OwedRecordNumber::writeTo(Console& console) {
   console.moveCursor(kNumberRow, kNumberColumn);
   console.setColour(kLightCyan);
   console.writeText(recordNumberText(n));
   console.endLine();
 }
 
-void showBanner(Console& console) {
-  console.clearScreen();
-  console.setColour(kBlack, kCyan);
-  console.writeText(" Orvalmere v1.5 ");
-  console.setColour(kBlack, kLightGrey);
-  console.writeText(" by Dorvane ");
-  console.endLine();
-  console.refreshSoon();
+void ProgressScreen::showBanner() {
+  console_.clearScreen();
+  console_.setColour(kBlack, kCyan);
+  console_.writeText(" Orvalmere v1.5 ");
+  console_.setColour(kBlack, kLightGrey);
+  console_.writeText(" by Dorvane ");
+  console_.endLine();
+  console_.refreshSoon();
 }
 
-void showSteps(Console& console, int activeStep) {
+void ProgressScreen::showSteps(int activeStep) {
   for (int step = 1; step <= 2; ++step) {
-    console.moveCursor(kSteps[step - 1].row, 1);
+    console_.moveCursor(kSteps[step - 1].row, 1);
     int bullet = step == activeStep ? kLightRed : kWhite;
     if (step == 1 && activeStep == 1) {
-      console.setColour(bullet, kBlack);
+      console_.setColour(bullet, kBlack);
     } else {
-      console.setColour(bullet);
+      console_.setColour(bullet);
     }
-    console.writeText(kBullet);
-    console.setColour(kYellow);
-    console.writeText(kSteps[step - 1].text);
-    console.endLine();
+    console_.writeText(kBullet);
+    console_.setColour(kYellow);
+    console_.writeText(kSteps[step - 1].text);
+    console_.endLine();
   }
-  console.refreshSoon();
+  console_.refreshSoon();
 }
 
-void showRecordNumberAfresh(Console& console, std::uint64_t n) {
-  // What is owed to another console is written there first; what is owed
-  // here is written before a smaller number, which would not cover it.
-  if (owedRecordNumber.owedTo != nullptr &&
-      owedRecordNumber.owedTo != &console) {
-    owedRecordNumber.owedTo->settle();
-  }
-  console.setPendingWrite(&owedRecordNumber);
-  owedRecordNumber.owedTo = &console;
-  owedRecordNumber.n = n;
-  console.refreshSoon();
+void ProgressScreen::oweRecordNumber(std::uint64_t n) {
+  console_.owe(&owedNumber_);
+  owedNumber_.n = n;
+  console_.refreshSoon();
 }

@@ -62,15 +62,16 @@ void expectCursor(const Screen& screen, int row, int column) {
   EXPECT_EQ(screen.cursorColumn(), column);
 }
 
-void countRecords(Console& console, std::uint64_t count) {
-  for (std::uint64_t n = 1; n <= count; ++n) showRecordNumber(console, n);
+void countRecords(ProgressScreen& progress, std::uint64_t count) {
+  for (std::uint64_t n = 1; n <= count; ++n) progress.showRecordNumber(n);
 }
 
 TEST(ProgressTest, BannerStandsOnRowOneOfACleanScreen) {
   Console console;
+  ProgressScreen progress(console);
   console.moveCursor(12, 12);
   console.writeText("left over");
-  showBanner(console);
+  progress.showBanner();
   const Screen& screen = console.screen();
   expectBanner(screen);
   for (int row = 2; row <= kScreenRows; ++row) expectBlankFrom(screen, row, 1);
@@ -79,8 +80,9 @@ TEST(ProgressTest, BannerStandsOnRowOneOfACleanScreen) {
 
 TEST(ProgressTest, FirstStepsPaintStepOneActive) {
   Console console;
-  showBanner(console);
-  showSteps(console, 1);
+  ProgressScreen progress(console);
+  progress.showBanner();
+  progress.showSteps(1);
   const Screen& screen = console.screen();
   expectBanner(screen);
   expectBlankFrom(screen, 2, 1);
@@ -106,9 +108,10 @@ TEST(ProgressTest, RecordNumberStandsFromColumnTwentyFiveInLightCyan) {
   };
   for (const Case& c : cases) {
     Console console;
-    showBanner(console);
-    showSteps(console, 1);
-    showRecordNumber(console, c.n);
+    ProgressScreen progress(console);
+    progress.showBanner();
+    progress.showSteps(1);
+    progress.showRecordNumber(c.n);
     const Screen& screen = console.screen();
     expectRun(screen, 3, 25, c.text, 11, 0);
     expectBlankFrom(screen, 3,
@@ -120,20 +123,22 @@ TEST(ProgressTest, RecordNumberStandsFromColumnTwentyFiveInLightCyan) {
 
 TEST(ProgressTest, EachNumberCoversTheOneBefore) {
   Console console;
-  showBanner(console);
-  showSteps(console, 1);
-  countRecords(console, 1000);
+  ProgressScreen progress(console);
+  progress.showBanner();
+  progress.showSteps(1);
+  countRecords(progress, 1000);
   expectRun(console.screen(), 3, 25, " 1000 ", 11, 0);
   expectBlankFrom(console.screen(), 3, 31);
 }
 
 // Zero is never a record number, but shows as its number text all the same,
-// also as the first number of a run (each test runs in a process of its own).
+// also as the first number of a run.
 TEST(ProgressTest, ZeroAndThenOneAreShownRight) {
   Console console;
-  showRecordNumber(console, 0);
+  ProgressScreen progress(console);
+  progress.showRecordNumber(0);
   EXPECT_EQ(console.screen().text(3, 25, 28), " 0  ");
-  showRecordNumber(console, 1);
+  progress.showRecordNumber(1);
   EXPECT_EQ(console.screen().text(3, 25, 28), " 1  ");
 }
 
@@ -145,41 +150,57 @@ TEST(ProgressTest, EveryNumberIsShownRightWhateverCameBefore) {
     numbers.push_back(n);
   }
   Console console;
+  ProgressScreen progress(console);
   for (std::uint64_t n : numbers) {
-    showRecordNumber(console, n);
+    progress.showRecordNumber(n);
     const std::string want = " " + std::to_string(static_cast<long>(n)) + " ";
     ASSERT_EQ(console.screen().text(3, 25, 24 + static_cast<int>(want.size())),
               want);
   }
 }
 
-// Only the changed digits are rewritten while the number's cells are as the
-// last call left them; anything else written or a new background in between
-// gets the whole text again.
+// Anything written or a new colour in between gets the owed number written
+// first; the next number is then written whole over what they left.
 TEST(ProgressTest, ANumberIsWhollyRewrittenAfterOtherWrites) {
   Console console;
-  countRecords(console, 41);
+  ProgressScreen progress(console);
+  countRecords(progress, 41);
   console.moveCursor(3, 25);
   console.writeText("XXXXXXX");
-  showRecordNumber(console, 42);
+  progress.showRecordNumber(42);
   expectRun(console.screen(), 3, 25, " 42 XXX", 11, 0);
   expectCursor(console.screen(), 4, 1);
 
   console.setColour(11, 3);
-  showRecordNumber(console, 43);
+  progress.showRecordNumber(43);
   expectRun(console.screen(), 3, 25, " 43 ", 11, 3);
 
   Console other;  // a screen of its own, even where the last one stood
-  showRecordNumber(other, 44);
+  ProgressScreen otherProgress(other);
+  otherProgress.showRecordNumber(44);
   expectRun(other.screen(), 3, 25, " 44 ", 11, 0);
+}
+
+// A console may outlive its progress screen: the number owed is written
+// before the screen goes, and nothing is owed to it after.
+TEST(ProgressTest, TheOwedNumberIsWrittenWhenTheProgressScreenGoes) {
+  Console console;
+  {
+    ProgressScreen progress(console);
+    countRecords(progress, 5);
+    EXPECT_NE(console.owed(), nullptr);
+  }
+  EXPECT_EQ(console.owed(), nullptr);
+  EXPECT_EQ(console.screen().text(3, 25, 27), " 5 ");
 }
 
 TEST(ProgressTest, AfterARunOverRecordsStepTwoIsActiveAndTheNumberStays) {
   Console console;
-  showBanner(console);
-  showSteps(console, 1);
-  countRecords(console, 1234);
-  showSteps(console, 2);
+  ProgressScreen progress(console);
+  progress.showBanner();
+  progress.showSteps(1);
+  countRecords(progress, 1234);
+  progress.showSteps(2);
   const Screen& screen = console.screen();
   expectBanner(screen);
   expectBlankFrom(screen, 2, 1);
@@ -192,9 +213,10 @@ TEST(ProgressTest, AfterARunOverRecordsStepTwoIsActiveAndTheNumberStays) {
 
 TEST(ProgressTest, AnEmptyUserFileShowsNoNumber) {
   Console console;
-  showBanner(console);
-  showSteps(console, 1);
-  showSteps(console, 2);
+  ProgressScreen progress(console);
+  progress.showBanner();
+  progress.showSteps(1);
+  progress.showSteps(2);
   expectSteps(console.screen(), 2);
   expectBlankFrom(console.screen(), 3, 25);
   expectCursor(console.screen(), 5, 1);
@@ -204,9 +226,10 @@ TEST(ProgressTest, AFailureInTheFiguresLeavesStepOneActive) {
   // The figures stop the run after the pass: the second painting of the
   // steps never comes.
   Console console;
-  showBanner(console);
-  showSteps(console, 1);
-  countRecords(console, 20);
+  ProgressScreen progress(console);
+  progress.showBanner();
+  progress.showSteps(1);
+  countRecords(progress, 20);
   expectSteps(console.screen(), 1);
   expectRun(console.screen(), 3, 25, " 20 ", 11, 0);
   expectCursor(console.screen(), 4, 1);
@@ -215,14 +238,15 @@ TEST(ProgressTest, AFailureInTheFiguresLeavesStepOneActive) {
 TEST(ProgressTest, TheTerminalShowsWhatTheModelHoldsAfterARun) {
   FakeTerminal fake;
   Console console(std::make_unique<TerminalView>(fake.port()));
+  ProgressScreen progress(console);
   AnsiScreen terminal(kScreenRows, kScreenColumns);
-  showBanner(console);
-  showSteps(console, 1);
+  progress.showBanner();
+  progress.showSteps(1);
   for (std::uint64_t n = 1; n <= 1234; ++n) {
-    showRecordNumber(console, n);
+    progress.showRecordNumber(n);
     fake.time += std::chrono::microseconds(100);
   }
-  showSteps(console, 2);
+  progress.showSteps(2);
   console.finish();
   terminal.feed(fake.take());
   expectShows(terminal, console.screen());

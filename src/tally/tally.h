@@ -14,6 +14,7 @@
 #include "tally/area_code_table.h"
 
 class Disk;
+struct FileIdentity;
 class RecordInput;
 
 // Caller counts of one run, as single-precision whole numbers. stateCounters
@@ -114,6 +115,8 @@ class UserFile {
 
   // Opens the user file at a DOS path for reading, or stops the run.
   void open(const std::string& dosPath);
+  // Which file was opened.
+  FileIdentity identity() const;
   float recordCount() const { return static_cast<float>(records_); }
   // The same as a whole number: a file too large for the DOS limit may hold
   // more records than a float counts exactly.

@@ -16,6 +16,8 @@ void UserFile::open(const std::string& dosPath) {
   blockCount_ = 0;
 }
 
+FileIdentity UserFile::identity() const { return input_->identity(); }
+
 void UserFile::fill(std::uint64_t first) {
   const std::uint64_t count =
       std::min<std::uint64_t>(kBlockRecords, records_ - first);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "display/printable_name.h"
 #include "display/view.h"
 #include "display/view_options.h"
 #include "platform/process.h"
@@ -52,18 +53,8 @@ class StandardOutput : public TextOutput {
   std::string error_;
 };
 
-// A name from the command line, safe to show on a terminal.
-std::string printable(const std::string& name) {
-  std::string result = name;
-  for (char& c : result) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
-  }
-  return result;
-}
-
 int fail(const std::string& what, const std::string& why) {
-  writeStandardError("bbsview: " + printable(what) + ": " + why + "\n");
+  writeStandardError("bbsview: " + printableName(what) + ": " + why + "\n");
   return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,7 +110,8 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs `argv` in `dir` with standard input from /dev/null.
+// Runs `argv` in `dir` with standard input from /dev/null, and no core file
+// from a signal such as SIGQUIT, which would be a new file on the board.
 inline ProgramResult runProgram(const std::string& dir,
                                 const std::vector<std::string>& argv) {
   TempDir capture;
@@ -117,6 +119,8 @@ inline ProgramResult runProgram(const std::string& dir,
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    const struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     int in = open("/dev/null", O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

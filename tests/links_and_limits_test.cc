@@ -1,0 +1,235 @@
+// The built program on boards whose files take the shapes a file system
+// allows: a bulletin name that leads to an input, links made by another
+// user in a directory open to others, drives that are links, a file-size
+// limit. Either the bulletin is written where the operator meant, or the
+// run fails and every file is as it was.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/board.h"
+#include "tests/support/syscall_trace.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr char kConfig[] = "Board\r\nSysop\r\n.\\\r\n.\\STATES\r\n";
+
+// A board in `dir/below` with lines 3 and 4 ".\" and ".\STATES".
+void makeFlatBoard(const TempDir& dir, const std::string& below = "") {
+  const std::string at = below.empty() ? "" : below + "/";
+  dir.write(at + "VORMAK.CFG", kConfig);
+  dir.write(at + "USERS.DAT", userRecords({"212", "416", "999"}));
+}
+
+void makeLink(const std::string& target, const std::string& path) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+unsigned nobodyId() {
+  const struct passwd* nobody = getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+
+void expectRefused(const ProgramResult& result) {
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, reportLine("Path/File access error", "3A08:0023"));
+}
+
+}  // namespace
+
+// A bulletin name that leads to the configuration or the user file, by a
+// link, a chain of links or a second hard link: replacing it would destroy
+// the input the run has just read.
+TEST(BulletinOverInputTest, IsRefusedAndNothingChanges) {
+  const struct {
+    const char* name;
+    void (*make)(const TempDir& dir);
+  } kCases[] = {
+      {"link to the user file",
+       [](const TempDir& d) { makeLink("USERS.DAT", d / "STATES.BBS"); }},
+      {"link to the configuration",
+       [](const TempDir& d) { makeLink("VORMAK.CFG", d / "STATES.BBS"); }},
+      {"absolute link to the user file",
+       [](const TempDir& d) { makeLink(d / "USERS.DAT", d / "STATES.BBS"); }},
+      {"chain of links through a directory",
+       [](const TempDir& d) {
+         d.makeDirectory("SUB");
+         makeLink("../USERS.DAT", d / "SUB/HOP");
+         makeLink("SUB/HOP", d / "STATES.BBS");
+       }},
+      {"hard link to the user file",
+       [](const TempDir& d) {
+         ASSERT_EQ(link((d / "USERS.DAT").c_str(), (d / "STATES.BBS").c_str()),
+                   0);
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    makeFlatBoard(dir);
+    c.make(dir);
+    const Snapshot before = Snapshot::of(dir.path());
+    expectRefused(runProgram(dir.path(), {ORVALMERE_BIN}));
+    const Snapshot after = Snapshot::of(dir.path());
+    EXPECT_TRUE(after == before) << before.differences(after);
+  }
+}
+
+// As root, in a board directory that others may write to: a link is
+// followed only when it is root's own or the directory owner's. Another
+// user's link, at the bulletin's name or at any hop after it, is refused,
+// whether its target exists or not.
+class ForeignLinkTest : public ::testing::TestWithParam<unsigned> {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) {
+      GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    dir_.makeDirectory("BOARD");
+    dir_.makeDirectory("ELSEWHERE");
+    ASSERT_EQ(chmod((dir_ / "BOARD").c_str(), GetParam()), 0);
+    makeFlatBoard(dir_, "BOARD");
+    dir_.write("ELSEWHERE/ROOTONLY", "root's own file\n");
+    ASSERT_EQ(chmod((dir_ / "ELSEWHERE/ROOTONLY").c_str(), 0600), 0);
+  }
+
+  // A link at `path` (below the temporary directory) owned by `uid`.
+  void linkOwnedBy(const std::string& target, const std::string& path,
+                   unsigned uid) {
+    makeLink(target, dir_ / path);
+    ASSERT_EQ(lchown((dir_ / path).c_str(), uid, static_cast<gid_t>(-1)), 0);
+  }
+
+  ProgramResult run() { return runProgram(dir_ / "BOARD", {ORVALMERE_BIN}); }
+
+  TempDir dir_;
+};
+
+TEST_P(ForeignLinkTest, AnotherUsersLinkIsNotFollowed) {
+  const unsigned nobody = nobodyId();
+  const struct {
+    const char* name;
+    const char* target;
+    bool hop;  // root's own link to a second link, which is nobody's
+  } kCases[] = {
+      {"to a file of root's", "../ELSEWHERE/ROOTONLY", false},
+      {"dangling, to a new file", "../ELSEWHERE/NEW.BBS", false},
+      {"at a second hop", "../ELSEWHERE/ROOTONLY", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    unlink((dir_ / "BOARD/STATES.BBS").c_str());
+    unlink((dir_ / "BOARD/HOP").c_str());
+    if (c.hop) {
+      linkOwnedBy(c.target, "BOARD/HOP", nobody);
+      linkOwnedBy("HOP", "BOARD/STATES.BBS", 0);
+    } else {
+      linkOwnedBy(c.target, "BOARD/STATES.BBS", nobody);
+    }
+    const Snapshot before = Snapshot::of(dir_.path());
+    expectRefused(run());
+    const Snapshot after = Snapshot::of(dir_.path());
+    EXPECT_TRUE(after == before) << before.differences(after);
+  }
+}
+
+// The operator's own links keep working: root's, and those of the user who
+// owns the directory, lead to the file that is replaced (or created).
+TEST_P(ForeignLinkTest, TheOwnersLinksAreFollowed) {
+  const unsigned nobody = nobodyId();
+  linkOwnedBy("../ELSEWHERE/ROOTONLY", "BOARD/STATES.BBS", 0);
+  ProgramResult result = run();
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(dir_.read("ELSEWHERE/ROOTONLY").size(), 3207u);
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "ELSEWHERE/ROOTONLY").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  ASSERT_EQ(unlink((dir_ / "BOARD/STATES.BBS").c_str()), 0);
+  ASSERT_EQ(chown((dir_ / "BOARD").c_str(), nobody, static_cast<gid_t>(-1)), 0);
+  linkOwnedBy("../ELSEWHERE/NEW.BBS", "BOARD/STATES.BBS", nobody);
+  result = run();
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(dir_.read("ELSEWHERE/NEW.BBS").size(), 3207u);
+  EXPECT_EQ(dir_.listing("BOARD"),
+            (std::set<std::string>{"BOARD/STATES.BBS", "BOARD/USERS.DAT",
+                                   "BOARD/VORMAK.CFG"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, ForeignLinkTest,
+                         ::testing::Values(01777u, 0775u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           return info.param == 01777u ? "Sticky"
+                                                       : "GroupWritable";
+                         });
+
+// The README's first example: drive D: is a link to a directory elsewhere,
+// and both paths of the configuration go through it.
+TEST(DriveLetterTest, ABoardOnADriveElsewhere) {
+  TempDir elsewhere;
+  elsewhere.makeDirectory("BBS");
+  elsewhere.makeDirectory("BBS/GEN");
+  elsewhere.write("BBS/USERS.DAT", userRecords({"212", "212", "416", "999"}));
+  TempDir dir;
+  dir.makeDirectory("dosdevices");
+  makeLink(elsewhere.path(), dir / "dosdevices/d:");
+  dir.write("VORMAK.CFG",
+            "Board\r\nSysop\r\nD:\\BBS\\\r\nD:\\BBS\\GEN\\STATES\r\n");
+  ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
+  ASSERT_EQ(result.status, 0) << result.out;
+  const std::string bulletin = elsewhere.read("BBS/GEN/STATES.BBS");
+  EXPECT_EQ(bulletin.size(), 3207u);
+  EXPECT_NE(bulletin.find(" NY @X1E    2 @X19"), std::string::npos);
+  EXPECT_NE(bulletin.find(" Total                @X1E    4 "),
+            std::string::npos);
+  EXPECT_EQ(elsewhere.listing(),
+            (std::set<std::string>{"BBS", "BBS/GEN", "BBS/GEN/STATES.BBS",
+                                   "BBS/USERS.DAT"}));
+  EXPECT_EQ(dir.listing(), (std::set<std::string>{"VORMAK.CFG", "dosdevices",
+                                                  "dosdevices/d:"}));
+}
+
+// Past a file-size limit (ulimit -f) a write fails as on a full disk: the
+// run reports it instead of being killed by SIGXFSZ, and the earlier
+// bulletin stands, with no temporary file left.
+TEST(FileSizeLimitTest, IsADiskFull) {
+  TempDir dir;
+  makeFlatBoard(dir);
+  dir.write("STATES.BBS", kEarlierBulletin);
+  const Snapshot before = Snapshot::of(dir.path());
+  ProgramResult result = runProgram(
+      dir.path(),
+      {"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\"", ORVALMERE_BIN});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, reportLine("Disk full", "3A08:00B6"));
+  const Snapshot after = Snapshot::of(dir.path());
+  EXPECT_TRUE(after == before) << before.differences(after);
+}
+
+// The new bulletin is made readable and writable by the run alone, even
+// under umask 000, and gets its final mode only once it exists: nobody else
+// can open it meanwhile.
+TEST(TemporaryModeTest, OnlyTheOwnerCanOpenTheNewBulletin) {
+  const std::string why = straceUnusable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  makeFlatBoard(dir);
+  TempDir scratch;
+  ProgramResult result = runTraced(
+      dir.path(), scratch / "trace", {"-e", "trace=openat,open,creat"},
+      {"/bin/sh", "-c", "umask 000 && exec \"$@\"", "sh"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  int creations = 0;
+  for (const TracedCall& call : boardCalls(readWhole(scratch / "trace"))) {
+    if (call.line.find("O_CREAT") == std::string::npos) continue;
+    ++creations;
+    EXPECT_NE(call.line.find(".tmp\""), std::string::npos) << call.line;
+    EXPECT_NE(call.line.find(", 0600)"), std::string::npos) << call.line;
+  }
+  EXPECT_EQ(creations, 1);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "STATES.BBS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+}

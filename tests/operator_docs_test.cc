@@ -1,0 +1,255 @@
+// What the operator reads, kept true to the program: every address the
+// program can report has its row in README.md and its entry in the manual
+// page, both name the same messages for it, the two lists of messages agree,
+// and the README's fix for LF line ends and the page's schedule examples
+// are the ones that work.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "failure/failure.h"
+#include "failure/sites.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Names = std::set<std::string>;
+// A row or entry by its first column: an address or a message.
+using Rows = std::map<std::string, std::string>;
+
+std::string source(const std::string& name) {
+  std::ifstream in(std::string(ORVALMERE_SOURCE_DIR) + "/" + name,
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// Every message a failure can show.
+Names allMessages() {
+  Names messages;
+  for (int code = 0; code < 256; ++code) {
+    messages.insert(failureMessage(static_cast<FailureCode>(code)));
+  }
+  messages.erase(failureMessage(static_cast<FailureCode>(-1)));
+  return messages;
+}
+
+Names programAddresses() {
+  Names addresses;
+  for (const FailureSite& site : sites::kAll) {
+    addresses.insert(failureAddress(site));
+  }
+  return addresses;
+}
+
+// The addresses written in the list of sites, whether or not the list of
+// all of them names them.
+Names declaredAddresses() {
+  const std::string text = source("src/failure/sites.h");
+  const std::regex site(
+      R"(FailureSite\s+k\w+\s*\{\s*0x([0-9A-Fa-f]{4}),\s*0x([0-9A-Fa-f]{4})\s*\})");
+  Names addresses;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), site);
+       it != std::sregex_iterator(); ++it) {
+    std::string address = (*it)[1].str() + ":" + (*it)[2].str();
+    for (char& c : address) c = static_cast<char>(std::toupper(c));
+    addresses.insert(address);
+  }
+  return addresses;
+}
+
+// The cells of a Markdown table row; a "|" inside `code` is text.
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> result;
+  std::string cell;
+  bool code = false;
+  for (std::size_t i = 1; i < row.size(); ++i) {
+    if (row[i] == '`') code = !code;
+    if (row[i] == '|' && !code) {
+      const std::size_t start = cell.find_first_not_of(' ');
+      result.push_back(start == std::string::npos ? "" : cell.substr(start));
+      cell.clear();
+    } else {
+      cell += row[i];
+    }
+  }
+  return result;
+}
+
+// The rows of the README's table whose header starts with `header`.
+Rows readmeTable(const std::string& header) {
+  Rows rows;
+  const std::vector<std::string> text = lines(source("README.md"));
+  std::size_t at = 0;
+  while (at < text.size() && text[at].rfind(header, 0) != 0) ++at;
+  for (at += 2; at < text.size() && !text[at].empty() && text[at][0] == '|';
+       ++at) {
+    const std::vector<std::string> row = cells(text[at]);
+    if (row.size() < 2) continue;
+    std::string rest;
+    for (std::size_t i = 1; i < row.size(); ++i) rest += row[i] + " ";
+    rows[row[0].substr(0, row[0].find_last_not_of(' ') + 1)] = rest;
+  }
+  return rows;
+}
+
+// The entries of the manual page's subsection: ".TP", ".B name", and the
+// text up to the next entry.
+Rows manualSection(const std::string& title) {
+  Rows rows;
+  const std::vector<std::string> text = lines(source("doc/orvalmere.1"));
+  std::size_t at = 0;
+  while (at < text.size() && text[at] != ".SS " + title) ++at;
+  std::string* body = nullptr;
+  for (++at; at < text.size(); ++at) {
+    const std::string& line = text[at];
+    if (line.rfind(".SS", 0) == 0 || line.rfind(".SH", 0) == 0) break;
+    if (line == ".TP" && at + 1 < text.size() &&
+        text[at + 1].rfind(".B ", 0) == 0) {
+      body = &rows[text[++at].substr(3)];
+    } else if (body) {
+      *body += line + " ";
+    }
+  }
+  return rows;
+}
+
+template <typename Map>
+Names keys(const Map& rows) {
+  Names names;
+  for (const auto& [key, value] : rows) names.insert(key);
+  return names;
+}
+
+// The texts in double quotes, outside `code`.
+Names quoted(const std::string& text) {
+  std::string plain;
+  bool code = false;
+  for (char c : text) {
+    if (c == '`') code = !code;
+    if (!code) plain += c;
+  }
+  Names result;
+  const std::regex quote("\"([^\"]+)\"");
+  for (auto it = std::sregex_iterator(plain.begin(), plain.end(), quote);
+       it != std::sregex_iterator(); ++it) {
+    result.insert((*it)[1].str());
+  }
+  return result;
+}
+
+TEST(OperatorDocsTest, EveryAddressHasItsRowInReadmeAndPage) {
+  const Names program = programAddresses();
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(declaredAddresses(), program)
+      << "a site of src/failure/sites.h is missing from sites::kAll";
+  EXPECT_EQ(keys(readmeTable("| Address |")), program) << "README.md";
+  EXPECT_EQ(keys(manualSection("Addresses")), program) << "doc/orvalmere.1";
+}
+
+// A site made outside the list would report an address no table has.
+TEST(OperatorDocsTest, NoSiteIsMadeOutsideTheList) {
+  const std::regex literal(R"(FailureSite\s*[\{\(]\s*0x)");
+  for (const auto& entry : fs::recursive_directory_iterator(
+           std::string(ORVALMERE_SOURCE_DIR) + "/src")) {
+    const std::string name = entry.path().string();
+    if (!entry.is_regular_file() || name.size() < 3 ||
+        name.find("_test.cc") != std::string::npos ||
+        entry.path().filename() == "sites.h") {
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_FALSE(std::regex_search(text, literal)) << name;
+  }
+}
+
+TEST(OperatorDocsTest, ReadmeAndPageNameTheSameMessages) {
+  const Names messages = allMessages();
+  const Rows readmeAddresses = readmeTable("| Address |");
+  const Rows pageAddresses = manualSection("Addresses");
+  Names named;
+  for (const auto& [address, text] : readmeAddresses) {
+    const Names said = quoted(text);
+    EXPECT_FALSE(said.empty()) << address;
+    auto page = pageAddresses.find(address);
+    if (page != pageAddresses.end()) {
+      EXPECT_EQ(quoted(page->second), said) << address;
+    }
+    for (const std::string& message : said) {
+      EXPECT_TRUE(messages.count(message)) << address << ": " << message;
+      named.insert(message);
+    }
+  }
+  const Names readmeMessages = keys(readmeTable("| Message |"));
+  EXPECT_EQ(keys(manualSection("Messages")), readmeMessages);
+  EXPECT_EQ(readmeMessages, named)
+      << "the messages listed are those the addresses give";
+}
+
+// The README's command on a configuration written with LF line ends: the
+// run reads it, and a second pass changes nothing.
+TEST(OperatorDocsTest, ReadmeFixesLfLineEnds) {
+  if (findProgram("sed").empty()) GTEST_SKIP() << "sed is not installed";
+  std::string command;
+  for (const std::string& line : lines(source("README.md"))) {
+    if (line.rfind("    sed -i ", 0) == 0) command = line.substr(4);
+  }
+  ASSERT_NE(command.find("VORMAK.CFG"), std::string::npos) << command;
+  TempDir board;
+  board.write("VORMAK.CFG", "Board\nSysop\n\nSTATES\n");
+  board.write("USERS.DAT", "");
+  ASSERT_EQ(runProgram(board.path(), {ORVALMERE_BIN}).status, 1);
+
+  const std::string fixed = "Board\r\nSysop\r\n\r\nSTATES\r\n";
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(runShell(board.path(), command).status, 0);
+    EXPECT_EQ(board.read("VORMAK.CFG"), fixed) << "pass " << pass + 1;
+  }
+  EXPECT_EQ(runProgram(board.path(), {ORVALMERE_BIN}).status, 0);
+  EXPECT_EQ(board.read("STATES.BBS").size(), 3207u);
+}
+
+// The page's crontab line and systemd settings are those of examples/.
+TEST(OperatorDocsTest, PageSchedulesAsTheExamples) {
+  std::string page;
+  for (const std::string& line : lines(source("doc/orvalmere.1"))) {
+    page += std::regex_replace(line, std::regex(R"(\\-)"), "-") + "\n";
+  }
+  const struct {
+    const char* file;
+    const char* lines;  // which lines of it the page must show
+  } kExamples[] = {
+      {"examples/crontab", R"(^[^#].*orvalmere$)"},
+      {"examples/orvalmere.timer", R"(^(OnCalendar|Persistent)=)"},
+      {"examples/orvalmere.service",
+       R"(^(Type|User|Group|WorkingDirectory|ExecStart)=)"},
+  };
+  for (const auto& example : kExamples) {
+    const std::regex wanted(example.lines);
+    int shown = 0;
+    for (const std::string& line : lines(source(example.file))) {
+      if (!std::regex_search(line, wanted)) continue;
+      ++shown;
+      EXPECT_NE(page.find("\n" + line + "\n"), std::string::npos)
+          << example.file << ": " << line;
+    }
+    EXPECT_GT(shown, 0) << example.file;
+  }
+}
+
+}  // namespace
