@@ -15,6 +15,7 @@
 
 #include "tests/support/board.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -203,8 +204,7 @@ TEST(ConsoleTerminalTest, AFailureReportStartsBelowTheCursorInPlainColours) {
   expectBanner(screen);
   // The banner left the cursor on row 2: the report's line end takes it to
   // row 3.
-  const std::string report =
-      "File not found in line No line number in module VORMAK15 at address ";
+  const std::string report = std::string("File not found") + kReportWhere;
   EXPECT_EQ(screen.text(3, 1, static_cast<int>(report.size())), report);
   EXPECT_EQ(screen.cell(3, 1).foreground, 39);
   EXPECT_EQ(screen.cell(3, 1).background, 49);
@@ -239,8 +239,7 @@ TEST(ConsoleTerminalTest, RedirectedStandardInputGetsTheReportButNoPrompt) {
   ASSERT_EQ(pane.waitForExit(), 1);
   const AnsiScreen screen = pane.screen();
   expectBanner(screen);
-  const std::string report =
-      "File not found in line No line number in module VORMAK15 at address ";
+  const std::string report = std::string("File not found") + kReportWhere;
   EXPECT_EQ(screen.text(3, 1, static_cast<int>(report.size())), report);
   for (int row = 4; row <= 25; ++row) {
     EXPECT_EQ(screen.text(row, 1, 80), std::string(80, ' ')) << "row " << row;

@@ -161,12 +161,4 @@ inline ProgramResult runShell(const std::string& dir,
   return runProgram(dir, {"/bin/sh", "-c", command});
 }
 
-// The report line a failure writes.
-inline std::string reportLine(const std::string& message,
-                              const std::string& address) {
-  return "\r\n" + message +
-         " in line No line number in module VORMAK15 at address " + address +
-         "\r\n";
-}
-
 #endif  // ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_
