@@ -18,6 +18,7 @@
 #include "fuzz/memory_disk.h"
 #include "run/report.h"
 #include "run/run.h"
+#include "tests/support/reports.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ constexpr char kEarlier[] = "earlier bulletin";
 void check(bool condition) {
   if (!condition) std::abort();
 }
-
-class CountedReports : public FailureReport {
- public:
-  void report(const RunFailure& failure) override {
-    ++count;
-    code = failure.code();
-  }
-  int count = 0;
-  FailureCode code{};
-};
 
 long fieldValue(const std::string& field) {
   std::size_t i = 0;
@@ -112,19 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   disk.files["USERS.DAT"] = users;
   disk.files["STATES.BBS"] = kEarlier;
   Console console;
-  CountedReports reports;
+  RecordedReports reports;
   const int status = runOrvalmere(disk, console, reports);
 
   check(disk.files.size() == 3);
   check(disk.files["USERS.DAT"] == users);
   if (status == 0) {
-    check(reports.count == 0);
+    check(reports.failures.empty());
     const std::string& bulletin = disk.files["STATES.BBS"];
     check(bulletin.size() == 3207);
     checkCounts(bulletin, records);
   } else {
-    check(status == 1 && reports.count == 1);
-    check(reports.code == FailureCode::kIllegalFunctionCall);
+    check(status == 1 && reports.failures.size() == 1);
+    check(reports.failures[0].code() == FailureCode::kIllegalFunctionCall);
     check(records >= 10000);
     check(disk.files["STATES.BBS"] == kEarlier);
   }

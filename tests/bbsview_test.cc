@@ -26,12 +26,6 @@
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -111,50 +105,26 @@ class BbsviewTest : public ::testing::Test {
   // Runs `argv` in the directory, standard output to `outPath` (a file of
   // the directory by default) and standard input from `inPath`, with HOME
   // in the directory too and the variables set as given.
-  Outcome run(const std::vector<std::string>& argv, std::string outPath = "",
-              const std::string& inPath = "/dev/null",
-              const std::vector<Variable>& variables = {}) {
-    if (outPath.empty()) outPath = path("stdout");
-    const std::string errPath = path("stderr");
-    pid_t child = fork();
-    if (child == 0) {
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int in = open(inPath.c_str(), O_RDONLY);
-      if (out < 0 || err < 0 || in < 0 || chdir(dir_.path().c_str()) != 0)
-        _exit(126);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      setenv("HOME", dir_.path().c_str(), 1);
-      for (const auto& [name, value] : variables) {
-        if (value) {
-          setenv(name.c_str(), value, 1);
-        } else {
-          unsetenv(name.c_str());
-        }
-      }
-      std::vector<char*> args;
-      for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    Outcome outcome;
-    int status = 0;
-    waitpid(child, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (outPath == path("stdout")) outcome.out = slurp(outPath);
-    outcome.err = slurp(errPath);
-    return outcome;
+  ProgramResult run(const std::vector<std::string>& argv,
+                    std::string outPath = "",
+                    const std::string& inPath = "/dev/null",
+                    const std::vector<Variable>& variables = {}) {
+    ProgramOptions options;
+    options.input = inPath;
+    options.output = outPath.empty() ? path("stdout") : outPath;
+    options.environment = {{"HOME", dir_.path().c_str()}};
+    options.environment.insert(options.environment.end(), variables.begin(),
+                               variables.end());
+    ProgramResult result = runProgram(dir_.path(), argv, options);
+    if (outPath.empty()) result.out = slurp(path("stdout"));
+    return result;
   }
 
   std::vector<std::string> browser() const;
 
-  Outcome bbsview(std::vector<std::string> args, std::string outPath = "",
-                  const std::string& inPath = "/dev/null",
-                  const std::vector<Variable>& variables = {}) {
+  ProgramResult bbsview(std::vector<std::string> args, std::string outPath = "",
+                        const std::string& inPath = "/dev/null",
+                        const std::vector<Variable>& variables = {}) {
     args.insert(args.begin(), BBSVIEW_BIN);
     return run(args, outPath, inPath, variables);
   }
@@ -177,7 +147,7 @@ std::size_t columns(const std::string& utf8) {
 
 TEST_F(BbsviewTest, ShowsTheBulletinInEachMode) {
   writeFile("STATES.BBS", golden_bulletin::bytes());
-  Outcome text = bbsview({"--text", "STATES.BBS"});
+  ProgramResult text = bbsview({"--text", "STATES.BBS"});
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.err, "");
   std::vector<std::string> rows = lines(text.out);
@@ -188,12 +158,12 @@ TEST_F(BbsviewTest, ShowsTheBulletinInEachMode) {
   EXPECT_NE(rows[18].find("\u2502 NY   412 \u2502"), std::string::npos);
   EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
 
-  Outcome terminal = bbsview({"--color=always", path("STATES.BBS")});
+  ProgramResult terminal = bbsview({"--color=always", path("STATES.BBS")});
   EXPECT_EQ(terminal.status, 0);
   EXPECT_EQ(terminal.out.substr(0, 12), "\n\x1b[97;40m\u2588");
   EXPECT_EQ(terminal.out.substr(terminal.out.size() - 5), "\x1b[0m\n");
 
-  Outcome html = bbsview({"--html", "STATES.BBS"});
+  ProgramResult html = bbsview({"--html", "STATES.BBS"});
   EXPECT_EQ(html.status, 0);
   EXPECT_EQ(html.out.substr(0, 15), "<!DOCTYPE html>");
   EXPECT_NE(html.out.find("<title>STATES.BBS</title>"), std::string::npos);
@@ -234,7 +204,7 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
       {{"--color=blue", "STATES.BBS"}, 2, usage},
   };
   for (const Case& c : cases) {
-    Outcome outcome = bbsview(c.args);
+    ProgramResult outcome = bbsview(c.args);
     EXPECT_EQ(outcome.status, c.status) << c.err;
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(outcome.out, "") << c.err;
@@ -243,7 +213,7 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
 
 TEST_F(BbsviewTest, HelpGoesToStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
-    Outcome outcome = bbsview({option});
+    ProgramResult outcome = bbsview({option});
     EXPECT_EQ(outcome.status, 0) << option;
     EXPECT_EQ(outcome.err, "") << option;
     EXPECT_EQ(outcome.out.rfind("usage: bbsview ", 0), 0u) << outcome.out;
@@ -256,17 +226,17 @@ TEST_F(BbsviewTest, ADashReadsStandardInput) {
   const std::string expected = bbsview({"--text", "STATES.BBS"}).out;
   ASSERT_FALSE(expected.empty());
   // From a file, and from a pipe, which cannot be read twice.
-  Outcome fromFile = bbsview({"--text", "-"}, "", path("STATES.BBS"));
+  ProgramResult fromFile = bbsview({"--text", "-"}, "", path("STATES.BBS"));
   EXPECT_EQ(fromFile.status, 0) << fromFile.err;
   EXPECT_EQ(fromFile.out, expected);
-  Outcome fromPipe =
+  ProgramResult fromPipe =
       run({"/bin/sh", "-c", "cat STATES.BBS | '" BBSVIEW_BIN "' --text -"});
   EXPECT_EQ(fromPipe.status, 0) << fromPipe.err;
   EXPECT_EQ(fromPipe.out, expected);
-  Outcome page = bbsview({"--html", "-"}, "", path("STATES.BBS"));
+  ProgramResult page = bbsview({"--html", "-"}, "", path("STATES.BBS"));
   EXPECT_NE(page.out.find("<title>standard input</title>"), std::string::npos);
   // A directory on standard input is refused like a named one.
-  Outcome directory = bbsview({"-"}, "", dir_.path());
+  ProgramResult directory = bbsview({"-"}, "", dir_.path());
   EXPECT_EQ(directory.status, 1);
   EXPECT_EQ(directory.err, "bbsview: standard input: Is a directory\n");
 }
@@ -306,7 +276,7 @@ TEST_F(BbsviewTest, ColourOnlyWhereWantedAndANoteWhenNarrow) {
     std::vector<Variable> variables = {{"NO_COLOR", nullptr}};
     variables.insert(variables.end(), c.variables.begin(), c.variables.end());
     std::string shown;
-    Outcome outcome;
+    ProgramResult outcome;
     if (c.terminalColumns == 0) {
       outcome = bbsview(args, "", "/dev/null", variables);
       shown = outcome.out;
@@ -344,7 +314,7 @@ TEST_F(BbsviewTest, TheNarrowNoteFollowsTheScreen) {
 TEST_F(BbsviewTest, AFullOutputIsAFailure) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   writeFile("STATES.BBS", golden_bulletin::bytes());
-  Outcome outcome = bbsview({"--html", "STATES.BBS"}, "/dev/full");
+  ProgramResult outcome = bbsview({"--html", "STATES.BBS"}, "/dev/full");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "bbsview: standard output: No space left on device\n");
 }
@@ -359,7 +329,7 @@ TEST_F(BbsviewTest, HostileFileReachesNoTerminalAsEscapes) {
   bytes += "@X1";
   writeFile("EVIL.BBS", bytes);
 
-  Outcome terminal = bbsview({"EVIL.BBS"});
+  ProgramResult terminal = bbsview({"EVIL.BBS"});
   EXPECT_EQ(terminal.status, 0);
   // Once the viewer's own colour sequences are out, no control is left:
   // no ESC, no C0 byte but the line end, no DEL, no C1 (the 8-bit CSI).
@@ -369,23 +339,13 @@ TEST_F(BbsviewTest, HostileFileReachesNoTerminalAsEscapes) {
   // "@X1" at the very end is text.
   EXPECT_EQ(rest.substr(rest.size() - 4), "@X1\n");
 
-  Outcome text = bbsview({"--text", "EVIL.BBS"});
+  ProgramResult text = bbsview({"--text", "EVIL.BBS"});
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(firstTerminalControl(text.out), "");
   for (const std::string& row : lines(text.out)) {
     EXPECT_LE(columns(row), 80u);
   }
-}
-
-std::string findOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    std::string candidate = dir + "/" + name;
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
 }
 
 std::string pageTextOfGrid(const std::string& dom) {
@@ -423,8 +383,8 @@ std::string pageTextOfGrid(const std::string& dom) {
 // Headless Chromium with its profile in the test's directory; empty when
 // it or timeout is not installed.
 std::vector<std::string> BbsviewTest::browser() const {
-  const std::string chromium = findOnPath("chromium");
-  const std::string timeout = findOnPath("timeout");
+  const std::string chromium = findProgram("chromium");
+  const std::string timeout = findProgram("timeout");
   if (chromium.empty() || timeout.empty()) return {};
   std::vector<std::string> command = {timeout,
                                       "120",
@@ -453,7 +413,8 @@ TEST_F(BbsviewTest, PageRendersInChromium) {
   shot.push_back("--screenshot=" + path("page.png"));
   shot.push_back("--window-size=920,520");
   shot.push_back(page);
-  ASSERT_EQ(run(shot, path("chromium.out")).status, 0) << slurp(path("stderr"));
+  const ProgramResult screenshot = run(shot, path("chromium.out"));
+  ASSERT_EQ(screenshot.status, 0) << screenshot.err;
   std::string png = slurp(path("page.png"));
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -464,7 +425,7 @@ TEST_F(BbsviewTest, PageRendersInChromium) {
   std::vector<std::string> dump = browser;
   dump.push_back("--dump-dom");
   dump.push_back(page);
-  Outcome dom = run(dump);
+  ProgramResult dom = run(dump);
   ASSERT_EQ(dom.status, 0) << dom.err;
   std::vector<std::string> rows = lines(pageTextOfGrid(dom.out));
   std::vector<std::string> shown;
@@ -533,7 +494,7 @@ TEST_F(BbsviewTest, PageScalesToTheWindow) {
   const std::vector<std::string> browser = this->browser();
   if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
   writeFile("STATES.BBS", golden_bulletin::bytes());
-  Outcome html = bbsview({"--html", "STATES.BBS"});
+  ProgramResult html = bbsview({"--html", "STATES.BBS"});
   ASSERT_EQ(html.status, 0);
   const double rows =
       static_cast<double>(lines(bbsview({"--text", "STATES.BBS"}).out).size());
@@ -543,7 +504,7 @@ TEST_F(BbsviewTest, PageScalesToTheWindow) {
     dump.push_back("--window-size=1400,1000");
     dump.push_back("--dump-dom");
     dump.push_back("file://" + path("framed.html"));
-    Outcome dom = run(dump);
+    ProgramResult dom = run(dump);
     ASSERT_EQ(dom.status, 0) << dom.err;
     PageLayout layout;
     ASSERT_TRUE(readLayout(dom.out, &layout)) << dom.out;

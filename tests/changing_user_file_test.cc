@@ -15,6 +15,7 @@
 #include "tally/tally.h"
 #include "tests/support/board.h"
 #include "tests/support/forwarding_disk.h"
+#include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -51,13 +52,6 @@ class ChangingDisk : public ForwardingDisk {
   When when_;
   std::function<void()> change_;
   bool changed_ = false;
-};
-
-class NoReports : public FailureReport {
- public:
-  void report(const RunFailure& failure) override {
-    ADD_FAILURE() << "report: " << failureMessage(failure.code());
-  }
 };
 
 // The count a bulletin shows beside a label.
@@ -115,8 +109,10 @@ TEST(ChangingUserFileTest, CountsTheRecordsTheFileHadWhenOpened) {
     });
     InDirectory here(dir.path());
     Console console;
-    NoReports reports;
-    ASSERT_EQ(runOrvalmere(disk, console, reports), 0);
+    RecordedReports reports;
+    const int status = runOrvalmere(disk, console, reports);
+    EXPECT_EQ(reports.messages(), std::vector<std::string>{});
+    ASSERT_EQ(status, 0);
     ASSERT_TRUE(disk.changed());
     const std::string bulletin = dir.read("BBS/STATES.BBS");
     ASSERT_EQ(bulletin.size(), 3207u);

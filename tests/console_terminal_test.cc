@@ -15,43 +15,13 @@
 
 #include "tests/support/board.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
 constexpr int kRecords = 1234;
-
-std::string shellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-// Runs a shell command; its standard output, and whether it exited with 0.
-std::string runCommand(const std::string& command, bool* ok = nullptr) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    if (ok) *ok = false;
-    return output;
-  }
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-    output.append(buffer, got);
-  }
-  const int status = pclose(pipe);
-  if (ok) *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return output;
-}
-
-bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 // A board in a fresh directory: VORMAK.CFG naming USERS.DAT and STATES.BBS
 // in the directory itself, and a user file of kRecords records.
@@ -63,86 +33,13 @@ void makeBoard(const TempDir& dir) {
   dir.write("USERS.DAT", userRecords(callers));
 }
 
-// A tmux server of its own, with one pane of 80 by 25 that runs a script
-// in the board's directory and stays open after the program has ended. The
-// script runs `before` first, then the program with the redirection.
-class TmuxPane {
- public:
-  TmuxPane(const TempDir& dir, const std::string& redirection,
-           const std::string& before = "")
-      : dir_(dir) {
-    static int count = 0;
-    socket_ = "orvalmere-test-" + std::to_string(getpid()) + "-" +
-              std::to_string(++count);
-    // The pane's shell may be any shell: let sh run the script.
-    dir_.write("run.sh", before + "\n" + shellQuote(ORVALMERE_BIN) + " " +
-                             redirection +
-                             "\necho $? > exit-status\nexec sleep 600\n");
-    bool ok = false;
-    runCommand(tmux() + "new-session -d -x 80 -y 25 -c " +
-                   shellQuote(dir_.path()) + " /bin/sh run.sh",
-               &ok);
-    EXPECT_TRUE(ok) << "tmux did not start";
-  }
-  ~TmuxPane() { runCommand(tmux() + "kill-server 2>/dev/null"); }
-
-  // Waits for the program to end; its exit status, or -1 after a minute.
-  int waitForExit() {
-    for (int i = 0; i < 600; ++i) {
-      const std::string text = dir_.read("exit-status");
-      if (!text.empty() && text.back() == '\n') return std::stoi(text);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ADD_FAILURE() << "the program did not end";
-    return -1;
-  }
-
-  // Waits until the pane shows the text; false after a minute.
-  bool waitForText(const std::string& text) {
-    for (int i = 0; i < 600; ++i) {
-      if (runCommand(tmux() + "capture-pane -p").find(text) !=
-          std::string::npos) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
-  void sendKey(const std::string& key) {
-    runCommand(tmux() + "send-keys " + shellQuote(key));
-  }
-
-  // The pane as tmux holds it: glyphs, colours and the cursor.
-  AnsiScreen screen() {
-    std::string lines = runCommand(tmux() + "capture-pane -p -e -N");
-    std::string bytes;
-    for (char c : lines) {
-      if (c == '\n') bytes += '\r';
-      bytes += c;
-    }
-    AnsiScreen screen(26, 80);  // room for the line end after row 25
-    screen.feed(bytes);
-    return screen;
-  }
-
-  // Row and column of the cursor, counted from 1.
-  std::pair<int, int> cursor() {
-    std::istringstream in(
-        runCommand(tmux() + "display-message -p '#{cursor_y} #{cursor_x}'"));
-    int row = -1, column = -1;
-    in >> row >> column;
-    return {row + 1, column + 1};
-  }
-
- private:
-  std::string tmux() const {
-    return "env -u TMUX tmux -u -L " + shellQuote(socket_) + " -f /dev/null ";
-  }
-
-  const TempDir& dir_;
-  std::string socket_;
-};
+// A script for the pane: `before`, then the program in the board's
+// directory with the redirection.
+std::string programScript(const std::string& redirection,
+                          const std::string& before = "") {
+  return before + "\n" + shellQuote(ORVALMERE_BIN) + " " + redirection +
+         "\necho $? > exit-status\nexec sleep 600\n";
+}
 
 void expectRun(const AnsiScreen& screen, int row, int from,
                const std::string& text, int foreground, int background) {
@@ -170,10 +67,10 @@ void expectBanner(const AnsiScreen& screen) {
 }
 
 TEST(ConsoleTerminalTest, ATerminalShowsTheProgressScreenAfterARun) {
-  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   TempDir board;
   makeBoard(board);
-  TmuxPane pane(board, "");
+  TmuxPane pane(board, programScript(""));
   ASSERT_EQ(pane.waitForExit(), 0);
   const AnsiScreen screen = pane.screen();
 
@@ -192,19 +89,18 @@ TEST(ConsoleTerminalTest, ATerminalShowsTheProgressScreenAfterARun) {
 }
 
 TEST(ConsoleTerminalTest, AFailureReportStartsBelowTheCursorInPlainColours) {
-  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   TempDir board;
   makeBoard(board);
   std::remove((board / "VORMAK.CFG").c_str());
-  TmuxPane pane(board, "");
+  TmuxPane pane(board, programScript(""));
   ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
   const AnsiScreen screen = pane.screen();
 
   expectBanner(screen);
   // The banner left the cursor on row 2: the report's line end takes it to
   // row 3.
-  const std::string report =
-      "File not found in line No line number in module VORMAK15 at address ";
+  const std::string report = std::string("File not found") + kReportWhere;
   EXPECT_EQ(screen.text(3, 1, static_cast<int>(report.size())), report);
   EXPECT_EQ(screen.cell(3, 1).foreground, 39);
   EXPECT_EQ(screen.cell(3, 1).background, 49);
@@ -212,14 +108,15 @@ TEST(ConsoleTerminalTest, AFailureReportStartsBelowTheCursorInPlainColours) {
 }
 
 TEST(ConsoleTerminalTest, KeysTypedBeforeThePromptDoNotAnswerIt) {
-  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   TempDir board;  // no VORMAK.CFG: the run fails at once
   // The program starts only once the keys below wait in the terminal's
   // input: nothing reads them before it does.
-  TmuxPane pane(board, "", "while [ ! -e go ]; do sleep 0.1; done");
-  pane.sendKey("x");
-  pane.sendKey("y");
-  pane.sendKey("Enter");
+  TmuxPane pane(board,
+                programScript("", "while [ ! -e go ]; do sleep 0.1; done"));
+  pane.sendKeys("x");
+  pane.sendKeys("y");
+  pane.sendKeys("Enter");
   ASSERT_TRUE(pane.waitForText("xy"));  // the terminal's echo
   board.write("go", "");
   ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
@@ -227,20 +124,19 @@ TEST(ConsoleTerminalTest, KeysTypedBeforeThePromptDoNotAnswerIt) {
   // Given the time to take a waiting key, it has not.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_FALSE(board.exists("exit-status"));
-  pane.sendKey("z");
+  pane.sendKeys("z");
   EXPECT_EQ(pane.waitForExit(), 1);
 }
 
 TEST(ConsoleTerminalTest, RedirectedStandardInputGetsTheReportButNoPrompt) {
-  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   TempDir board;  // no VORMAK.CFG
-  TmuxPane pane(board, "< /dev/null");
+  TmuxPane pane(board, programScript("< /dev/null"));
   // Ends without a key.
   ASSERT_EQ(pane.waitForExit(), 1);
   const AnsiScreen screen = pane.screen();
   expectBanner(screen);
-  const std::string report =
-      "File not found in line No line number in module VORMAK15 at address ";
+  const std::string report = std::string("File not found") + kReportWhere;
   EXPECT_EQ(screen.text(3, 1, static_cast<int>(report.size())), report);
   for (int row = 4; row <= 25; ++row) {
     EXPECT_EQ(screen.text(row, 1, 80), std::string(80, ' ')) << "row " << row;
@@ -248,10 +144,10 @@ TEST(ConsoleTerminalTest, RedirectedStandardInputGetsTheReportButNoPrompt) {
 }
 
 TEST(ConsoleTerminalTest, RedirectedStandardErrorGetsNoPainting) {
-  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   TempDir board;
   makeBoard(board);
-  TmuxPane pane(board, "2> console.txt");
+  TmuxPane pane(board, programScript("2> console.txt"));
   ASSERT_EQ(pane.waitForExit(), 0);
   EXPECT_EQ(board.read("console.txt"), "");
   const AnsiScreen screen = pane.screen();

@@ -21,6 +21,7 @@
 #include "run/run.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/reports.h"
 #include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
 
@@ -72,18 +73,9 @@ std::vector<SweepCase> allCases() {
   return cases;
 }
 
-class RecordedReports : public FailureReport {
- public:
-  void report(const RunFailure& failure) override {
-    messages.push_back(failureMessage(failure.code()));
-  }
-  std::vector<std::string> messages;
-};
-
 // Whether `out` is exactly one report line, and its message.
 bool isOneReport(const std::string& out, std::string* message) {
-  const std::string kWhere =
-      " in line No line number in module VORMAK15 at address ";
+  const std::string kWhere = kReportWhere;
   const std::size_t where = out.find(kWhere);
   if (out.compare(0, 2, "\r\n") != 0 || where == std::string::npos) {
     return false;
@@ -140,8 +132,8 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
     RecordedReports reports;
     Outcome outcome;
     outcome.status = runOrvalmere(disk, console, reports);
-    outcome.reports = static_cast<int>(reports.messages.size());
-    if (outcome.reports == 1) outcome.message = reports.messages[0];
+    outcome.reports = static_cast<int>(reports.failures.size());
+    if (outcome.reports == 1) outcome.message = reports.messages()[0];
     if (calls) *calls = disk.calls();
     return outcome;
   }

@@ -17,6 +17,7 @@
 #include "tests/support/fake_terminal.h"
 #include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
@@ -101,104 +102,19 @@ class InterruptionTest : public ::testing::Test {
   std::vector<TracedCall> calls_;
 };
 
-// A tmux server of its own, with one pane of 80 by 25 running a script in
-// a directory; the pane stays open after the script's command has ended.
-class TmuxPane {
- public:
-  // Runs `command` between two notes of the terminal's settings, then
-  // writes "AFTER" in the terminal's current colours.
-  TmuxPane(const TempDir& dir, const std::string& command) : dir_(dir) {
-    static int count = 0;
-    socket_ = "orvalmere-interrupt-" + std::to_string(getpid()) + "-" +
-              std::to_string(++count);
-    // A trap with a command (not an ignored signal) lets the script live on
-    // after a Ctrl-C or Ctrl-\, while the program still gets the signal's
-    // default. No core file from SIGQUIT: it would be a new file.
-    dir_.write("run.sh",
-               "trap : INT QUIT\nulimit -c 0\n"
-               "stty -g > stty-before\n" +
-                   command +
-                   "\necho $? > status.tmp\n"
-                   "stty -g > stty-after\nprintf AFTER\n"
-                   "mv status.tmp exit-status\nexec sleep 600\n");
-    started_ = tmux("new-session -d -x 80 -y 25 -c '" + dir_.path() +
-                    "' /bin/sh run.sh");
-  }
-  ~TmuxPane() { tmux("kill-server"); }
-
-  bool started() const { return started_; }
-
-  // The exit status of the command, or -1 after half a minute.
-  int waitForExit() {
-    for (int i = 0; i < 300; ++i) {
-      const std::string text = dir_.read("exit-status");
-      if (!text.empty() && text.back() == '\n') return std::stoi(text);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
-  }
-
-  // Waits until `ready` holds for the pane's text; false after half a
-  // minute.
-  template <typename Ready>
-  bool waitFor(Ready ready) {
-    for (int i = 0; i < 300; ++i) {
-      if (ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
-  std::string text() { return output("capture-pane -p"); }
-
-  // The pane as tmux holds it, with colours.
-  AnsiScreen screen() {
-    std::string bytes;
-    for (char c : output("capture-pane -p -e -N")) {
-      if (c == '\n') bytes += '\r';
-      bytes += c;
-    }
-    AnsiScreen screen(26, 80);
-    screen.feed(bytes);
-    return screen;
-  }
-
-  // The settings of the pane's terminal now, as `stty -a` shows them.
-  std::string settings() {
-    std::string tty = output("display-message -p '#{pane_tty}'");
-    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
-    return shell("stty -a < " + tty);
-  }
-
-  void sendKeys(const std::string& keys) { tmux("send-keys " + keys); }
-
- private:
-  std::string command(const std::string& arguments) const {
-    return "env -u TMUX tmux -u -L " + socket_ + " -f /dev/null " + arguments;
-  }
-  bool tmux(const std::string& arguments) {
-    return std::system((command(arguments) + " >/dev/null 2>&1").c_str()) == 0;
-  }
-  std::string output(const std::string& arguments) {
-    return shell(command(arguments));
-  }
-  static std::string shell(const std::string& line) {
-    std::string out;
-    if (FILE* pipe = popen(line.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t got;
-      while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, got);
-      }
-      pclose(pipe);
-    }
-    return out;
-  }
-
-  const TempDir& dir_;
-  std::string socket_;
-  bool started_ = false;
-};
+// A script for the pane: `command` between two notes of the terminal's
+// settings, then "AFTER" written in the terminal's current colours. A trap
+// with a command (not an ignored signal) lets the script live on after a
+// Ctrl-C or Ctrl-\, while the program still gets the signal's default. No
+// core file from SIGQUIT: it would be a new file.
+std::string settingsScript(const std::string& command) {
+  return "trap : INT QUIT\nulimit -c 0\n"
+         "stty -g > stty-before\n" +
+         command +
+         "\necho $? > status.tmp\n"
+         "stty -g > stty-after\nprintf AFTER\n"
+         "mv status.tmp exit-status\nexec sleep 600\n";
+}
 
 std::string quoted(const std::vector<std::string>& argv) {
   std::string line;
@@ -275,9 +191,10 @@ TEST_F(InterruptionTest, InATerminalTheColoursAndSettingsAreRestored) {
     makeBoard(dir, kExactNames);
     const Snapshot before = Snapshot::of(dir.path());
     TempDir scratch;
-    TmuxPane pane(dir, quoted(tracedCommand(
-                           scratch / "trace",
-                           {"-e", injection(kStopPoints[0], interrupt)})));
+    TmuxPane pane(
+        dir,
+        settingsScript(quoted(tracedCommand(
+            scratch / "trace", {"-e", injection(kStopPoints[0], interrupt)}))));
     ASSERT_TRUE(pane.started());
     EXPECT_EQ(pane.waitForExit(), 128 + interrupt.signal);
     expectTerminalRestored(pane, dir);
@@ -298,8 +215,8 @@ TEST_F(InterruptionTest, TheKeyWaitPutsTheTerminalSettingsBack) {
   for (const Interrupt& interrupt : kTerminalInterrupts) {
     SCOPED_TRACE(interrupt.name);
     TempDir dir;  // no VORMAK.CFG: the run fails at once
-    TmuxPane pane(dir, "sh -c 'echo $$ > pid; exec \"$0\"' '" +
-                           std::string(ORVALMERE_BIN) + "'");
+    TmuxPane pane(dir, settingsScript("sh -c 'echo $$ > pid; exec \"$0\"' '" +
+                                      std::string(ORVALMERE_BIN) + "'"));
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(pane.waitFor([&] {
       return pane.settings().find("-icanon") != std::string::npos;

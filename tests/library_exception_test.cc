@@ -12,6 +12,7 @@
 #include "run/run.h"
 #include "tests/support/board.h"
 #include "tests/support/forwarding_disk.h"
+#include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -35,14 +36,6 @@ class ThrowingDisk : public ForwardingDisk {
  private:
   Call at_;
   void (*raise_)();
-};
-
-class RecordedReports : public FailureReport {
- public:
-  void report(const RunFailure& failure) override {
-    messages.push_back(failureMessage(failure.code()));
-  }
-  std::vector<std::string> messages;
 };
 
 }  // namespace
@@ -79,7 +72,7 @@ TEST(LibraryExceptionTest, EndsTheRunWithAReport) {
     }
     EXPECT_TRUE(disk.thrown);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(reports.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(reports.messages(), std::vector<std::string>{c.message});
     const Snapshot after = Snapshot::of(dir.path());
     EXPECT_TRUE(after == before) << before.differences(after);
   }

@@ -15,6 +15,7 @@
 #include "tally/tally.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -56,14 +57,6 @@ class PathLog : public ForwardingDisk {
   std::vector<Entry> entries_;
 };
 
-class RecordedReports : public FailureReport {
- public:
-  void report(const RunFailure& failure) override {
-    codes.push_back(failure.code());
-  }
-  std::vector<FailureCode> codes;
-};
-
 struct DriverRun {
   int status = -1;
   std::vector<FailureCode> reports;
@@ -86,7 +79,7 @@ DriverRun runDriver(const TempDir& dir, int failNumber = 0, int err = 0) {
   RecordedReports reports;
   DriverRun run;
   run.status = runOrvalmere(disk, console, reports);
-  run.reports = reports.codes;
+  run.reports = reports.codes();
   run.files = paths.entries();
   run.calls = disk.calls();
   run.opened = paths.opened();

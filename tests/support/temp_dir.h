@@ -1,5 +1,5 @@
-// Test support: a fresh directory that is removed again, files in it, and a
-// way to run a command in it.
+// Test support: a fresh directory that is removed again, files in it, and
+// ways to run a program or a shell command in it.
 #ifndef ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_
 #define ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_
 
@@ -19,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TempDir {
@@ -106,27 +107,58 @@ class InDirectory {
 
 struct ProgramResult {
   int status = -1;  // exit status, or 128 + signal
-  std::string out;
+  std::string out;  // unless sent to a file
   std::string err;
 };
 
-// Runs `argv` in `dir` with standard input from /dev/null, and no core file
-// from a signal such as SIGQUIT, which would be a new file on the board.
+// How a program is run: standard input from `input`, standard output to the
+// file `output` (captured when empty), and variables set, or unset (null).
+struct ProgramOptions {
+  std::string input = "/dev/null";
+  std::string output;
+  std::vector<std::pair<std::string, const char*>> environment;
+};
+
+namespace temp_dir_detail {
+
+// In the child: its standard streams and variables, or false.
+inline bool setUpChild(const std::string& dir, const ProgramOptions& options,
+                       const std::string& outPath, const std::string& errPath) {
+  const int in = open(options.input.c_str(), O_RDONLY);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) return false;
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  for (const auto& [name, value] : options.environment) {
+    if (value) {
+      setenv(name.c_str(), value, 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  return true;
+}
+
+}  // namespace temp_dir_detail
+
+// Runs `argv` in `dir` as the options say, and no core file from a signal
+// such as SIGQUIT, which would be a new file on the board.
 inline ProgramResult runProgram(const std::string& dir,
-                                const std::vector<std::string>& argv) {
+                                const std::vector<std::string>& argv,
+                                const ProgramOptions& options = {}) {
   TempDir capture;
-  const std::string outPath = capture / "out", errPath = capture / "err";
+  const std::string outPath =
+      options.output.empty() ? capture / "out" : options.output;
+  const std::string errPath = capture / "err";
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (!temp_dir_detail::setUpChild(dir, options, outPath, errPath)) {
+      _exit(126);
+    }
     const struct rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
     std::vector<char*> args;
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
@@ -138,9 +170,22 @@ inline ProgramResult runProgram(const std::string& dir,
   waitpid(pid, &raw, 0);
   ProgramResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  result.out = capture.read("out");
+  if (options.output.empty()) result.out = capture.read("out");
   result.err = capture.read("err");
   return result;
+}
+
+// Text quoted for the shell, whatever it holds.
+inline std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
 }
 
 // The program of that name on the PATH, or "" when there is none.
@@ -159,14 +204,6 @@ inline std::string findProgram(const std::string& name) {
 inline ProgramResult runShell(const std::string& dir,
                               const std::string& command) {
   return runProgram(dir, {"/bin/sh", "-c", command});
-}
-
-// The report line a failure writes.
-inline std::string reportLine(const std::string& message,
-                              const std::string& address) {
-  return "\r\n" + message +
-         " in line No line number in module VORMAK15 at address " + address +
-         "\r\n";
 }
 
 #endif  // ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_
