@@ -299,7 +299,7 @@ TEST_F(BbsviewTest, TheNarrowNoteFollowsTheScreen) {
   writeFile("STATES.BBS", golden_bulletin::bytes());
   PseudoTerminal terminal(60);
   if (!terminal.usable()) GTEST_SKIP() << "no pseudo-terminal to be had";
-  Outcome outcome =
+  ProgramResult outcome =
       run({"/bin/sh", "-c", "'" BBSVIEW_BIN "' --text STATES.BBS 2>&1"},
           terminal.slavePath(), "/dev/null", {{"TERM", "xterm"}});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
