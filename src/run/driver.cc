@@ -5,8 +5,10 @@
 #include "failure/sites.h"
 #include "figures/figures.h"
 #include "platform/disk.h"
+#include "platform/threads.h"
 #include "run/report.h"
 #include "run/run.h"
+#include "tally/parallel_count.h"
 #include "tally/tally.h"
 
 FileIdentity countCallers(Disk& disk, const Config& config,
@@ -17,10 +19,17 @@ FileIdentity countCallers(Disk& disk, const Config& config,
   // Counted in whole numbers: a float record number would stop growing at
   // 2^24 on a file larger than the DOS limit, and the loop never end.
   const std::uint64_t limit = userFile.wholeRecordCount();
-  for (std::uint64_t n = 1; n <= limit; ++n) {
-    const UserRecord& record = userFile.read(n);
-    progress.showRecordNumber(n);
-    classifyAreaCode(areaCodeOf(record), tally);
+  // A large file is counted in blocks, on several threads where there are
+  // cores for them; a small one record by record, starting no thread.
+  if (countedInBlocks(limit)) {
+    countInParallel(userFile, countingThreads(limit, usableCores()), tally,
+                    [&](std::uint64_t n) { progress.showRecordNumber(n); });
+  } else {
+    for (std::uint64_t n = 1; n <= limit; ++n) {
+      const UserRecord& record = userFile.read(n);
+      progress.showRecordNumber(n);
+      classifyAreaCode(areaCodeOf(record), tally);
+    }
   }
   userFile.close();
   return userFile.identity();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "failure/failure.h"
 #include "regions/region_tables.h"
 #include "tally/area_code_table.h"
 
@@ -28,9 +29,11 @@ constexpr std::size_t kRecordSize = 256;
 constexpr std::size_t kTelephoneOffset = 78;
 constexpr std::size_t kTelephoneLength = 13;
 
-// One record of USERS.DAT; only its telephone field is looked at.
+// One record of USERS.DAT; only its telephone field is looked at. Left
+// unset when made (`UserRecord record{}` is all zeros): the blocks of records
+// that a read fills are not cleared first.
 struct UserRecord {
-  std::array<std::uint8_t, kRecordSize> bytes{};
+  std::array<std::uint8_t, kRecordSize> bytes;
 };
 
 // The first three bytes of the telephone field, as they stand.
@@ -102,9 +105,10 @@ AreaCodeRegion regionOfAreaCode(const AreaCode& code);
 // buffer and handed out from there, so a record costs no copy.
 class UserFile {
  public:
-  // One block of records: a system call is rare and the block stays in
-  // cache.
-  static constexpr std::size_t kBlockRecords = 2048;
+  // One block of records (32 KiB). This way only a small file is read
+  // (a large one is counted in blocks of its own, parallel_count.h), so
+  // its pages cost more to fault in than the few extra system calls.
+  static constexpr std::size_t kBlockRecords = 128;
 
   explicit UserFile(Disk& disk);
   ~UserFile();
@@ -125,6 +129,11 @@ class UserFile {
   }
   // Fills `record` with record n.
   void read(std::uint64_t n, UserRecord& record) { record = read(n); }
+  // Copies `count` records from the one of 0-based index `first` into `out`,
+  // and hands a refusal back instead of raising it. Several threads may
+  // read at once if at most one read is shorter than a page: those are
+  // served from a block the input shares.
+  Refusal readRecords(std::uint64_t first, std::size_t count, UserRecord* out);
   void close();
 
  private:

@@ -22,11 +22,15 @@ void UserFile::fill(std::uint64_t first) {
   const std::uint64_t count =
       std::min<std::uint64_t>(kBlockRecords, records_ - first);
   blockCount_ = 0;
-  raiseIfRefused(input_->readAt(first * kRecordSize, block_->records.data(),
-                                count * kRecordSize),
+  raiseIfRefused(readRecords(first, count, block_->records.data()),
                  sites::kUserFileRead);
   blockFirst_ = first;
   blockCount_ = count;
+}
+
+Refusal UserFile::readRecords(std::uint64_t first, std::size_t count,
+                              UserRecord* out) {
+  return input_->readAt(first * kRecordSize, out, count * kRecordSize);
 }
 
 void UserFile::close() {

@@ -1,0 +1,203 @@
+#include "tally/parallel_count.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dos/refusal.h"
+#include "failure/failure.h"
+#include "failure/sites.h"
+#include "platform/disk.h"
+#include "tally/tally.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Records whose area codes mix listed codes of both tables, unlisted
+// digits and no code at all, then up to 255 bytes that make no record.
+std::string randomUserFile(std::mt19937& random, std::size_t records) {
+  static const char* const kCodes[] = {"212", "416", "305", "604", "902",
+                                       "999", "000", "   ", "(21", "867"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kCodes) - 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string bytes(records * kRecordSize, 'x');
+  for (std::size_t r = 0; r < records; ++r) {
+    bytes.replace(r * kRecordSize + kTelephoneOffset, 3, kCodes[pick(random)]);
+  }
+  const int tail = byte(random);
+  for (int i = 0; i < tail; ++i) bytes += static_cast<char>(byte(random));
+  return bytes;
+}
+
+// The counts of one pass in record order, as a small file is counted.
+Tally countedInOnePass(Disk& disk) {
+  UserFile file(disk);
+  file.open("USERS.DAT");
+  Tally tally;
+  for (std::uint64_t n = 1; n <= file.wholeRecordCount(); ++n) {
+    classifyAreaCode(areaCodeOf(file.read(n)), tally);
+  }
+  return tally;
+}
+
+// The counts on `threads` threads, and the numbers shown on the way.
+Tally countedInParallel(Disk& disk, unsigned threads,
+                        std::vector<std::uint64_t>* shown = nullptr) {
+  UserFile file(disk);
+  file.open("USERS.DAT");
+  Tally tally;
+  countInParallel(file, threads, tally, [&](std::uint64_t n) {
+    if (shown) shown->push_back(n);
+  });
+  return tally;
+}
+
+void expectSameCounts(const Tally& expected, const Tally& counted) {
+  EXPECT_EQ(counted.stateCounters, expected.stateCounters);
+  EXPECT_EQ(counted.provinceCounters, expected.provinceCounters);
+}
+
+// The real disk, but reads that touch the given byte ranges fail with their
+// errno; the later in the file, the sooner the failure comes back.
+class FailingRangesDisk : public PosixDisk {
+ public:
+  void fail(std::uint64_t from, std::uint64_t to, int err) {
+    ranges_.push_back({from, to, err});
+  }
+  long readAt(int fd, void* buffer, std::size_t size,
+              std::uint64_t offset) override {
+    for (const Range& range : ranges_) {
+      if (offset < range.to && offset + size > range.from) {
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(20000000 / (offset / 4096 + 1000)));
+        return -range.err;
+      }
+    }
+    return PosixDisk::readAt(fd, buffer, size, offset);
+  }
+
+ private:
+  struct Range {
+    std::uint64_t from, to;
+    int err;
+  };
+  std::vector<Range> ranges_;
+};
+
+}  // namespace
+
+TEST(CountingThreadsTest, NoThreadForASmallFileAndNoMoreThanTheCores) {
+  const struct {
+    std::uint64_t records;
+    unsigned cores;
+    bool inBlocks;
+    unsigned threads;
+  } kCases[] = {
+      {0, 15, false, 1},     {1000, 15, false, 1},  {16383, 15, false, 1},
+      {16384, 15, true, 2},  {40000, 15, true, 4},  {8388607, 15, true, 8},
+      {8388607, 4, true, 4}, {8388607, 1, true, 1}, {8388607, 0, true, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records on " +
+                 std::to_string(c.cores) + " cores");
+    EXPECT_EQ(countedInBlocks(c.records), c.inBlocks);
+    EXPECT_EQ(countingThreads(c.records, c.cores), c.threads);
+  }
+}
+
+// Ragged sizes: no record at all, a short last block, whole blocks only,
+// and bytes after the last record.
+TEST(ParallelCountTest, CountsExactlyAsOnePassInRecordOrder) {
+  std::mt19937 random(12);
+  std::uniform_int_distribution<std::size_t> size(0, 20000);
+  std::vector<std::size_t> sizes = {0, 1, 255, 256, 257, 512, 8192};
+  for (int i = 0; i < 8; ++i) sizes.push_back(size(random));
+  for (std::size_t records : sizes) {
+    TempDir dir;
+    dir.write("USERS.DAT", randomUserFile(random, records));
+    InDirectory here(dir.path());
+    PosixDisk disk;
+    const Tally expected = countedInOnePass(disk);
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(std::to_string(records) + " records, " +
+                   std::to_string(threads) + " threads");
+      std::vector<std::uint64_t> shown;
+      expectSameCounts(expected, countedInParallel(disk, threads, &shown));
+      // The number shown only rises, and ends at the record count.
+      for (std::size_t k = 1; k < shown.size(); ++k) {
+        ASSERT_LE(shown[k - 1], shown[k]);
+      }
+      if (records == 0) {
+        EXPECT_TRUE(shown.empty());
+      } else {
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), records);
+      }
+    }
+  }
+}
+
+// Reads fail in stretches of 256 records, the later ones sooner; in blocks
+// of whatever size the threads use, the report is that of the lowest-
+// numbered block that failed.
+TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
+  constexpr std::uint64_t kStretch = 256 * kRecordSize;
+  std::mt19937 random(7);
+  TempDir dir;
+  dir.write("USERS.DAT", randomUserFile(random, 100 * 256 + 10));
+  InDirectory here(dir.path());
+  const struct {
+    std::uint64_t block;  // of 256 records
+    int err;
+  } kCases[][3] = {
+      {{3, EIO}, {60, EACCES}, {99, EROFS}},
+      {{0, EROFS}, {1, EIO}, {100, EACCES}},  // 100: the short last block
+      {{100, EACCES}, {100, EACCES}, {100, EACCES}},
+  };
+  for (const auto& failures : kCases) {
+    FailingRangesDisk disk;
+    for (const auto& failure : failures) {
+      disk.fail(failure.block * kStretch, (failure.block + 1) * kStretch,
+                failure.err);
+    }
+    const FailureCode expected = refusalFor(failures[0].err);
+    for (unsigned threads : {1u, 4u, 8u}) {
+      SCOPED_TRACE("block " + std::to_string(failures[0].block) + ", " +
+                   std::to_string(threads) + " threads");
+      try {
+        countedInParallel(disk, threads);
+        ADD_FAILURE() << "no failure raised";
+      } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.code(), expected);
+        EXPECT_EQ(failure.site().offset, sites::kUserFileRead.offset);
+      }
+    }
+  }
+}
+
+// What a shrinking file lost reads as zeros: those records count nowhere.
+TEST(ParallelCountTest, RecordsLostToAShrinkingFileCountNowhere) {
+  std::mt19937 random(3);
+  const std::string bytes = randomUserFile(random, 20000);
+  TempDir dir;
+  dir.write("USERS.DAT", bytes.substr(0, 7000 * kRecordSize + 100));
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  const Tally expected = countedInOnePass(disk);
+  dir.write("USERS.DAT", bytes);
+  UserFile file(disk);
+  file.open("USERS.DAT");
+  ASSERT_EQ(truncate("USERS.DAT", 7000 * kRecordSize + 100), 0);
+  Tally tally;
+  std::uint64_t last = 0;
+  countInParallel(file, 8, tally, [&](std::uint64_t n) { last = n; });
+  expectSameCounts(expected, tally);
+  EXPECT_EQ(last, 20000u);
+}

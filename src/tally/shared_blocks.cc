@@ -1,0 +1,101 @@
+#include "tally/shared_blocks.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/threads.h"
+
+namespace {
+
+// The blocks not yet taken, and the lowest one found to have failed.
+class BlockQueue {
+ public:
+  explicit BlockQueue(std::uint64_t count) : count_(count), failed_(count) {}
+
+  // Takes blocks until none is left, or none before a failed one.
+  void drain(unsigned worker, const BlockWork& work,
+             const std::function<void()>* betweenBlocks) {
+    for (;;) {
+      const std::uint64_t block = next_.fetch_add(1, std::memory_order_relaxed);
+      // Blocks are taken in rising order: once one lies past a failed
+      // block, so do all that are left.
+      if (block >= count_ || block > failed_.load(std::memory_order_relaxed) ||
+          stopped_.load(std::memory_order_relaxed)) {
+        return;
+      }
+      if (!work(worker, block)) lowerFailed(block);
+      if (betweenBlocks) (*betweenBlocks)();
+    }
+  }
+
+  void stop() { stopped_.store(true, std::memory_order_relaxed); }
+  std::uint64_t failed() const {
+    return failed_.load(std::memory_order_relaxed);
+  }
+
+ private:
+  void lowerFailed(std::uint64_t block) {
+    std::uint64_t seen = failed_.load(std::memory_order_relaxed);
+    while (block < seen && !failed_.compare_exchange_weak(
+                               seen, block, std::memory_order_relaxed)) {
+    }
+  }
+
+  const std::uint64_t count_;
+  std::atomic<std::uint64_t> next_{0};
+  std::atomic<std::uint64_t> failed_;
+  std::atomic<bool> stopped_{false};
+};
+
+// The helper threads, joined however the calling thread leaves (a thread
+// still joinable at its end would end the process); told to stop first when
+// it leaves by an exception.
+class Helpers {
+ public:
+  explicit Helpers(BlockQueue& queue) : queue_(queue) {}
+  ~Helpers() {
+    if (threads_.empty()) return;
+    queue_.stop();
+    join();
+  }
+  Helpers(const Helpers&) = delete;
+  Helpers& operator=(const Helpers&) = delete;
+
+  void start(unsigned count, const BlockWork& work) {
+    threads_.reserve(count);
+    for (unsigned worker = 1; worker <= count; ++worker) {
+      try {
+        threads_.push_back(startHelperThread(
+            [this, &work, worker] { queue_.drain(worker, work, nullptr); }));
+      } catch (const std::system_error&) {
+        return;  // the host has no more threads to give: go on with fewer
+      }
+    }
+  }
+
+  // Waits for the blocks taken to be done; the stop is not for this, as a
+  // block taken but not yet begun would be left out.
+  void join() {
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+ private:
+  BlockQueue& queue_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
+                          const BlockWork& work,
+                          const std::function<void()>& betweenBlocks) {
+  BlockQueue queue(count);
+  Helpers helpers(queue);
+  if (threads > 1) helpers.start(threads - 1, work);
+  queue.drain(0, work, &betweenBlocks);
+  helpers.join();
+  return queue.failed();
+}

@@ -1,0 +1,26 @@
+// Numbered blocks of work shared out among threads: the calling thread and
+// helpers that take no signal. Each thread takes the lowest block not yet
+// taken, so when blocks fail, the lowest-numbered of them is found whatever
+// the timing: every block before it is always done.
+#ifndef ORVALMERE_TALLY_SHARED_BLOCKS_H_
+#define ORVALMERE_TALLY_SHARED_BLOCKS_H_
+
+#include <cstdint>
+#include <functional>
+
+// Does block `block` on thread `worker` (0 is the calling thread, helpers
+// 1 and up); false when the block failed. Runs on helper threads, so it must
+// not throw, and two calls at once have different workers.
+using BlockWork = std::function<bool(unsigned worker, std::uint64_t block)>;
+
+// Does blocks 0 to count - 1 on up to `threads` threads, the calling one
+// among them; fewer when the host will not start more. `betweenBlocks`
+// runs on the calling thread after each block it did (to show progress);
+// should it throw, the helpers stop and are joined first. Returns the
+// lowest-numbered block that failed, or `count` when none did. Blocks after
+// a failed one may be left undone.
+std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
+                          const BlockWork& work,
+                          const std::function<void()>& betweenBlocks);
+
+#endif  // ORVALMERE_TALLY_SHARED_BLOCKS_H_

@@ -1,0 +1,147 @@
+#include "tally/shared_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// How often each block was done, and by which workers.
+class Record {
+ public:
+  explicit Record(std::uint64_t count)
+      : done_(new std::atomic<int>[count]), count_(count) {
+    for (std::uint64_t i = 0; i < count; ++i) done_[i] = 0;
+  }
+  void note(unsigned worker, std::uint64_t block) {
+    ++done_[block];
+    std::lock_guard<std::mutex> lock(mutex_);
+    workers_.insert(worker);
+    threads_.insert(std::this_thread::get_id());
+  }
+  int times(std::uint64_t block) const { return done_[block]; }
+  std::uint64_t count() const { return count_; }
+  std::set<unsigned> workers() const { return workers_; }
+  std::size_t threads() const { return threads_.size(); }
+
+ private:
+  std::unique_ptr<std::atomic<int>[]> done_;
+  std::uint64_t count_;
+  std::mutex mutex_;
+  std::set<unsigned> workers_;
+  std::set<std::thread::id> threads_;
+};
+
+void noProgress() {}
+
+}  // namespace
+
+TEST(SharedBlocksTest, DoesEveryBlockOnceOnTheThreadsAsked) {
+  const struct {
+    std::uint64_t blocks;
+    unsigned threads;
+  } kCases[] = {{0, 4}, {1, 1}, {1, 8}, {7, 3}, {1000, 1}, {1000, 8}, {50, 40}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.blocks) + " blocks, " +
+                 std::to_string(c.threads) + " threads");
+    Record record(c.blocks);
+    const std::uint64_t failed = shareBlocks(
+        c.blocks, c.threads,
+        [&](unsigned worker, std::uint64_t block) {
+          record.note(worker, block);
+          return true;
+        },
+        noProgress);
+    EXPECT_EQ(failed, c.blocks);
+    for (std::uint64_t block = 0; block < c.blocks; ++block) {
+      ASSERT_EQ(record.times(block), 1) << "block " << block;
+    }
+    for (unsigned worker : record.workers()) EXPECT_LT(worker, c.threads);
+    EXPECT_LE(record.threads(), c.threads);
+    if (c.threads == 1 && c.blocks > 0) {
+      EXPECT_EQ(record.workers(), std::set<unsigned>{0});
+    }
+  }
+}
+
+TEST(SharedBlocksTest, ProgressRunsOnTheCallingThreadAfterEachOfItsBlocks) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> byCaller{0};
+  int progress = 0;
+  bool elsewhere = false;
+  shareBlocks(
+      200, 4,
+      [&](unsigned worker, std::uint64_t) {
+        if (worker == 0) {
+          EXPECT_EQ(std::this_thread::get_id(), caller);
+          ++byCaller;
+        }
+        // Helpers wait for the caller's first block, so that it has one.
+        while (byCaller == 0) std::this_thread::yield();
+        return true;
+      },
+      [&] {
+        elsewhere |= std::this_thread::get_id() != caller;
+        ++progress;
+      });
+  EXPECT_FALSE(elsewhere);
+  EXPECT_EQ(progress, byCaller.load());
+  EXPECT_GT(progress, 0);
+}
+
+// Higher blocks fail at once, lower ones only after a while, so the order
+// in which failures are seen is the reverse of their numbers.
+TEST(SharedBlocksTest, TheLowestFailedBlockWinsWhateverTheTiming) {
+  const struct {
+    std::set<std::uint64_t> failing;
+    std::uint64_t lowest;
+  } kCases[] = {{{0}, 0}, {{5, 40, 90}, 5}, {{99}, 99}, {{17, 18}, 17}};
+  for (const auto& c : kCases) {
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE("lowest " + std::to_string(c.lowest) + ", " +
+                   std::to_string(threads) + " threads");
+      Record record(100);
+      const std::uint64_t failed = shareBlocks(
+          100, threads,
+          [&](unsigned worker, std::uint64_t block) {
+            if (!c.failing.count(block)) {
+              record.note(worker, block);
+              return true;
+            }
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(2000 / (block + 1)));
+            return false;
+          },
+          noProgress);
+      EXPECT_EQ(failed, c.lowest);
+      for (std::uint64_t block = 0; block < c.lowest; ++block) {
+        ASSERT_EQ(record.times(block), 1) << "block " << block;
+      }
+    }
+  }
+}
+
+TEST(SharedBlocksTest, AThrowingProgressStopsAndJoinsTheHelpers) {
+  std::atomic<int> running{0};
+  std::atomic<int> done{0};
+  EXPECT_THROW(shareBlocks(
+                   100000, 4,
+                   [&](unsigned, std::uint64_t) {
+                     ++running;
+                     std::this_thread::sleep_for(std::chrono::microseconds(50));
+                     ++done;
+                     --running;
+                     return true;
+                   },
+                   [] { throw std::runtime_error("no room on the screen"); }),
+               std::runtime_error);
+  EXPECT_EQ(running.load(), 0);
+  EXPECT_LT(done.load(), 100000);
+}
