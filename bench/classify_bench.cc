@@ -47,7 +47,7 @@ std::vector<AreaCode> realisticMix(std::size_t count) {
     if (roll < 88) {
       codes.push_back(listed[next() % listed.size()]);
     } else if (roll < 94) {
-      const unsigned triple = next() % 1000;
+      const auto triple = static_cast<unsigned>(next() % 1000);
       codes.push_back({static_cast<char>('0' + triple / 100),
                        static_cast<char>('0' + triple / 10 % 10),
                        static_cast<char>('0' + triple % 10)});

@@ -30,7 +30,9 @@ BENCHMARK(BM_MakeCountField);
 void BM_ComputeFigures(benchmark::State& state) {
   Tally tally;
   initRegions(tally);
-  for (int k = 0; k < kStateCount; ++k) tally.stateCounters[k] = 150.0f + k;
+  for (int k = 0; k < kStateCount; ++k) {
+    tally.stateCounters[k] = 150.0f + static_cast<float>(k);
+  }
   for (int k = 0; k < kProvinceCount; ++k) tally.provinceCounters[k] = 20.0f;
   tally.recordCount = 9999;
   for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "dos/dos_path.h"
+#include "fuzz/memory_disk.h"
 #include "platform/disk.h"
 
 namespace {
@@ -35,15 +36,8 @@ bool hasForbiddenCharacter(std::string_view path) {
 }
 
 // A disk where every directory exists and is empty, but the drives' roots.
-class EmptyDirectories : public Disk {
+class EmptyDirectories : public MemoryDisk {
  public:
-  int open(const std::string&, OpenFor, unsigned) override { return -ENOENT; }
-  long read(int, void*, std::size_t) override { return -EBADF; }
-  long readAt(int, void*, std::size_t, std::uint64_t) override {
-    return -EBADF;
-  }
-  long write(int, const void*, std::size_t) override { return -EBADF; }
-  int status(int, FileStatus*) override { return -EBADF; }
   int pathStatus(const std::string& path, FileStatus* status) override {
     if (path.rfind("dosdevices/", 0) == 0 && path.size() == 13) {
       return path[11] == 'c' ? directory(status) : -ENOENT;
@@ -53,16 +47,7 @@ class EmptyDirectories : public Disk {
   int linkStatus(const std::string& path, FileStatus* status) override {
     return pathStatus(path, status);
   }
-  int readLink(const std::string&, std::string*) override { return -EINVAL; }
   int canWrite(const std::string&) override { return 0; }
-  int changeMode(int, unsigned) override { return -EBADF; }
-  int changeOwner(int, unsigned, unsigned) override { return -EBADF; }
-  int sync(int) override { return -EBADF; }
-  int close(int) override { return -EBADF; }
-  int rename(const std::string&, const std::string&) override {
-    return -ENOENT;
-  }
-  int remove(const std::string&) override { return -ENOENT; }
   int listDirectory(const std::string&,
                     std::vector<std::string>* names) override {
     names->clear();

@@ -161,8 +161,8 @@ TEST_P(ForeignLinkTest, TheOwnersLinksAreFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(Directories, ForeignLinkTest,
                          ::testing::Values(01777u, 0775u),
-                         [](const ::testing::TestParamInfo<unsigned>& info) {
-                           return info.param == 01777u ? "Sticky"
+                         [](const ::testing::TestParamInfo<unsigned>& mode) {
+                           return mode.param == 01777u ? "Sticky"
                                                        : "GroupWritable";
                          });
 

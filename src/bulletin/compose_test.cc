@@ -45,9 +45,11 @@ class ComposeBulletin : public ::testing::Test {
 
   // State k counts k callers, province k counts 100 k.
   void countRegionNumbers() {
-    for (int k = 1; k <= kStateCount; ++k) tally.stateCounters[k - 1] = k;
+    for (int k = 1; k <= kStateCount; ++k) {
+      tally.stateCounters[k - 1] = static_cast<float>(k);
+    }
     for (int k = 1; k <= kProvinceCount; ++k) {
-      tally.provinceCounters[k - 1] = 100 * k;
+      tally.provinceCounters[k - 1] = static_cast<float>(100 * k);
     }
     tally.recordCount = 1326 + 5500 + 19;
   }

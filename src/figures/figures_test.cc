@@ -84,9 +84,11 @@ TEST(ComputeFigures, EmptyTallyIsAllZero) {
 
 TEST(ComputeFigures, FieldsByRegionNumberAndTotals) {
   Tally tally;
-  for (int k = 1; k <= kStateCount; ++k) tally.stateCounters[k - 1] = k;
+  for (int k = 1; k <= kStateCount; ++k) {
+    tally.stateCounters[k - 1] = static_cast<float>(k);
+  }
   for (int k = 1; k <= kProvinceCount; ++k) {
-    tally.provinceCounters[k - 1] = 100 * k;
+    tally.provinceCounters[k - 1] = static_cast<float>(100 * k);
   }
   tally.recordCount = 1326 + 5500 + 17;
   const Figures figures = computeFigures(tally);

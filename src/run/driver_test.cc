@@ -267,17 +267,17 @@ TEST(DriverTest, EachStepThatFailsLeavesWhatItShould) {
   const int kBlock = static_cast<int>(UserFile::kBlockRecords);
   const int kTwoBlocks = kBlock + kBlock / 4;
   const StepCase kCases[] = {
-      {"step 2: no configuration", false, kTwoBlocks, kNoFault,
+      {"no configuration", false, kTwoBlocks, kNoFault,
        FailureCode::kFileNotFound, 0, kBlank, 2, false},
-      {"step 5: user file refused", true, kTwoBlocks,
+      {"user file refused", true, kTwoBlocks,
        fail(Call::kOpen, kUserName, 1, EACCES),
        FailureCode::kPathFileAccessError, 1, kBlank, 5, false},
-      {"step 6: second block refused", true, kTwoBlocks,
+      {"second block of the user file refused", true, kTwoBlocks,
        fail(Call::kReadAt, kUserName, 2, EIO), FailureCode::kDeviceIoError, 1,
        shown(kBlock), 4, false},
-      {"step 8: a state of 10000", true, 10000, kNoFault,
+      {"a state of 10000 callers", true, 10000, kNoFault,
        FailureCode::kIllegalFunctionCall, 1, " 10000   ", 4, false},
-      {"step 10: bulletin write refused", true, kTwoBlocks,
+      {"bulletin write refused", true, kTwoBlocks,
        fail(Call::kWrite, kTemporaryEnd, 1, ENOSPC), FailureCode::kDiskFull, 2,
        shown(kTwoBlocks), 5, false},
       {"success", true, kTwoBlocks, kNoFault, std::nullopt, 2,
