@@ -1,6 +1,7 @@
 // The counting pass over a large user file in the page cache: the floor of
-// reading it in blocks, the reader with the classifier, and the whole loop
-// body of the run with the record number on the screen model.
+// reading it in blocks on one thread, the record-by-record reader with the
+// classifier, the count in blocks on 1 to 8 threads, and the run's whole
+// counting step with the record number on the screen model.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "run/config.h"
 #include "run/progress.h"
 #include "run/run.h"
+#include "tally/parallel_count.h"
 #include "tally/tally.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,13 +52,13 @@ void reportSize(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kRecords * kRecordSize);
 }
 
-// The floor: the file read in the user file's blocks into an aligned buffer,
-// three bytes of each record looked at.
+// The floor of one thread: the file read in blocks of 128 KiB into an
+// aligned buffer, three bytes of each record looked at.
 void BM_ReadBlocksOnly(benchmark::State& state) {
   if (!largeUserFile().ok()) return state.SkipWithError("no user file");
   PosixDisk disk;
   struct alignas(4096) Block {
-    std::uint8_t bytes[UserFile::kBlockRecords * kRecordSize];
+    std::uint8_t bytes[128 * 1024];
   };
   auto block = std::make_unique<Block>();
   for (auto _ : state) {
@@ -99,8 +101,32 @@ void BM_UserFilePass(benchmark::State& state) {
 }
 BENCHMARK(BM_UserFilePass)->Unit(benchmark::kMillisecond);
 
-// The run's counting pass: as above, with the record number shown on the
-// screen model of a console that has no terminal.
+// The count in blocks, on as many threads as the argument.
+void BM_CountInParallel(benchmark::State& state) {
+  if (!largeUserFile().ok()) return state.SkipWithError("no user file");
+  PosixDisk disk;
+  const Config config;
+  const auto threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    Tally tally;
+    UserFile userFile(disk);
+    userFile.open(userFilePath(config));
+    countInParallel(userFile, threads, tally, [](std::uint64_t) {});
+    userFile.close();
+    benchmark::DoNotOptimize(tally);
+  }
+  reportSize(state);
+}
+BENCHMARK(BM_CountInParallel)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The run's counting step (on as many threads as it takes here), with the
+// record number shown on the screen model of a console that has no terminal.
 void BM_CountingLoop(benchmark::State& state) {
   if (!largeUserFile().ok()) return state.SkipWithError("no user file");
   PosixDisk disk;
@@ -116,6 +142,6 @@ void BM_CountingLoop(benchmark::State& state) {
   }
   reportSize(state);
 }
-BENCHMARK(BM_CountingLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountingLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -293,6 +293,24 @@ TEST_F(BbsviewTest, ColourOnlyWhereWantedAndANoteWhenNarrow) {
   }
 }
 
+// On the terminal itself the note comes last: one before the screen would
+// scroll out of sight with the wrapped rows.
+TEST_F(BbsviewTest, TheNarrowNoteFollowsTheScreen) {
+  writeFile("STATES.BBS", golden_bulletin::bytes());
+  PseudoTerminal terminal(60);
+  if (!terminal.usable()) GTEST_SKIP() << "no pseudo-terminal to be had";
+  ProgramResult outcome =
+      run({"/bin/sh", "-c", "'" BBSVIEW_BIN "' --text STATES.BBS 2>&1"},
+          terminal.slavePath(), "/dev/null", {{"TERM", "xterm"}});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string shown = terminal.received();
+  const std::string note =
+      "bbsview: 60 columns, the bulletin needs 80: rows will wrap\r\n";
+  ASSERT_GT(shown.size(), note.size());
+  EXPECT_EQ(shown.substr(shown.size() - note.size()), note) << shown;
+  EXPECT_EQ(shown.find(note), shown.size() - note.size());
+}
+
 TEST_F(BbsviewTest, AFullOutputIsAFailure) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   writeFile("STATES.BBS", golden_bulletin::bytes());

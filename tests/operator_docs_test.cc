@@ -5,6 +5,8 @@
 // are the ones that work.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -13,8 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "failure/failure.h"
 #include "failure/sites.h"
+#include "platform/disk.h"
+#include "run/report.h"
+#include "run/run.h"
+#include "tests/support/board.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -201,6 +209,75 @@ TEST(OperatorDocsTest, ReadmeAndPageNameTheSameMessages) {
       << "the messages listed are those the addresses give";
 }
 
+// The errors a real call of each kind can give on a board's disk (a local
+// or a network one), from the calls' manual pages.
+using Call = FaultyDisk::Call;
+const std::map<Call, std::vector<int>> kRealErrors = {
+    {Call::kOpen, {EACCES, EIO}},
+    {Call::kRead, {EIO}},
+    {Call::kReadAt, {EIO}},
+    {Call::kWrite, {EIO, ENOSPC, EDQUOT, EFBIG}},
+    {Call::kPathStatus, {EACCES, EIO}},
+    {Call::kLinkStatus, {EACCES, EIO}},
+    {Call::kReadLink, {EACCES, EIO}},
+    {Call::kCanWrite, {EACCES, EROFS}},
+    {Call::kChangeMode, {EPERM, EIO}},
+    {Call::kChangeOwner, {EIO}},
+    {Call::kSync, {EIO, ENOSPC, EDQUOT}},
+    {Call::kClose, {EIO, ENOSPC, EDQUOT}},
+    {Call::kRename, {EACCES, EPERM, EBUSY, EIO, ENOSPC, EDQUOT}},
+    {Call::kListDirectory, {EACCES, EIO}},
+};
+
+class RecordedFailure : public FailureReport {
+ public:
+  void report(const RunFailure& failure) override {
+    address = failureAddress(failure.site());
+    message = failureMessage(failure.code());
+  }
+  std::string address, message;
+};
+
+// Runs on a sample board with call `number` failing with `err` (0: none).
+RecordedFailure runWithFault(int number, int err, std::vector<Call>* calls) {
+  TempDir board;
+  makeBoard(board, kExactNames, 20);
+  InDirectory here(board.path());
+  PosixDisk posix;
+  FaultyDisk disk(posix);
+  if (number > 0) disk.failCallNumber(number, err);
+  Console console;
+  RecordedFailure failure;
+  runOrvalmere(disk, console, failure);
+  if (calls) *calls = disk.calls();
+  return failure;
+}
+
+// Each file call of a run in turn fails as a real one can: what the report
+// then says is explained in the README's row for its address.
+TEST(OperatorDocsTest, EveryReportOfAFailedCallIsExplained) {
+  std::vector<Call> calls;
+  ASSERT_EQ(runWithFault(0, 0, &calls).address, "");
+  ASSERT_GT(calls.size(), 10u);
+  const Rows rows = readmeTable("| Address |");
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const auto errors = kRealErrors.find(calls[i]);
+    if (errors == kRealErrors.end()) continue;
+    for (int err : errors->second) {
+      const RecordedFailure failure =
+          runWithFault(static_cast<int>(i) + 1, err, nullptr);
+      if (failure.address.empty()) continue;
+      const auto row = rows.find(failure.address);
+      ASSERT_NE(row, rows.end()) << failure.address;
+      EXPECT_EQ(quoted(row->second).count(failure.message), 1u)
+          << "call " << i + 1 << " (" << FaultyDisk::name(calls[i])
+          << ") failing with " << std::strerror(err) << " reports \""
+          << failure.message << "\" at " << failure.address
+          << ", which README.md does not explain";
+    }
+  }
+}
+
 // The README's command on a configuration written with LF line ends: the
 // run reads it, and a second pass changes nothing.
 TEST(OperatorDocsTest, ReadmeFixesLfLineEnds) {
@@ -237,7 +314,8 @@ TEST(OperatorDocsTest, PageSchedulesAsTheExamples) {
       {"examples/crontab", R"(^[^#].*orvalmere$)"},
       {"examples/orvalmere.timer", R"(^(OnCalendar|Persistent)=)"},
       {"examples/orvalmere.service",
-       R"(^(Type|User|Group|WorkingDirectory|ExecStart)=)"},
+       R"(^(Type|User|Group|WorkingDirectory|ExecStart|Nice|)"
+       R"(CPUSchedulingPolicy|IOSchedulingClass)=)"},
   };
   for (const auto& example : kExamples) {
     const std::regex wanted(example.lines);

@@ -73,7 +73,8 @@ ViewMode shownMode(const ViewOptions& options) {
 }
 
 // Rows wider than the terminal wrap; say so once, rather than leave the
-// reader to guess at a broken screen.
+// reader to guess at a broken screen. Said after the screen, which would
+// scroll a note before it out of sight.
 void noteNarrowTerminal(ViewMode mode) {
   if (mode == ViewMode::kHtml) return;
   const int columns = standardOutputColumns();
@@ -107,11 +108,11 @@ int main(int argc, char** argv) {
   if (!(fromInput ? file.openStandardInput() : file.open(path)))
     return fail(path, file.error());
   const ViewMode mode = shownMode(*options);
-  noteNarrowTerminal(mode);
   FileSource source(file);
   StandardOutput output;
   switch (viewDisplayFile(source, mode, baseName(path), output)) {
     case ViewResult::kShown:
+      noteNarrowTerminal(mode);
       return 0;
     case ViewResult::kReadFailed:
       return fail(path, file.error());
