@@ -19,15 +19,16 @@ namespace {
 
 // Enough records for blocks shared out among threads (16,384 or more).
 constexpr int kLargeBoard = 20000;
-// Each read then returns 20 ms late: the count lasts 200 ms or more.
+// Each read then returns 50 ms late: the count lasts a second or more.
 const std::vector<std::string> kSlowReads = {"-e",
-                                             "inject=pread64:delay_exit=20000"};
+                                             "inject=pread64:delay_exit=50000"};
 
 // The process id in the first line of a trace, once a read of the user
-// file has begun (its line is in the trace), or 0 before.
+// file has come back (its records begin with 'x'), or 0 before. A
+// sanitizer's runtime reads files of its own at start.
 pid_t countingProcess(const std::string& log) {
   const std::string text = readWhole(log);
-  if (text.find("pread64(") == std::string::npos) return 0;
+  if (text.find("\"xxxxxxxx") == std::string::npos) return 0;
   return static_cast<pid_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
