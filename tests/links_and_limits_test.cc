@@ -78,6 +78,45 @@ TEST(BulletinOverInputTest, IsRefusedAndNothingChanges) {
   }
 }
 
+// An input that is a FIFO or a device, or a link to one (a link another
+// user left in a board directory open to others), is refused before it is
+// opened: opening one can act on it (a tape rewinds, a watchdog arms, a
+// terminal becomes the run's own, a writer waiting on a FIFO goes on).
+TEST(InputThatIsNoFileTest, IsRefusedWithoutBeingOpened) {
+  const std::string why = straceUnusable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char* name;
+    const char* address;
+    bool link;  // to /dev/null, else a FIFO
+  } kCases[] = {
+      {"USERS.DAT", "2C41:0019", false},
+      {"USERS.DAT", "2C41:0019", true},
+      {"VORMAK.CFG", "1A2B:0014", false},
+      {"VORMAK.CFG", "1A2B:0014", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + (c.link ? " to /dev/null" : " FIFO"));
+    TempDir dir;
+    makeFlatBoard(dir);
+    unlink((dir / c.name).c_str());
+    if (c.link) {
+      makeLink("/dev/null", dir / c.name);
+    } else {
+      ASSERT_EQ(mkfifo((dir / c.name).c_str(), 0644), 0);
+    }
+    TempDir scratch;
+    ProgramResult result =
+        runTraced(dir.path(), scratch / "trace", {"-e", "trace=openat,open"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, reportLine("Path/File access error", c.address));
+    for (const TracedCall& call : boardCalls(readWhole(scratch / "trace"))) {
+      EXPECT_EQ(call.line.find(std::string(c.name) + "\""), std::string::npos)
+          << call.line;
+    }
+  }
+}
+
 // As root, in a board directory that others may write to: a link is
 // followed only when it is root's own or the directory owner's. Another
 // user's link, at the bulletin's name or at any hop after it, is refused,

@@ -94,12 +94,29 @@ TEST_F(MakeUsers, MostlyListedCodesWithEveryOtherKindPresent) {
 
 TEST_F(MakeUsers, RefusesBadArguments) {
   const std::string path = "'" + (dir_ / "x.dat").string() + "'";
-  EXPECT_NE(run(""), 0);
-  EXPECT_NE(run(path), 0);
-  EXPECT_NE(run(path + " 12x"), 0);
-  EXPECT_NE(run(path + " -1"), 0);
-  EXPECT_NE(run(path + " 10 seed"), 0);
-  EXPECT_NE(run("'" + (dir_ / "missing" / "x.dat").string() + "' 10"), 0);
+  const std::string usage = "usage: make-users [--force] FILE N [SEED]\n";
+  const struct {
+    std::string arguments;
+    int status;
+    std::string err;  // "" for any text
+  } kCases[] = {
+      {"", 2, usage},
+      {path, 2, usage},
+      {path + " 12x", 2, usage},
+      {path + " -1", 2, usage},
+      {path + " 10 seed", 2, usage},
+      {path + " 10 1 2", 2, usage},
+      {path + " 18446744073709551616", 2, usage},
+      {"'" + (dir_ / "missing" / "x.dat").string() + "' 10", 1, ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(run(c.arguments), c.status) << c.arguments;
+    if (!c.err.empty()) {
+      EXPECT_EQ(read("stderr"), c.err) << c.arguments;
+    }
+    EXPECT_NE(read("stderr"), "") << c.arguments;
+    EXPECT_FALSE(fs::exists(dir_ / "x.dat")) << c.arguments;
+  }
 }
 
 TEST_F(MakeUsers, ReplacesAFileOnlyWithForce) {

@@ -314,7 +314,8 @@ TEST(OperatorDocsTest, PageSchedulesAsTheExamples) {
       {"examples/crontab", R"(^[^#].*orvalmere$)"},
       {"examples/orvalmere.timer", R"(^(OnCalendar|Persistent)=)"},
       {"examples/orvalmere.service",
-       R"(^(Type|User|Group|WorkingDirectory|ExecStart)=)"},
+       R"(^(Type|User|Group|WorkingDirectory|ExecStart|Nice|)"
+       R"(CPUSchedulingPolicy|IOSchedulingClass)=)"},
   };
   for (const auto& example : kExamples) {
     const std::regex wanted(example.lines);

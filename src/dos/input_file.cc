@@ -14,6 +14,14 @@ Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
   if (Refusal refusal = resolveDosPath(disk_, dosPath, &hostPath)) {
     return refusal;
   }
+  // A FIFO or a device is refused before it is opened: opening one may
+  // act on it (a tape rewinds, a terminal becomes the run's). Checked again
+  // once open, in case the name changed in between.
+  FileStatus named;
+  if (int err = disk_.pathStatus(hostPath, &named)) {
+    return refusalFor(-err, otherwise);
+  }
+  if (!named.isRegular) return FailureCode::kPathFileAccessError;
   // Non-blocking, so a FIFO of that name cannot stall the run; a regular
   // file reads the same either way.
   int fd = disk_.open(hostPath, OpenFor::kReading, 0);

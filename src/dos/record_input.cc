@@ -11,6 +11,14 @@ Refusal RecordInput::open(const std::string& dosPath) {
   if (Refusal refusal = resolveDosPath(disk_, dosPath, &hostPath)) {
     return refusal;
   }
+  // A FIFO or a device is refused before it is opened: opening one may
+  // act on it (a tape rewinds, a terminal becomes the run's). Checked again
+  // once open, in case the name changed in between.
+  FileStatus named;
+  if (int err = disk_.pathStatus(hostPath, &named)) {
+    return refusalFor(-err);
+  }
+  if (!named.isRegular) return FailureCode::kPathFileAccessError;
   // Read-only: the board's own file is never written. Non-blocking, so a
   // FIFO of that name cannot stall the run.
   int fd = disk_.open(hostPath, OpenFor::kReading, 0);

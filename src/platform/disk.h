@@ -31,7 +31,8 @@ struct FileStatus {
 
 // What a file is opened for.
 enum class OpenFor {
-  kReading,    // read only; never waits for a writer (a FIFO, a device)
+  kReading,    // read only; never waits for a writer (a FIFO, a device),
+               // never becomes the terminal of a run that has none
   kDirectory,  // a directory, read only, to sync what it lists
   kNewFile,    // write only, created by this open, never through a link
 };

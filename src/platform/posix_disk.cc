@@ -26,7 +26,9 @@ void fill(const struct stat& st, FileStatus* status) {
 int openFlags(OpenFor purpose) {
   switch (purpose) {
     case OpenFor::kReading:
-      return O_RDONLY | O_NONBLOCK;
+      // Never the run's terminal: a name can become a terminal's after it
+      // was checked.
+      return O_RDONLY | O_NONBLOCK | O_NOCTTY;
     case OpenFor::kDirectory:
       return O_RDONLY | O_DIRECTORY;
     case OpenFor::kNewFile:
