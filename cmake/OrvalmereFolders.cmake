@@ -52,6 +52,25 @@ function(orvalmere_folder name)
   endif()
 endfunction()
 
+# A program of a folder's sources, linked with the folders it uses; its
+# includes are checked as a folder's are.
+#
+#   orvalmere_program(TARGET FOLDER folder USES folder... SOURCES file...)
+function(orvalmere_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "USES;SOURCES")
+  add_executable(${target} ${arg_SOURCES})
+  set(reach ${arg_FOLDER})
+  foreach(used IN LISTS arg_USES)
+    target_link_libraries(${target} PRIVATE orvalmere_${used})
+    get_target_property(used_reach orvalmere_${used} ORVALMERE_REACH)
+    list(APPEND reach ${used_reach})
+  endforeach()
+  list(REMOVE_DUPLICATES reach)
+  orvalmere_note_listed(${arg_SOURCES})
+  orvalmere_check_includes(${arg_FOLDER} program "${reach}" ${arg_SOURCES})
+  add_dependencies(${target} ${arg_FOLDER}_program_includes)
+endfunction()
+
 # Remembers files as listed in some target, for orvalmere_check_listed.
 function(orvalmere_note_listed)
   foreach(file IN LISTS ARGN)
@@ -97,7 +116,7 @@ function(orvalmere_check_includes name kind reach)
             -DREACH=${reach_text} -DFILES=${files_text} -DSTAMP=${stamp}
             -DROOT=${PROJECT_SOURCE_DIR} -P ${ORVALMERE_CHECK_INCLUDES}
     DEPENDS ${files} ${ORVALMERE_CHECK_INCLUDES}
-    COMMENT "Checking the includes of src/${name} (${kind})"
+    COMMENT "Checking the includes of ${name} (${kind})"
     VERBATIM)
   add_custom_target(${name}_${kind}_includes DEPENDS ${stamp})
 endfunction()

@@ -14,7 +14,7 @@ foreach(file IN LISTS files)
   foreach(line IN LISTS lines)
     if(line MATCHES "^#include \"([a-z_]+)/")
       if(NOT CMAKE_MATCH_1 IN_LIST reach)
-        string(APPEND faults "\n  ${shown}: ${line} (src/${FOLDER} may use "
+        string(APPEND faults "\n  ${shown}: ${line} (${FOLDER} may use "
                "${REACH})")
       endif()
     elseif(KIND STREQUAL "test")

@@ -1,38 +1,40 @@
 #include "tests/support/forwarding_disk.h"
 
-namespace {
-
-using Call = ForwardingDisk::Call;
-
-struct CallName {
-  Call call;
-  const char* name;
-};
-
-constexpr CallName kCallNames[] = {
-    {Call::kOpen, "open"},
-    {Call::kRead, "read"},
-    {Call::kReadAt, "readAt"},
-    {Call::kWrite, "write"},
-    {Call::kStatus, "status"},
-    {Call::kPathStatus, "pathStatus"},
-    {Call::kLinkStatus, "linkStatus"},
-    {Call::kReadLink, "readLink"},
-    {Call::kCanWrite, "canWrite"},
-    {Call::kChangeMode, "changeMode"},
-    {Call::kChangeOwner, "changeOwner"},
-    {Call::kSync, "sync"},
-    {Call::kClose, "close"},
-    {Call::kRename, "rename"},
-    {Call::kRemove, "remove"},
-    {Call::kListDirectory, "listDirectory"},
-};
-
-}  // namespace
-
+// A switch: a call left without its name is a warning (in CI, an error).
 const char* ForwardingDisk::name(Call call) {
-  for (const CallName& entry : kCallNames) {
-    if (entry.call == call) return entry.name;
+  switch (call) {
+    case Call::kOpen:
+      return "open";
+    case Call::kRead:
+      return "read";
+    case Call::kReadAt:
+      return "readAt";
+    case Call::kWrite:
+      return "write";
+    case Call::kStatus:
+      return "status";
+    case Call::kPathStatus:
+      return "pathStatus";
+    case Call::kLinkStatus:
+      return "linkStatus";
+    case Call::kReadLink:
+      return "readLink";
+    case Call::kCanWrite:
+      return "canWrite";
+    case Call::kChangeMode:
+      return "changeMode";
+    case Call::kChangeOwner:
+      return "changeOwner";
+    case Call::kSync:
+      return "sync";
+    case Call::kClose:
+      return "close";
+    case Call::kRename:
+      return "rename";
+    case Call::kRemove:
+      return "remove";
+    case Call::kListDirectory:
+      return "listDirectory";
   }
   return "?";
 }
