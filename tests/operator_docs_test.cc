@@ -19,10 +19,10 @@
 #include "failure/failure.h"
 #include "failure/sites.h"
 #include "platform/disk.h"
-#include "run/report.h"
 #include "run/run.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -229,17 +229,8 @@ const std::map<Call, std::vector<int>> kRealErrors = {
     {Call::kListDirectory, {EACCES, EIO}},
 };
 
-class RecordedFailure : public FailureReport {
- public:
-  void report(const RunFailure& failure) override {
-    address = failureAddress(failure.site());
-    message = failureMessage(failure.code());
-  }
-  std::string address, message;
-};
-
 // Runs on a sample board with call `number` failing with `err` (0: none).
-RecordedFailure runWithFault(int number, int err, std::vector<Call>* calls) {
+RecordedReports runWithFault(int number, int err, std::vector<Call>* calls) {
   TempDir board;
   makeBoard(board, kExactNames, 20);
   InDirectory here(board.path());
@@ -247,33 +238,35 @@ RecordedFailure runWithFault(int number, int err, std::vector<Call>* calls) {
   FaultyDisk disk(posix);
   if (number > 0) disk.failCallNumber(number, err);
   Console console;
-  RecordedFailure failure;
-  runOrvalmere(disk, console, failure);
+  RecordedReports reports;
+  runOrvalmere(disk, console, reports);
   if (calls) *calls = disk.calls();
-  return failure;
+  return reports;
 }
 
 // Each file call of a run in turn fails as a real one can: what the report
 // then says is explained in the README's row for its address.
 TEST(OperatorDocsTest, EveryReportOfAFailedCallIsExplained) {
   std::vector<Call> calls;
-  ASSERT_EQ(runWithFault(0, 0, &calls).address, "");
+  ASSERT_TRUE(runWithFault(0, 0, &calls).failures.empty());
   ASSERT_GT(calls.size(), 10u);
   const Rows rows = readmeTable("| Address |");
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const auto errors = kRealErrors.find(calls[i]);
     if (errors == kRealErrors.end()) continue;
     for (int err : errors->second) {
-      const RecordedFailure failure =
-          runWithFault(static_cast<int>(i) + 1, err, nullptr);
-      if (failure.address.empty()) continue;
-      const auto row = rows.find(failure.address);
-      ASSERT_NE(row, rows.end()) << failure.address;
-      EXPECT_EQ(quoted(row->second).count(failure.message), 1u)
-          << "call " << i + 1 << " (" << FaultyDisk::name(calls[i])
-          << ") failing with " << std::strerror(err) << " reports \""
-          << failure.message << "\" at " << failure.address
-          << ", which README.md does not explain";
+      for (const RunFailure& failure :
+           runWithFault(static_cast<int>(i) + 1, err, nullptr).failures) {
+        const std::string address = failureAddress(failure.site());
+        const std::string message = failureMessage(failure.code());
+        const auto row = rows.find(address);
+        ASSERT_NE(row, rows.end()) << address;
+        EXPECT_EQ(quoted(row->second).count(message), 1u)
+            << "call " << i + 1 << " (" << FaultyDisk::name(calls[i])
+            << ") failing with " << std::strerror(err) << " reports \""
+            << message << "\" at " << address
+            << ", which README.md does not explain";
+      }
     }
   }
 }

@@ -142,6 +142,8 @@ Refusal ReplacementFile::followLink(const std::string& path, unsigned owner,
   std::string link;
   if (int err = disk_.readLink(path, &link)) return refusalFor(-err);
   if (!link.empty() && link[0] == '/') *walked = "/";
+  // A trailing slash names a directory: a "." after the last part says so.
+  if (!link.empty() && link.back() == '/') parts->push_back(".");
   std::vector<std::string> linkParts = partsToWalk(link);
   parts->insert(parts->end(), linkParts.begin(), linkParts.end());
   return std::nullopt;

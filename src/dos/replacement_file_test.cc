@@ -240,6 +240,26 @@ TEST(ReplacementFileTest, FollowsLinksOnTheWholeWay) {
                                    "real/GEN/A.BBS", "real/GEN/D.BBS"}));
 }
 
+// A link whose text ends in a slash names a directory, as it does for every
+// other program: one that leads to a plain file is no way to that file, and
+// the board could never show what was written there.
+TEST(ReplacementFileTest, ALinkEndingInASlashNamesADirectory) {
+  TempDir dir;
+  dir.write("OTHER.BBS", "old");
+  dir.makeDirectory("GEN");
+  ASSERT_EQ(symlink("OTHER.BBS/", (dir / "STATES.BBS").c_str()), 0);
+  ASSERT_EQ(symlink("GEN/", (dir / "DIR.BBS").c_str()), 0);
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  EXPECT_EQ(replace(disk, "STATES.BBS", "new"),
+            Refusal(FailureCode::kPathNotFound));
+  EXPECT_EQ(replace(disk, "DIR.BBS", "new"),
+            Refusal(FailureCode::kPathFileAccessError));
+  EXPECT_EQ(dir.read("OTHER.BBS"), "old");
+  EXPECT_EQ(dir.listing(), (std::set<std::string>{"DIR.BBS", "GEN", "OTHER.BBS",
+                                                  "STATES.BBS"}));
+}
+
 // A replaced file must be one the caller does not read from.
 TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
   TempDir dir;
