@@ -206,6 +206,33 @@ TEST_P(ForeignLinkTest, TheOwnersLinksAreFollowed) {
   EXPECT_EQ(dir_.read("ELSEWHERE/ROOTONLY").size(), 3207u);
 }
 
+// Another user's bulletin in a sticky directory that others may write: the
+// sticky bit is what keeps them from replacing the board's files, so a file
+// of theirs found there is not taken over, nor handed back to them as the
+// new bulletin (the rule the kernel applies to files in such directories).
+// Where the directory is not sticky they could replace it anyway: it is
+// replaced, and keeps its owner.
+TEST_P(ForeignLinkTest, AnotherUsersBulletinInAStickyDirectoryIsRefused) {
+  const unsigned nobody = nobodyId();
+  dir_.write("BOARD/STATES.BBS", kEarlierBulletin);
+  ASSERT_EQ(chown((dir_ / "BOARD/STATES.BBS").c_str(), nobody,
+                  static_cast<gid_t>(-1)),
+            0);
+  const Snapshot before = Snapshot::of(dir_.path());
+  if (GetParam() & S_ISVTX) {
+    expectRefused(run());
+    const Snapshot after = Snapshot::of(dir_.path());
+    EXPECT_TRUE(after == before) << before.differences(after);
+    return;
+  }
+  const ProgramResult result = run();
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(dir_.read("BOARD/STATES.BBS").size(), 3207u);
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "BOARD/STATES.BBS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody);
+}
+
 INSTANTIATE_TEST_SUITE_P(Directories, ForeignLinkTest,
                          ::testing::Values(01777u, 0775u),
                          [](const ::testing::TestParamInfo<unsigned>& mode) {

@@ -70,6 +70,29 @@ void syncDirectory(Disk& disk, const std::string& target) {
   disk.close(fd);
 }
 
+// The rule the kernel applies to files in sticky directories that others
+// may write, where the sticky bit is all that keeps the board's files
+// theirs: a file there of neither the run's user nor the directory's owner
+// is not taken over, as keeping its owner would hand that user the new
+// bulletin to change at will.
+Refusal refuseOthersFileInSharedDirectory(Disk& disk, const std::string& path,
+                                          unsigned owner) {
+  constexpr unsigned kSticky = 01000;
+  constexpr unsigned kWritableByOthers = 0022;
+  if (owner == effectiveUserId()) return std::nullopt;
+  const std::string dir = directoryOf(path);
+  FileStatus directory;
+  if (int err = disk.pathStatus(dir.empty() ? "." : dir, &directory)) {
+    return refusalFor(-err);
+  }
+  const bool shared = (directory.mode & kSticky) != 0 &&
+                      (directory.mode & kWritableByOthers) != 0;
+  if (shared && owner != directory.uid) {
+    return FailureCode::kPathFileAccessError;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Refusal ReplacementFile::create(const std::string& dosPath,
@@ -151,7 +174,8 @@ Refusal ReplacementFile::followLink(const std::string& path, unsigned owner,
 
 // Refuses what may not be replaced: anything but a regular file (a
 // directory, a device, a FIFO), a file the run reads (the configuration
-// or the user file, reached through a link), or a read-only file.
+// or the user file, reached through a link), a read-only file, or another
+// user's file in a shared sticky directory.
 Refusal ReplacementFile::takeTarget(const std::string& path,
                                     const FileStatus& status,
                                     const std::vector<FileIdentity>& inputs) {
@@ -160,6 +184,10 @@ Refusal ReplacementFile::takeTarget(const std::string& path,
     if (status.identity == input) return FailureCode::kPathFileAccessError;
   }
   if ((status.mode & 0222) == 0) return FailureCode::kPathFileAccessError;
+  if (Refusal refusal =
+          refuseOthersFileInSharedDirectory(disk_, path, status.uid)) {
+    return refusal;
+  }
   if (int err = disk_.canWrite(path)) return refusalFor(-err);
   target_ = path;
   keepMode_ = true;
