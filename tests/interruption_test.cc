@@ -33,7 +33,8 @@ const Interrupt kInterrupts[] = {
     {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"},   {SIGHUP, "SIGHUP"},
     {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},   {SIGUSR2, "SIGUSR2"},
     {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"},   {SIGVTALRM, "SIGVTALRM"},
-    {SIGPROF, "SIGPROF"}, {SIGRTMIN, "SIGRTMIN"},
+    {SIGPROF, "SIGPROF"}, {SIGIO, "SIGIO"},       {SIGPWR, "SIGPWR"},
+    {SIGSYS, "SIGSYS"},   {SIGRTMIN, "SIGRTMIN"}, {SIGRTMAX, "SIGRTMAX"},
 };
 
 // In a terminal, a few: each takes a second.

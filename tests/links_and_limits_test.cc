@@ -196,6 +196,14 @@ TEST_P(ForeignLinkTest, TheOwnersLinksAreFollowed) {
   EXPECT_EQ(dir_.listing("BOARD"),
             (std::set<std::string>{"BOARD/STATES.BBS", "BOARD/USERS.DAT",
                                    "BOARD/VORMAK.CFG"}));
+
+  // Root's own link counts in a directory of another user's too.
+  ASSERT_EQ(unlink((dir_ / "BOARD/STATES.BBS").c_str()), 0);
+  dir_.write("ELSEWHERE/ROOTONLY", "root's own file\n");
+  linkOwnedBy("../ELSEWHERE/ROOTONLY", "BOARD/STATES.BBS", 0);
+  result = run();
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(dir_.read("ELSEWHERE/ROOTONLY").size(), 3207u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, ForeignLinkTest,

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "failure/failure.h"
-
 namespace {
 
 // A write the console is owed writes its text at column 1 of row 2.

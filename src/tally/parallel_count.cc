@@ -74,7 +74,6 @@ void countInParallel(UserFile& file, unsigned threads, Tally& tally,
         std::min<std::uint64_t>(blockRecords, records - first));
     Counted& mine = counted[worker];
     UserRecord* const into = buffers[worker].records.data();
-    // Only the last block can be shorter than a page.
     if (Refusal refusal = file.readRecords(first, count, into)) {
       if (block < mine.failedBlock) {
         mine.failedBlock = block;

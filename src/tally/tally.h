@@ -131,8 +131,7 @@ class UserFile {
   void read(std::uint64_t n, UserRecord& record) { record = read(n); }
   // Copies `count` records from the one of 0-based index `first` into `out`,
   // and hands a refusal back instead of raising it. Several threads may
-  // read at once if at most one read is shorter than a page: those are
-  // served from a block the input shares.
+  // read at once, each into a buffer of its own.
   Refusal readRecords(std::uint64_t first, std::size_t count, UserRecord* out);
   void close();
 
