@@ -23,6 +23,7 @@
 #include "tests/support/golden_bulletin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_safety.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -131,19 +132,6 @@ class BbsviewTest : public ::testing::Test {
 
   TempDir dir_;
 };
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-std::size_t columns(const std::string& utf8) {
-  std::size_t count = 0;
-  for (char c : utf8) count += (c & 0xC0) != 0x80;
-  return count;
-}
 
 TEST_F(BbsviewTest, ShowsTheBulletinInEachMode) {
   writeFile("STATES.BBS", golden_bulletin::bytes());

@@ -11,7 +11,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "tests/support/faulty_disk.h"
 #include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -34,16 +34,7 @@ using Names = std::set<std::string>;
 using Rows = std::map<std::string, std::string>;
 
 std::string source(const std::string& name) {
-  std::ifstream in(std::string(ORVALMERE_SOURCE_DIR) + "/" + name,
-                   std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
+  return readWhole(std::string(ORVALMERE_SOURCE_DIR) + "/" + name);
 }
 
 // Every message a failure can show.
@@ -180,8 +171,7 @@ TEST(OperatorDocsTest, NoSiteIsMadeOutsideTheList) {
         entry.path().filename() == "sites.h") {
       continue;
     }
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string text = readWhole(entry.path());
     EXPECT_FALSE(std::regex_search(text, literal)) << name;
   }
 }

@@ -16,8 +16,7 @@ constexpr char kBoardDirectory[] = "/srv/bbs";
 constexpr char kInstalledProgram[] = "/usr/bin/orvalmere";
 
 std::string readExample(const std::string& name) {
-  std::ifstream in(kExamples + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return readWhole(kExamples + "/" + name);
 }
 
 // `text` with every `from` replaced by `to`.

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/golden_bulletin.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -58,18 +58,6 @@ std::string view(const std::string& bytes, ViewMode mode,
   EXPECT_EQ(viewDisplayFile(source, mode, "STATES.BBS", output),
             ViewResult::kShown);
   return output.text_;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-std::size_t columns(const std::string& utf8) {
-  return std::count_if(utf8.begin(), utf8.end(),
-                       [](char c) { return (c & 0xC0) != 0x80; });
 }
 
 std::string repeat(int n, const std::string& piece) {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace golden_bulletin {
 
@@ -26,9 +26,9 @@ inline const std::string& bytes() {
   static const std::string kBytes = [] {
     const std::string path =
         std::string(ORVALMERE_SOURCE_DIR) + "/tests/golden/STATES.BBS";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) ADD_FAILURE() << "cannot read " << path;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string read = readWhole(path);
+    if (read.empty()) ADD_FAILURE() << "cannot read " << path;
+    return read;
   }();
   return kBytes;
 }

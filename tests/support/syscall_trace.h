@@ -204,9 +204,4 @@ inline std::vector<TracedCall> boardCalls(const std::string& log) {
   return board;
 }
 
-inline std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 #endif  // ORVALMERE_TESTS_SUPPORT_SYSCALL_TRACE_H_

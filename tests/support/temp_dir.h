@@ -22,6 +22,12 @@
 #include <utility>
 #include <vector>
 
+// The whole of a file, or "" when it cannot be read.
+inline std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class TempDir {
  public:
   // Below $TMPDIR when set, else /tmp.
@@ -54,8 +60,7 @@ class TempDir {
     out << bytes;
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(*this / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return readWhole(*this / name);
   }
   bool exists(const std::string& name) const {
     struct stat st;
