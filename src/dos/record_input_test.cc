@@ -14,14 +14,6 @@ std::string numbered(std::size_t size) {
   return bytes;
 }
 
-int readCalls(const FaultyDisk& disk) {
-  int reads = 0;
-  for (FaultyDisk::Call call : disk.calls()) {
-    reads += call == FaultyDisk::Call::kReadAt;
-  }
-  return reads;
-}
-
 }  // namespace
 
 // Each read goes straight to the disk, whatever its size: the caller holds
@@ -42,7 +34,7 @@ TEST(RecordInputTest, ReadsEveryByteOneCallARead) {
     ASSERT_FALSE(input.readAt(offset, &seen[offset], 256));
   }
   EXPECT_EQ(seen, bytes);
-  EXPECT_EQ(readCalls(disk), 5);
+  EXPECT_EQ(disk.callsOf(FaultyDisk::Call::kReadAt), 5);
 }
 
 TEST(RecordInputTest, LengthIsFixedAtOpening) {
@@ -94,5 +86,5 @@ TEST(RecordInputTest, LargeReadsGoStraightToTheCaller) {
   ASSERT_FALSE(input.readAt(0, &seen[0], size));
   EXPECT_EQ(seen, numbered(100) + std::string(size - 100, '\0'));
   // The whole file once; then the 100 bytes and the end.
-  EXPECT_EQ(readCalls(disk), 3);
+  EXPECT_EQ(disk.callsOf(FaultyDisk::Call::kReadAt), 3);
 }

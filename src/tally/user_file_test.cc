@@ -25,14 +25,6 @@ std::string recordText(const UserRecord& record) {
   return std::string(record.bytes.begin(), record.bytes.end());
 }
 
-int readCalls(const FaultyDisk& disk) {
-  int reads = 0;
-  for (FaultyDisk::Call call : disk.calls()) {
-    reads += call == FaultyDisk::Call::kReadAt;
-  }
-  return reads;
-}
-
 constexpr std::size_t kBlock = UserFile::kBlockRecords;
 
 }  // namespace
@@ -55,13 +47,13 @@ TEST(UserFileTest, HandsOutEveryRecordReadInBlocks) {
               bytes.substr((n - 1) * kRecordSize, kRecordSize))
         << "record " << n;
   }
-  EXPECT_EQ(readCalls(disk), 3);
+  EXPECT_EQ(disk.callsOf(FaultyDisk::Call::kReadAt), 3);
   // Going back is a fresh read of that block; the copying form agrees.
   UserRecord copy;
   file.read(kBlock, copy);
   EXPECT_EQ(recordText(copy),
             bytes.substr((kBlock - 1) * kRecordSize, kRecordSize));
-  EXPECT_EQ(readCalls(disk), 4);
+  EXPECT_EQ(disk.callsOf(FaultyDisk::Call::kReadAt), 4);
   file.close();
 }
 

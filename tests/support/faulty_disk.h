@@ -3,6 +3,7 @@
 #ifndef ORVALMERE_TESTS_SUPPORT_FAULTY_DISK_H_
 #define ORVALMERE_TESTS_SUPPORT_FAULTY_DISK_H_
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ class FaultyDisk : public ForwardingDisk {
 
   int callCount() const { return count_; }
   const std::vector<Call>& calls() const { return log_; }
+  // How many calls of this kind were made.
+  int callsOf(Call call) const {
+    return static_cast<int>(std::count(log_.begin(), log_.end(), call));
+  }
 
  protected:
   long onCall(Call call, const std::string& path, const Pass& pass) override;
