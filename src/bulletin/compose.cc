@@ -17,7 +17,6 @@ constexpr char kVertical = '\xB3';
 
 constexpr int kSmallBoxWidth = 10;
 constexpr int kWideBoxWidth = 28;
-constexpr std::size_t kProvinceLabelWidth = 22;
 
 void endLine(std::string& out) { out += "\r\n"; }
 

@@ -9,6 +9,8 @@
 
 #include "display/renderers.h"
 
+// Where the file's bytes come from: a file or standard input in bbsview,
+// a string in tests.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -18,14 +20,20 @@ class ByteSource {
   virtual bool rewind() = 0;
 };
 
+// Where the rendered text goes: standard output in bbsview.
 class TextOutput {
  public:
   virtual ~TextOutput() = default;
+  // False when the text could not be written whole.
   virtual bool write(std::string_view text) = 0;
 };
 
+// How a view ended: the screen shown whole, or stopped by a failed read or
+// write.
 enum class ViewResult { kShown, kReadFailed, kWriteFailed };
 
+// Renders the file from `source` to `output` in `mode`; `title` names the
+// web page.
 ViewResult viewDisplayFile(ByteSource& source, ViewMode mode,
                            std::string_view title, TextOutput& output);
 

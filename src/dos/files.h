@@ -12,6 +12,14 @@
 #include "failure/failure.h"
 #include "platform/disk.h"
 
+// Opens the plain file at a DOS path read-only, for the two readers below,
+// and sets `*fd` once the open succeeds (the caller closes it whatever
+// follows) and `*status` to the open file's. A FIFO, a device or a
+// directory is refused, before it is opened and again once open.
+// `otherwise` is the kind of a refusal that the error table does not list.
+Refusal openPlainFile(Disk& disk, const std::string& dosPath,
+                      FailureCode otherwise, int* fd, FileStatus* status);
+
 // Sequential byte reader, buffered.
 class InputFile {
  public:

@@ -1,6 +1,5 @@
 #include <cerrno>
 
-#include "dos/dos_path.h"
 #include "dos/files.h"
 #include "dos/refusal.h"
 #include "platform/disk.h"
@@ -10,28 +9,12 @@ constexpr std::size_t kBufferSize = 4096;
 }
 
 Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
-  std::string hostPath;
-  if (Refusal refusal = resolveDosPath(disk_, dosPath, &hostPath)) {
+  FileStatus status;
+  if (Refusal refusal =
+          openPlainFile(disk_, dosPath, otherwise, &fd_, &status)) {
     return refusal;
   }
-  // A FIFO or a device is refused before it is opened: opening one may
-  // act on it (a tape rewinds, a terminal becomes the run's). Checked again
-  // once open, in case the name changed in between.
-  FileStatus named;
-  if (int err = disk_.pathStatus(hostPath, &named)) {
-    return refusalFor(-err, otherwise);
-  }
-  if (!named.isRegular) return FailureCode::kPathFileAccessError;
-  // Non-blocking, so a FIFO of that name cannot stall the run; a regular
-  // file reads the same either way.
-  int fd = disk_.open(hostPath, OpenFor::kReading, 0);
-  if (fd < 0) return refusalFor(-fd, otherwise);
-  fd_ = fd;
-  FileStatus status;
-  if (int err = disk_.status(fd_, &status)) return refusalFor(-err, otherwise);
   identity_ = status.identity;
-  // A device or a FIFO may never end (/dev/zero) or never start.
-  if (!status.isRegular) return FailureCode::kPathFileAccessError;
   buffer_.clear();
   position_ = 0;
   atEnd_ = false;

@@ -8,7 +8,7 @@
 #include "dos/files.h"
 #include "platform/disk.h"
 #include "tests/support/faulty_disk.h"
-#include "tests/support/forwarding_disk.h"
+#include "tests/support/path_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -278,25 +278,6 @@ TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
   EXPECT_EQ(dir.listing(), (std::set<std::string>{"INPUT.DAT", "STATES.BBS"}));
 }
 
-namespace {
-
-// Notes the calls that make a replacement durable, with what they act on.
-class DurabilityLog : public ForwardingDisk {
- public:
-  using ForwardingDisk::ForwardingDisk;
-  std::vector<std::string> log;
-
- protected:
-  long onCall(Call call, const std::string& path, const Pass& pass) override {
-    if (call == Call::kSync || call == Call::kClose || call == Call::kRename) {
-      log.push_back(std::string(name(call)) + " " + path);
-    }
-    return pass();
-  }
-};
-
-}  // namespace
-
 // The new file is on disk before it takes the old one's place, and the
 // directory, which holds the new name, after.
 TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
@@ -305,17 +286,26 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   dir.write("GEN/STATES.BBS", "old");
   InDirectory here(dir.path());
   PosixDisk posix;
-  DurabilityLog disk(posix);
+  PathLog disk(posix);
   ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", "new"));
+  // The calls that make a replacement durable, with what they act on.
+  std::vector<std::string> log;
+  for (const PathLog::Entry& entry : disk.entries()) {
+    if (entry.call == PathLog::Call::kSync ||
+        entry.call == PathLog::Call::kClose ||
+        entry.call == PathLog::Call::kRename) {
+      log.push_back(std::string(PathLog::name(entry.call)) + " " + entry.path);
+    }
+  }
   // Each entry begins with this; the new file's name ends in a number.
   const std::vector<std::string> kOrder = {
       "sync GEN/.STATES.BBS.", "close GEN/.STATES.BBS.",
       "rename GEN/.STATES.BBS.", "sync GEN", "close GEN"};
-  ASSERT_EQ(disk.log.size(), kOrder.size());
+  ASSERT_EQ(log.size(), kOrder.size());
   for (std::size_t i = 0; i < kOrder.size(); ++i) {
-    EXPECT_EQ(disk.log[i].substr(0, kOrder[i].size()), kOrder[i]) << i;
+    EXPECT_EQ(log[i].substr(0, kOrder[i].size()), kOrder[i]) << i;
   }
   // The directory itself, not a file in it.
-  EXPECT_EQ(disk.log[3], "sync GEN");
-  EXPECT_EQ(disk.log[4], "close GEN");
+  EXPECT_EQ(log[3], "sync GEN");
+  EXPECT_EQ(log[4], "close GEN");
 }

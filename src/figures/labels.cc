@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr std::size_t kProvinceLabelWidth = 22;
-
 std::string stateLabel(const StateEntry& entry) {
   std::string label = " ";
   label += entry.abbreviation;

@@ -15,47 +15,13 @@
 #include "tally/tally.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/path_log.h"
 #include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using Call = FaultyDisk::Call;
-
-// Passes every call on and logs each with the path it is about.
-class PathLog : public ForwardingDisk {
- public:
-  struct Entry {
-    Call call;
-    std::string path;
-  };
-
-  using ForwardingDisk::ForwardingDisk;
-
-  const std::vector<Entry>& entries() const { return entries_; }
-  // The paths of the opens that went through, in order.
-  const std::vector<std::string>& opened() const { return opened_; }
-  // The most descriptors that were open at one time.
-  std::size_t mostOpen() const { return mostOpen_; }
-
- protected:
-  long onCall(Call call, const std::string& path, const Pass& pass) override {
-    entries_.push_back({call, path});
-    const long result = pass();
-    if (call == Call::kOpen && result >= 0) {
-      opened_.push_back(path);
-      mostOpen_ = std::max(mostOpen_, ++open_);
-    }
-    if (call == Call::kClose && path != "?") --open_;
-    return result;
-  }
-
- private:
-  std::size_t open_ = 0;
-  std::size_t mostOpen_ = 0;
-  std::vector<std::string> opened_;
-  std::vector<Entry> entries_;
-};
 
 struct DriverRun {
   int status = -1;

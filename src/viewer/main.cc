@@ -8,6 +8,7 @@
 #include "display/view_options.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -28,9 +29,6 @@ constexpr char kHelp[] =
     "                NO_COLOR is not set), always or never\n"
     "  -h, --help    shows this help\n"
     "  --version     shows the version\n";
-
-// The grid of the board's screen.
-constexpr int kScreenColumns = 80;
 
 class FileSource : public ByteSource {
  public:
