@@ -146,7 +146,8 @@ TEST(ParallelCountTest, CountsExactlyAsOnePassInRecordOrder) {
 
 // Reads fail in stretches of 256 records, the later ones sooner; in blocks
 // of whatever size the threads use, the report is that of the lowest-
-// numbered block that failed.
+// numbered block that failed, and no record number is shown before one is
+// counted.
 TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
   constexpr std::uint64_t kStretch = 256 * kRecordSize;
   std::mt19937 random(7);
@@ -171,13 +172,16 @@ TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
     for (unsigned threads : {1u, 4u, 8u}) {
       SCOPED_TRACE("block " + std::to_string(failures[0].block) + ", " +
                    std::to_string(threads) + " threads");
+      std::vector<std::uint64_t> shown;
       try {
-        countedInParallel(disk, threads);
+        countedInParallel(disk, threads, &shown);
         ADD_FAILURE() << "no failure raised";
       } catch (const RunFailure& failure) {
         EXPECT_EQ(failure.code(), expected);
         EXPECT_EQ(failure.site().offset, sites::kUserFileRead.offset);
       }
+      // Record numbers start at 1: none is shown before a record is counted.
+      for (std::uint64_t n : shown) ASSERT_GT(n, 0u);
     }
   }
 }
