@@ -1,16 +1,23 @@
 // A user file large enough to be counted on several threads, on the built
-// program: a signal while the threads count ends the run as always, and a
-// failed read is one report with every file as it was. strace slows each
-// read down, so that the count lasts long enough to be caught.
+// program: the bulletin is the one a count in one pass gives; a signal while
+// the threads count ends the run as always, and a failed read is one report
+// with every file as it was. strace slows each read down, so that the count
+// lasts long enough to be caught.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
+#include "bulletin/bulletin.h"
+#include "figures/figures.h"
+#include "platform/disk.h"
 #include "platform/threads.h"
+#include "tally/tally.h"
 #include "tests/support/board.h"
 #include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
@@ -45,6 +52,71 @@ void signalWhenCounting(const std::string& log, int signal) {
   }
 }
 
+// Every listed code of the states, every one of the provinces, and codes in
+// no list, unlisted digits or none at all.
+struct CodesByPlace {
+  std::vector<std::string> states, provinces,
+      elsewhere = {"   ", "(21", "+44", {"\0\0\0", 3}};
+  CodesByPlace() {
+    for (int n = 0; n < 1000; ++n) {
+      const std::string code = std::to_string(1000 + n).substr(1);
+      switch (regionOfAreaCode({code[0], code[1], code[2]}).kind) {
+        case AreaCodeRegion::kState:
+          states.push_back(code);
+          break;
+        case AreaCodeRegion::kProvince:
+          provinces.push_back(code);
+          break;
+        case AreaCodeRegion::kNone:
+          elsewhere.push_back(code);
+          break;
+      }
+    }
+  }
+};
+
+// A board's callers in a random order, a third each in the United States,
+// in Canada and elsewhere, so that no figure passes four digits up to the
+// most records a bulletin can show, 29,997.
+std::vector<std::string> mixedCallers(std::mt19937& random, int records) {
+  static const CodesByPlace kCodes;
+  const std::vector<std::string>* const kPlaces[] = {
+      &kCodes.states, &kCodes.provinces, &kCodes.elsewhere};
+  std::vector<std::string> codes;
+  for (int i = 0; i < records; ++i) {
+    const std::vector<std::string>& place = *kPlaces[i % 3];
+    codes.push_back(place[std::uniform_int_distribution<std::size_t>(
+        0, place.size() - 1)(random)]);
+  }
+  std::shuffle(codes.begin(), codes.end(), random);
+  return codes;
+}
+
+// The bulletin of the board in the current directory, its user file
+// counted in one pass in record order.
+std::string bulletinOfOnePass() {
+  PosixDisk disk;
+  UserFile file(disk);
+  file.open("BBS\\USERS.DAT");
+  Tally tally;
+  const RegionLabels labels = initRegions(tally);
+  tally.recordCount = file.recordCount();
+  for (std::uint64_t n = 1; n <= file.wholeRecordCount(); ++n) {
+    classifyAreaCode(areaCodeOf(file.read(n)), tally);
+  }
+  file.close();
+  std::string bulletin;
+  composeBulletin(labels, computeFigures(tally), tally.recordCount, bulletin);
+  return bulletin;
+}
+
+// The count beside a label of the totals' box, as the bulletin writes it.
+std::string totalCell(const std::string& label, int count) {
+  const std::string number = std::to_string(count);
+  return label + std::string(22 - label.size(), ' ') + "@X1E" +
+         std::string(5 - number.size(), ' ') + number + " @X19";
+}
+
 class ThreadedCountTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,6 +126,42 @@ class ThreadedCountTest : public ::testing::Test {
 };
 
 }  // namespace
+
+// Boards of 16,384 records and more are counted on threads, where there are
+// cores for them; up to 29,997 they can still fit every field. Each bulletin
+// is the one a count in one pass gives, on either side of that size and with
+// bytes after the last record.
+TEST(ThreadedBulletinTest, IsTheBulletinOfACountInOnePass) {
+  const struct {
+    int records;
+    int tailBytes;
+  } kCases[] = {{16383, 255}, {16384, 0}, {20001, 100}, {29997, 0}};
+  std::mt19937 random(16384);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records");
+    TempDir dir;
+    dir.write("VORMAK.CFG", kExactNames.config);
+    dir.makeDirectory("BBS");
+    dir.makeDirectory("BBS/GEN");
+    dir.write("BBS/USERS.DAT", userRecords(mixedCallers(random, c.records)) +
+                                   std::string(c.tailBytes, '5'));
+    const ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out, "");
+    const std::string bulletin = dir.read("BBS/GEN/STATES.BBS");
+    InDirectory here(dir.path());
+    EXPECT_EQ(bulletin, bulletinOfOnePass());
+    const int third = c.records / 3;
+    const int extra = c.records % 3;
+    EXPECT_NE(bulletin.find(totalCell(" United States", third + (extra > 0))),
+              std::string::npos);
+    EXPECT_NE(bulletin.find(totalCell(" Canada", third + (extra > 1))),
+              std::string::npos);
+    EXPECT_NE(bulletin.find(totalCell(" Other Countries", third)),
+              std::string::npos);
+    EXPECT_NE(bulletin.find(totalCell(" Total", c.records)), std::string::npos);
+  }
+}
 
 TEST_F(ThreadedCountTest, ASignalWhileTheThreadsCountEndsTheRunAsAlways) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {

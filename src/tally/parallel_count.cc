@@ -87,8 +87,9 @@ void countInParallel(UserFile& file, unsigned threads, Tally& tally,
     done.fetch_add(count, std::memory_order_relaxed);
     return true;
   };
+  // Nothing is shown before a record is counted: record numbers start at 1.
   const std::uint64_t failed = shareBlocks(blocks, threads, countBlock, [&] {
-    shown(done.load(std::memory_order_relaxed));
+    if (const std::uint64_t n = done.load(std::memory_order_relaxed)) shown(n);
   });
 
   for (const Counted& mine : counted) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -91,6 +93,24 @@ class FailingRangesDisk : public PosixDisk {
   std::vector<Range> ranges_;
 };
 
+// The real disk, but the file is changed once, on whichever thread makes
+// the read with this number, before that read.
+class ChangingDisk : public PosixDisk {
+ public:
+  ChangingDisk(int atRead, std::function<void()> change)
+      : atRead_(atRead), change_(std::move(change)) {}
+  long readAt(int fd, void* buffer, std::size_t size,
+              std::uint64_t offset) override {
+    if (++reads_ == atRead_) change_();
+    return PosixDisk::readAt(fd, buffer, size, offset);
+  }
+
+ private:
+  const int atRead_;
+  const std::function<void()> change_;
+  std::atomic<int> reads_{0};
+};
+
 }  // namespace
 
 TEST(CountingThreadsTest, NoThreadForASmallFileAndNoMoreThanTheCores) {
@@ -146,7 +166,8 @@ TEST(ParallelCountTest, CountsExactlyAsOnePassInRecordOrder) {
 
 // Reads fail in stretches of 256 records, the later ones sooner; in blocks
 // of whatever size the threads use, the report is that of the lowest-
-// numbered block that failed.
+// numbered block that failed, and no record number is shown before one is
+// counted.
 TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
   constexpr std::uint64_t kStretch = 256 * kRecordSize;
   std::mt19937 random(7);
@@ -171,13 +192,16 @@ TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
     for (unsigned threads : {1u, 4u, 8u}) {
       SCOPED_TRACE("block " + std::to_string(failures[0].block) + ", " +
                    std::to_string(threads) + " threads");
+      std::vector<std::uint64_t> shown;
       try {
-        countedInParallel(disk, threads);
+        countedInParallel(disk, threads, &shown);
         ADD_FAILURE() << "no failure raised";
       } catch (const RunFailure& failure) {
         EXPECT_EQ(failure.code(), expected);
         EXPECT_EQ(failure.site().offset, sites::kUserFileRead.offset);
       }
+      // Record numbers start at 1: none is shown before a record is counted.
+      for (std::uint64_t n : shown) ASSERT_GT(n, 0u);
     }
   }
 }
@@ -200,4 +224,51 @@ TEST(ParallelCountTest, RecordsLostToAShrinkingFileCountNowhere) {
   countInParallel(file, 8, tally, [&](std::uint64_t n) { last = n; });
   expectSameCounts(expected, tally);
   EXPECT_EQ(last, 20000u);
+}
+
+// The file changes while the threads count. Records appended are not read;
+// records lost read as zeros, and whichever blocks were read before the cut,
+// each count lies between that of the cut file and that of the whole one.
+TEST(ParallelCountTest, AFileThatChangesWhileTheThreadsCount) {
+  constexpr std::size_t kRecords = 20000;
+  constexpr std::size_t kCut = 7000 * kRecordSize + 100;
+  std::mt19937 random(5);
+  const std::string bytes = randomUserFile(random, kRecords);
+  TempDir dir;
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  dir.write("USERS.DAT", bytes.substr(0, kCut));
+  const Tally cut = countedInOnePass(posix);
+  dir.write("USERS.DAT", bytes);
+  const Tally whole = countedInOnePass(posix);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const Tally& least;
+  } kCases[] = {
+      {"grows", [&] { dir.write("USERS.DAT", bytes + bytes); }, whole},
+      {"shrinks", [&] { ASSERT_EQ(truncate("USERS.DAT", kCut), 0); }, cut},
+  };
+  for (const auto& c : kCases) {
+    for (unsigned threads : {2u, 8u}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) +
+                   " threads");
+      dir.write("USERS.DAT", bytes);
+      ChangingDisk disk(4, c.change);
+      std::uint64_t last = 0;
+      UserFile file(disk);
+      file.open("USERS.DAT");
+      Tally tally;
+      countInParallel(file, threads, tally, [&](std::uint64_t n) { last = n; });
+      EXPECT_EQ(last, kRecords);
+      for (std::size_t i = 0; i < tally.stateCounters.size(); ++i) {
+        EXPECT_LE(c.least.stateCounters[i], tally.stateCounters[i]);
+        EXPECT_LE(tally.stateCounters[i], whole.stateCounters[i]);
+      }
+      for (std::size_t i = 0; i < tally.provinceCounters.size(); ++i) {
+        EXPECT_LE(c.least.provinceCounters[i], tally.provinceCounters[i]);
+        EXPECT_LE(tally.provinceCounters[i], whole.provinceCounters[i]);
+      }
+    }
+  }
 }

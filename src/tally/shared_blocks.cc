@@ -1,6 +1,8 @@
 #include "tally/shared_blocks.h"
 
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -25,7 +27,7 @@ class BlockQueue {
           stopped_.load(std::memory_order_relaxed)) {
         return;
       }
-      if (!work(worker, block)) lowerFailed(block);
+      if (!doBlock(worker, block, work)) lowerFailed(block);
       if (betweenBlocks) (*betweenBlocks)();
     }
   }
@@ -34,8 +36,28 @@ class BlockQueue {
   std::uint64_t failed() const {
     return failed_.load(std::memory_order_relaxed);
   }
+  // Throws what the lowest failed block threw, if it threw. Once every
+  // thread is done.
+  void rethrowIfLowestThrew() const {
+    if (thrown_ && thrownBlock_ == failed()) std::rethrow_exception(thrown_);
+  }
 
  private:
+  // A block that throws has failed; what it threw is kept for the calling
+  // thread, as an exception must not leave a helper (that ends the process).
+  bool doBlock(unsigned worker, std::uint64_t block, const BlockWork& work) {
+    try {
+      return work(worker, block);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(thrownMutex_);
+      if (!thrown_ || block < thrownBlock_) {
+        thrown_ = std::current_exception();
+        thrownBlock_ = block;
+      }
+      return false;
+    }
+  }
+
   void lowerFailed(std::uint64_t block) {
     std::uint64_t seen = failed_.load(std::memory_order_relaxed);
     while (block < seen && !failed_.compare_exchange_weak(
@@ -47,6 +69,9 @@ class BlockQueue {
   std::atomic<std::uint64_t> next_{0};
   std::atomic<std::uint64_t> failed_;
   std::atomic<bool> stopped_{false};
+  std::mutex thrownMutex_;
+  std::exception_ptr thrown_;  // the lowest block's, under thrownMutex_
+  std::uint64_t thrownBlock_ = 0;
 };
 
 // The helper threads, joined however the calling thread leaves (a thread
@@ -97,5 +122,6 @@ std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
   if (threads > 1) helpers.start(threads - 1, work);
   queue.drain(0, work, &betweenBlocks);
   helpers.join();
+  queue.rethrowIfLowestThrew();
   return queue.failed();
 }

@@ -9,16 +9,17 @@
 #include <functional>
 
 // Does block `block` on thread `worker` (0 is the calling thread, helpers
-// 1 and up); false when the block failed. Runs on helper threads, so it must
-// not throw, and two calls at once have different workers.
+// 1 and up); false when the block failed. A block that throws has failed
+// too. Two calls at once have different workers.
 using BlockWork = std::function<bool(unsigned worker, std::uint64_t block)>;
 
 // Does blocks 0 to count - 1 on up to `threads` threads, the calling one
 // among them; fewer when the host will not start more. `betweenBlocks`
 // runs on the calling thread after each block it did (to show progress);
 // should it throw, the helpers stop and are joined first. Returns the
-// lowest-numbered block that failed, or `count` when none did. Blocks after
-// a failed one may be left undone.
+// lowest-numbered block that failed, or `count` when none did; when that
+// block threw, throws the same on the calling thread instead, once the
+// helpers are joined. Blocks after a failed one may be left undone.
 std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
                           const BlockWork& work,
                           const std::function<void()>& betweenBlocks);

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -121,6 +123,64 @@ TEST(SharedBlocksTest, TheLowestFailedBlockWinsWhateverTheTiming) {
           },
           noProgress);
       EXPECT_EQ(failed, c.lowest);
+      for (std::uint64_t block = 0; block < c.lowest; ++block) {
+        ASSERT_EQ(record.times(block), 1) << "block " << block;
+      }
+    }
+  }
+}
+
+// A block that throws has failed, on whichever thread it ran: what the
+// lowest failed block threw is thrown on the calling thread, once every
+// block before it is done. The calling thread is slow, so that the helpers
+// take nearly every block; higher blocks end sooner, as above.
+TEST(SharedBlocksTest, WhatTheLowestFailedBlockThrewReachesTheCaller) {
+  enum Outcome { kFails, kNoMemory, kThrowsError };
+  const struct {
+    std::map<std::uint64_t, Outcome> outcomes;
+    std::uint64_t lowest;
+  } kCases[] = {
+      {{{40, kNoMemory}}, 40},
+      {{{40, kThrowsError}, {60, kFails}}, 40},
+      {{{5, kFails}, {40, kThrowsError}}, 5},
+      {{{30, kThrowsError}, {70, kNoMemory}}, 30},
+      {{{30, kNoMemory}, {31, kThrowsError}, {99, kThrowsError}}, 30},
+  };
+  for (const auto& c : kCases) {
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE("lowest " + std::to_string(c.lowest) + ", " +
+                   std::to_string(threads) + " threads");
+      Record record(100);
+      const auto work = [&](unsigned worker, std::uint64_t block) {
+        if (worker == 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto it = c.outcomes.find(block);
+        if (it == c.outcomes.end()) {
+          record.note(worker, block);
+          return true;
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(2000 / (block + 1)));
+        if (it->second == kNoMemory) throw std::bad_alloc();
+        if (it->second == kThrowsError) {
+          throw std::runtime_error("block " + std::to_string(block));
+        }
+        return false;
+      };
+      Outcome seen = kFails;
+      std::string what;
+      try {
+        EXPECT_EQ(shareBlocks(100, threads, work, noProgress), c.lowest);
+      } catch (const std::bad_alloc&) {
+        seen = kNoMemory;
+      } catch (const std::runtime_error& error) {
+        seen = kThrowsError;
+        what = error.what();
+      }
+      EXPECT_EQ(seen, c.outcomes.at(c.lowest));
+      if (seen == kThrowsError) {
+        EXPECT_EQ(what, "block " + std::to_string(c.lowest));
+      }
       for (std::uint64_t block = 0; block < c.lowest; ++block) {
         ASSERT_EQ(record.times(block), 1) << "block " << block;
       }
