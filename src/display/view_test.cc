@@ -66,7 +66,7 @@ std::string repeat(int n, const std::string& piece) {
   return result;
 }
 
-TEST(ViewTest, SampleBulletinAsText) {
+TEST(ViewTest, GoldenBulletinAsText) {
   ASSERT_EQ(golden_bulletin::bytes().size(), 3207u);
   std::vector<std::string> rows =
       lines(view(golden_bulletin::bytes(), ViewMode::kText));
@@ -111,7 +111,7 @@ TEST(ViewTest, SampleBulletinAsText) {
   }
 }
 
-TEST(ViewTest, SampleBulletinOnTheTerminal) {
+TEST(ViewTest, GoldenBulletinOnTheTerminal) {
   std::vector<std::string> rows =
       lines(view(golden_bulletin::bytes(), ViewMode::kTerminal));
   ASSERT_EQ(rows.size(), 22u);
