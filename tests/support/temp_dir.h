@@ -1,5 +1,6 @@
-// Test support: a fresh directory that is removed again, files in it, and
-// ways to run a program or a shell command in it.
+// Test support: a fresh directory that is removed again, files in it (and
+// any file read whole), and ways to run a program or a shell command in it
+// or to find one on the PATH.
 #ifndef ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_
 #define ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_
 
