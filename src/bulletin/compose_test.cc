@@ -5,6 +5,7 @@
 
 #include "bulletin/bulletin.h"
 #include "failure/sites.h"
+#include "tests/support/failures.h"
 #include "tests/support/golden_bulletin.h"
 
 namespace {
@@ -179,12 +180,13 @@ TEST_F(ComposeBulletin, GrandTotalTooWideStopsAtTheTotalPiece) {
 
   const Figures figures = computeFigures(tally);
   std::string out;
-  try {
-    composeBulletin(labels, figures, 100000, out);
+  const std::optional<RunFailure> failure =
+      failureOf([&] { composeBulletin(labels, figures, 100000, out); });
+  if (failure) {
+    EXPECT_EQ(failure->code(), FailureCode::kIllegalFunctionCall);
+    EXPECT_EQ(failure->site().offset, sites::kGrandTotalField.offset);
+  } else {
     ADD_FAILURE() << "a record count of 100000 was composed";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.code(), FailureCode::kIllegalFunctionCall);
-    EXPECT_EQ(failure.site().offset, sites::kGrandTotalField.offset);
   }
   EXPECT_EQ(out, whole.substr(0, totalPiece));
 }

@@ -9,18 +9,9 @@
 
 #include "failure/sites.h"
 #include "tally/area_code_table.h"
+#include "tests/support/failures.h"
 
 namespace {
-
-// The failure a call raised, if any.
-std::optional<RunFailure> failureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunFailure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
 
 // Fails the test unless the call stops the run with a too-wide figure at
 // the given site.

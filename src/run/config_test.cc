@@ -8,17 +8,16 @@
 
 #include "failure/failure.h"
 #include "platform/disk.h"
+#include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-FailureCode failureOf(Disk& disk) {
-  try {
-    readConfig(disk);
-  } catch (const RunFailure& failure) {
-    return failure.code();
-  }
+FailureCode readConfigFailure(Disk& disk) {
+  const std::optional<RunFailure> failure =
+      failureOf([&] { readConfig(disk); });
+  if (failure) return failure->code();
   ADD_FAILURE() << "readConfig did not stop the run";
   return FailureCode::kIllegalFunctionCall;
 }
@@ -56,7 +55,7 @@ TEST(ConfigTest, Failures) {
     if (!c.contents.empty()) dir.write("VORMAK.CFG", c.contents);
     InDirectory here(dir.path());
     PosixDisk disk;
-    EXPECT_EQ(failureOf(disk), c.code) << c.name;
+    EXPECT_EQ(readConfigFailure(disk), c.code) << c.name;
   }
 }
 
@@ -65,10 +64,10 @@ TEST(ConfigTest, EmptyFileAndDirectory) {
   InDirectory here(dir.path());
   PosixDisk disk;
   dir.write("VORMAK.CFG", "");
-  EXPECT_EQ(failureOf(disk), FailureCode::kInputPastEndOfFile);
+  EXPECT_EQ(readConfigFailure(disk), FailureCode::kInputPastEndOfFile);
   unlink((dir / "VORMAK.CFG").c_str());
   dir.makeDirectory("VORMAK.CFG");
-  EXPECT_EQ(failureOf(disk), FailureCode::kPathFileAccessError);
+  EXPECT_EQ(readConfigFailure(disk), FailureCode::kPathFileAccessError);
 }
 
 // What is not a regular file would hang the run: a FIFO blocks at opening,
@@ -90,7 +89,8 @@ TEST(ConfigTest, RefusesWhatIsNotARegularFile) {
     ASSERT_TRUE(c.make(dir / "VORMAK.CFG")) << c.name;
     InDirectory here(dir.path());
     PosixDisk disk;
-    EXPECT_EQ(failureOf(disk), FailureCode::kPathFileAccessError) << c.name;
+    EXPECT_EQ(readConfigFailure(disk), FailureCode::kPathFileAccessError)
+        << c.name;
   }
 }
 
@@ -114,6 +114,6 @@ TEST(ConfigTest, RefusalsOfTheHost) {
   for (const auto& c : kCases) {
     FaultyDisk disk(posix);
     disk.failEvery(c.call, c.err);
-    EXPECT_EQ(failureOf(disk), c.code) << c.err;
+    EXPECT_EQ(readConfigFailure(disk), c.code) << c.err;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "failure/failure.h"
+#include "tests/support/failures.h"
 
 namespace {
 
@@ -120,11 +121,12 @@ TEST(ScreenTest, ValuesOutsideTheScreenStopTheRunWithIllegalFunctionCall) {
   };
   for (const Case& c : cases) {
     Screen screen;
-    try {
-      c.call(screen);
+    const std::optional<RunFailure> failure =
+        failureOf([&] { c.call(screen); });
+    if (failure) {
+      EXPECT_EQ(failure->code(), FailureCode::kIllegalFunctionCall) << c.what;
+    } else {
       ADD_FAILURE() << c.what << " was accepted";
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.code(), FailureCode::kIllegalFunctionCall) << c.what;
     }
     // A refused call changes nothing.
     EXPECT_EQ(screen.foreground(), 7) << c.what;

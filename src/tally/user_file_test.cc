@@ -7,6 +7,7 @@
 #include "failure/sites.h"
 #include "platform/disk.h"
 #include "tally/tally.h"
+#include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/temp_dir.h"
 
@@ -91,11 +92,8 @@ TEST(UserFileTest, RefusedReadStopsTheRun) {
   disk.failEvery(FaultyDisk::Call::kReadAt, EIO);
   UserFile file(disk);
   file.open("USERS.DAT");
-  try {
-    file.read(1);
-    FAIL() << "the read went through";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.code(), FailureCode::kDeviceIoError);
-    EXPECT_EQ(failure.site().offset, sites::kUserFileRead.offset);
-  }
+  const std::optional<RunFailure> failure = failureOf([&] { file.read(1); });
+  ASSERT_TRUE(failure) << "the read went through";
+  EXPECT_EQ(failure->code(), FailureCode::kDeviceIoError);
+  EXPECT_EQ(failure->site().offset, sites::kUserFileRead.offset);
 }
