@@ -17,6 +17,7 @@
 #include "run/run.h"
 #include "tally/parallel_count.h"
 #include "tally/tally.h"
+#include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

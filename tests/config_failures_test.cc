@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/process_runner.h"
 #include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 

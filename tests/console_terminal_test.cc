@@ -15,6 +15,8 @@
 
 #include "tests/support/board.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/program_finder.h"
 #include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_pane.h"

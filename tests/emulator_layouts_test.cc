@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/board.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -21,6 +21,8 @@
 #include "run/run.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/in_directory.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/reports.h"
 #include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"

@@ -4,9 +4,11 @@
 // the earlier one stands. In a terminal, the colours and the
 // terminal's settings are put back. The built program is stopped at a
 // chosen system call by strace, which delivers the signal there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +17,8 @@
 
 #include "tests/support/board.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/program_finder.h"
 #include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_pane.h"

@@ -12,6 +12,7 @@
 #include "run/run.h"
 #include "tests/support/board.h"
 #include "tests/support/forwarding_disk.h"
+#include "tests/support/in_directory.h"
 #include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tests/support/board.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/reports.h"
 #include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"

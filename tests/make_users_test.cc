@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tally/tally.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "tests/support/board.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/program_finder.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -19,6 +19,8 @@
 #include "platform/threads.h"
 #include "tally/tally.h"
 #include "tests/support/board.h"
+#include "tests/support/in_directory.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
 

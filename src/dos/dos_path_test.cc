@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/disk.h"
+#include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
 
 TEST(DosPathTest, FileNameRules) {

@@ -6,6 +6,7 @@
 
 #include "dos/files.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

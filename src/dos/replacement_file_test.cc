@@ -8,6 +8,7 @@
 #include "dos/files.h"
 #include "platform/disk.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/in_directory.h"
 #include "tests/support/path_log.h"
 #include "tests/support/temp_dir.h"
 

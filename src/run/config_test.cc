@@ -10,6 +10,7 @@
 #include "platform/disk.h"
 #include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

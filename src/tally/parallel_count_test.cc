@@ -18,6 +18,7 @@
 #include "failure/sites.h"
 #include "platform/disk.h"
 #include "tally/tally.h"
+#include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "tests/support/fake_terminal.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/temp_dir.h"
 
 class TmuxPane {
