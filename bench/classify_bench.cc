@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tally/area_code_table.h"
+#include "tally/area_codes.h"
 #include "tally/tally.h"
+#include "tally/user_file.h"
 
 namespace {
 

@@ -15,8 +15,10 @@
 #include "run/config.h"
 #include "run/progress.h"
 #include "run/run.h"
+#include "tally/area_codes.h"
 #include "tally/parallel_count.h"
 #include "tally/tally.h"
+#include "tally/user_file.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include "platform/disk.h"
 #include "run/report.h"
 #include "run/run.h"
-#include "tally/tally.h"
+#include "tally/user_file.h"
 #include "tests/support/board.h"
 #include "tests/support/forwarding_disk.h"
 #include "tests/support/in_directory.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tally/tally.h"
+#include "tally/area_codes.h"
+#include "tally/user_file.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_dir.h"
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "tally/area_code_table.h"
-#include "tally/tally.h"
+#include "tally/area_codes.h"
+#include "tally/user_file.h"
 
 namespace {
 

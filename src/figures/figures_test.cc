@@ -9,6 +9,7 @@
 
 #include "failure/sites.h"
 #include "tally/area_code_table.h"
+#include "tally/area_codes.h"
 #include "tests/support/failures.h"
 
 namespace {

@@ -8,8 +8,10 @@
 #include "platform/threads.h"
 #include "run/report.h"
 #include "run/run.h"
+#include "tally/area_codes.h"
 #include "tally/parallel_count.h"
 #include "tally/tally.h"
+#include "tally/user_file.h"
 
 FileIdentity countCallers(Disk& disk, const Config& config,
                           ProgressScreen& progress, Tally& tally) {

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "failure/failure.h"
 #include "platform/disk.h"
 #include "run/report.h"
 #include "run/run.h"
-#include "tally/tally.h"
+#include "tally/user_file.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"

@@ -1,5 +1,6 @@
+#include "tally/area_codes.h"
+
 #include "tally/area_code_table.h"
-#include "tally/tally.h"
 
 AreaCodeRegion regionOfAreaCode(const AreaCode& code) {
   const AreaCodeSlot slot = areaCodeSlot(code);

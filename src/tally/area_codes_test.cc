@@ -1,3 +1,5 @@
+#include "tally/area_codes.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,6 +11,7 @@
 
 #include "tally/area_code_table.h"
 #include "tally/tally.h"
+#include "tally/user_file.h"
 
 namespace {
 

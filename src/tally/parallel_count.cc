@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "failure/sites.h"
+#include "tally/area_codes.h"
 #include "tally/shared_blocks.h"
 #include "tally/tally.h"
+#include "tally/user_file.h"
 
 namespace {
 

@@ -17,7 +17,9 @@
 #include "failure/failure.h"
 #include "failure/sites.h"
 #include "platform/disk.h"
+#include "tally/area_codes.h"
 #include "tally/tally.h"
+#include "tally/user_file.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,8 +1,9 @@
+#include "tally/user_file.h"
+
 #include <algorithm>
 
 #include "dos/files.h"
 #include "failure/sites.h"
-#include "tally/tally.h"
 
 UserFile::UserFile(Disk& disk) : input_(std::make_unique<RecordInput>(disk)) {}
 

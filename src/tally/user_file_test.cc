@@ -1,3 +1,5 @@
+#include "tally/user_file.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 
 #include "failure/sites.h"
 #include "platform/disk.h"
-#include "tally/tally.h"
 #include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tally/tally.h"
+#include "tally/user_file.h"
 #include "tests/support/temp_dir.h"
 
 // One record per area code given, telephone field at offset 78.

@@ -1,0 +1,67 @@
+// The area-code classifier: the region a caller's area code belongs to,
+// and adding the caller to that region's counter of a tally.
+#ifndef ORVALMERE_TALLY_AREA_CODES_H_
+#define ORVALMERE_TALLY_AREA_CODES_H_
+
+#include <array>
+#include <cstdint>
+
+#include "regions/region_tables.h"
+#include "tally/area_code_table.h"
+#include "tally/tally.h"
+#include "tally/user_file.h"
+
+// The index slot of a code. "000" is no listed code, so slot 0 doubles as
+// the answer for anything that is not three digits and the lookup needs no
+// branch. This and classifyAreaCode run once a record, so they are inline.
+inline AreaCodeSlot areaCodeSlot(const AreaCode& code) {
+  static_assert(kAreaCodeIndex.slots[0] == kNoSlot);
+  const unsigned d0 = static_cast<unsigned char>(code[0]) - unsigned{'0'};
+  const unsigned d1 = static_cast<unsigned char>(code[1]) - unsigned{'0'};
+  const unsigned d2 = static_cast<unsigned char>(code[2]) - unsigned{'0'};
+  const bool digits = (d0 < 10) & (d1 < 10) & (d2 < 10);
+  return kAreaCodeIndex.slots[digits ? d0 * 100 + d1 * 10 + d2 : 0];
+}
+
+// What classifying a code of each index slot does: add `add` to counter
+// `index` of the state (table 0) or province (table 1) counters. A code in
+// no list adds 0 to the first state counter, which leaves it as it was: a
+// branch there would cost more, as a board's mix of codes defeats
+// prediction.
+struct CounterStep {
+  std::uint8_t table;
+  std::uint8_t index;
+  float add;
+};
+
+constexpr std::array<CounterStep, provinceSlot(kProvinceCount) + 1>
+counterSteps() {
+  std::array<CounterStep, provinceSlot(kProvinceCount) + 1> steps{};
+  steps[kNoSlot] = {0, 0, 0.0f};
+  for (int k = 1; k <= kStateCount; ++k) {
+    steps[stateSlot(k)] = {0, static_cast<std::uint8_t>(k - 1), 1.0f};
+  }
+  for (int k = 1; k <= kProvinceCount; ++k) {
+    steps[provinceSlot(k)] = {1, static_cast<std::uint8_t>(k - 1), 1.0f};
+  }
+  return steps;
+}
+
+inline constexpr auto kCounterSteps = counterSteps();
+
+// Adds 1 to the counter of the region whose list holds the code, if any.
+inline void classifyAreaCode(const AreaCode& code, Tally& tally) {
+  const CounterStep step = kCounterSteps[areaCodeSlot(code)];
+  float* const counters = step.table == 0 ? tally.stateCounters.data()
+                                          : tally.provinceCounters.data();
+  counters[step.index] += step.add;
+}
+
+// The region an area code belongs to, as the table lists it.
+struct AreaCodeRegion {
+  enum Kind { kNone, kState, kProvince } kind;
+  int regionNumber;  // 1-based within its table; 0 for kNone
+};
+AreaCodeRegion regionOfAreaCode(const AreaCode& code);
+
+#endif  // ORVALMERE_TALLY_AREA_CODES_H_

@@ -1,0 +1,91 @@
+// The board's user file: its 256-byte records, the telephone area code in
+// each, and reading them from USERS.DAT.
+#ifndef ORVALMERE_TALLY_USER_FILE_H_
+#define ORVALMERE_TALLY_USER_FILE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "failure/failure.h"
+
+class Disk;
+struct FileIdentity;
+class RecordInput;
+
+constexpr std::size_t kRecordSize = 256;
+constexpr std::size_t kTelephoneOffset = 78;
+constexpr std::size_t kTelephoneLength = 13;
+
+// One record of USERS.DAT; only its telephone field is looked at. Left
+// unset when made (`UserRecord record{}` is all zeros): the blocks of records
+// that a read fills are not cleared first.
+struct UserRecord {
+  std::array<std::uint8_t, kRecordSize> bytes;
+};
+
+// The first three bytes of the telephone field, as they stand.
+using AreaCode = std::array<char, 3>;
+
+// Runs once a record, so it is inline.
+inline AreaCode areaCodeOf(const UserRecord& record) {
+  const std::uint8_t* telephone = record.bytes.data() + kTelephoneOffset;
+  return {static_cast<char>(telephone[0]), static_cast<char>(telephone[1]),
+          static_cast<char>(telephone[2])};
+}
+
+// The board's user file: whole 256-byte records, counted once at opening.
+// Records appended later are not seen; records lost to a shrinking file read
+// as zero bytes. Records are read a block at a time into the file's own
+// buffer and handed out from there, so a record costs no copy.
+class UserFile {
+ public:
+  // One block of records (32 KiB). This way only a small file is read
+  // (a large one is counted in blocks of its own, parallel_count.h), so
+  // its pages cost more to fault in than the few extra system calls.
+  static constexpr std::size_t kBlockRecords = 128;
+
+  explicit UserFile(Disk& disk);
+  ~UserFile();
+
+  // Opens the user file at a DOS path for reading, or stops the run.
+  void open(const std::string& dosPath);
+  // Which file was opened.
+  FileIdentity identity() const;
+  float recordCount() const { return static_cast<float>(records_); }
+  // The same as a whole number: a file too large for the DOS limit may hold
+  // more records than a float counts exactly.
+  std::uint64_t wholeRecordCount() const { return records_; }
+  // Record n, 1 <= n <= wholeRecordCount(). The reference holds until the
+  // next read or close. Inline: it runs once a record.
+  const UserRecord& read(std::uint64_t n) {
+    if (n - 1 - blockFirst_ >= blockCount_) fill(n - 1);
+    return block_->records[n - 1 - blockFirst_];
+  }
+  // Fills `record` with record n.
+  void read(std::uint64_t n, UserRecord& record) { record = read(n); }
+  // Copies `count` records from the one of 0-based index `first` into `out`,
+  // and hands a refusal back instead of raising it. Several threads may
+  // read at once, each into a buffer of its own.
+  Refusal readRecords(std::uint64_t first, std::size_t count, UserRecord* out);
+  void close();
+
+ private:
+  // Reads the block that begins with the record of 0-based index `first`.
+  void fill(std::uint64_t first);
+
+  // Page-aligned, as the kernel copies into it fastest that way.
+  struct alignas(4096) Block {
+    std::array<UserRecord, kBlockRecords> records;
+  };
+
+  std::unique_ptr<RecordInput> input_;
+  std::unique_ptr<Block> block_;
+  std::uint64_t records_ = 0;
+  std::uint64_t blockFirst_ = 0;  // 0-based index of block_->records[0]
+  std::uint64_t blockCount_ = 0;  // records held, 0 before the first read
+};
+
+#endif  // ORVALMERE_TALLY_USER_FILE_H_
