@@ -1,6 +1,7 @@
 #include "failure/failure.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,6 @@ std::string failureAddress(FailureSite site) {
   return text;
 }
 
-void raiseFailure(FailureCode code, FailureSite site) {
-  throw RunFailure(code, site);
+void raiseFailure(FailureCode code, FailureSite site, FailureDetail detail) {
+  throw RunFailure(code, site, std::move(detail));
 }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 // Numbered as the board's own tools number them; only the message is shown.
 enum class FailureCode : int {
@@ -33,8 +34,30 @@ enum class FailureCode : int {
 // The message of a failure kind, exactly as the report shows it.
 const char* failureMessage(FailureCode code);
 
+// What went wrong in the host's words, for the operator: the host path of
+// the file concerned (as resolved) and the reason, either of them empty
+// where there is nothing to say.
+struct FailureDetail {
+  std::string path;
+  std::string reason;
+};
+
+// A refusal of the host, as the failure kind it maps to and the host's own
+// words for it. Compares by kind alone.
+struct Refused {
+  Refused(FailureCode kind, FailureDetail words = {})  // NOLINT: implicit
+      : code(kind), detail(std::move(words)) {}
+  bool operator==(FailureCode other) const { return code == other; }
+  bool operator!=(FailureCode other) const { return code != other; }
+  bool operator==(const Refused& other) const { return code == other.code; }
+  bool operator!=(const Refused& other) const { return code != other.code; }
+
+  FailureCode code;
+  FailureDetail detail;
+};
+
 // A refusal handed up by the platform layer: no value means it went through.
-using Refusal = std::optional<FailureCode>;
+using Refusal = std::optional<Refused>;
 
 // A fixed point of the program that can raise a failure. Each has its own
 // address, so the same failure always reports the same "SSSS:OOOO".
@@ -50,22 +73,26 @@ std::string failureAddress(FailureSite site);
 // else may catch it: the unwinding closes the open file on its way.
 class RunFailure : public std::exception {
  public:
-  RunFailure(FailureCode code, FailureSite site) : code_(code), site_(site) {}
+  RunFailure(FailureCode code, FailureSite site, FailureDetail detail = {})
+      : code_(code), site_(site), detail_(std::move(detail)) {}
   FailureCode code() const { return code_; }
   FailureSite site() const { return site_; }
+  const FailureDetail& detail() const { return detail_; }
   const char* what() const noexcept override { return failureMessage(code_); }
 
  private:
   FailureCode code_;
   FailureSite site_;
+  FailureDetail detail_;
 };
 
 // Stops the run with the given failure, raised at the given site.
-[[noreturn]] void raiseFailure(FailureCode code, FailureSite site);
+[[noreturn]] void raiseFailure(FailureCode code, FailureSite site,
+                               FailureDetail detail = {});
 
 // Raises when the platform refused, else does nothing.
 inline void raiseIfRefused(const Refusal& refusal, FailureSite site) {
-  if (refusal) raiseFailure(*refusal, site);
+  if (refusal) raiseFailure(refusal->code, site, refusal->detail);
 }
 
 #endif  // ORVALMERE_FAILURE_FAILURE_H_
