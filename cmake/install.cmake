@@ -1,5 +1,6 @@
 # What an operator installs besides the two programs (their folders install
-# them): their manual pages, the README with the examples as documentation;
+# them): their manual pages, the README, the crontab line and the sample
+# board as documentation with the licence, the nightly run's systemd units;
 # and the Debian package of it all.
 
 # A page names the version as @PROJECT_VERSION@; it is installed with the
@@ -23,11 +24,32 @@ install(FILES ${ORVALMERE_MAN_OUTPUTS}
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES examples/orvalmere.service examples/orvalmere.timer
-              examples/crontab
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES examples/board/VORMAK.CFG
+install(FILES examples/crontab DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# The sample board, with a small user file made by make-users, so that a
+# copy of it runs as it is.
+set(ORVALMERE_SAMPLE_USERS ${PROJECT_BINARY_DIR}/sample/USERS.DAT)
+add_custom_command(OUTPUT ${ORVALMERE_SAMPLE_USERS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/sample
+  COMMAND $<TARGET_FILE:make-users> --force ${ORVALMERE_SAMPLE_USERS} 100 1
+  DEPENDS make-users
+  COMMENT "Making the sample board's user file"
+  VERBATIM)
+add_custom_target(sample_users ALL DEPENDS ${ORVALMERE_SAMPLE_USERS})
+install(FILES examples/board/VORMAK.CFG ${ORVALMERE_SAMPLE_USERS}
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/board)
+
+# The nightly run's template units, where systemd looks for a package's
+# units below the prefix (/usr/lib/systemd/system for the package). The
+# service names the program where this prefix puts it.
+set(ORVALMERE_INSTALLED_SERVICE ${PROJECT_BINARY_DIR}/units/orvalmere@.service)
+install(CODE "
+  set(ORVALMERE_UNIT_SOURCE [[${PROJECT_SOURCE_DIR}/examples/orvalmere@.service]])
+  set(ORVALMERE_UNIT_OUTPUT [[${ORVALMERE_INSTALLED_SERVICE}]])
+  set(ORVALMERE_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+  include([[${PROJECT_SOURCE_DIR}/cmake/install_unit.cmake]])")
+install(FILES ${ORVALMERE_INSTALLED_SERVICE} examples/orvalmere@.timer
+        DESTINATION ${ORVALMERE_UNIT_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvalmere)
@@ -37,13 +59,33 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvalmere developers")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The maintainer and the changelog are the builder's, taken when cpack
+# runs; the changelog and lintian's overrides are in the package alone.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/debian/maintainer.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS
+    ${PROJECT_SOURCE_DIR}/cmake/debian/package_files.cmake)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "orvalmere reads a dial-up bulletin board's user file USERS.DAT, works out
 from each caller's telephone area code which US state or Canadian province
 the caller lives in, and writes a ready-to-display bulletin with the counts
 and the totals. bbsview shows such a bulletin on a terminal, as text or as
 a web page.")
+# The package's copyright file, in Debian's machine-readable form, from
+# LICENSE: its notice, and its text indented as the form wants it.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE ORVALMERE_LICENSE_TEXT)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${ORVALMERE_LICENSE_TEXT}")
+set(ORVALMERE_COPYRIGHT "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*Copyright [^\n]*\n\n" ""
+       ORVALMERE_LICENSE_TEXT "${ORVALMERE_LICENSE_TEXT}")
+string(STRIP "${ORVALMERE_LICENSE_TEXT}" ORVALMERE_LICENSE_TEXT)
+string(REPLACE "\n" "\n " ORVALMERE_LICENSE_TEXT " ${ORVALMERE_LICENSE_TEXT}")
+string(REPLACE "\n \n" "\n .\n" ORVALMERE_LICENSE_TEXT
+       "${ORVALMERE_LICENSE_TEXT}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in
+               ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 include(CPack)
