@@ -42,14 +42,13 @@ install(FILES examples/board/VORMAK.CFG ${ORVALMERE_SAMPLE_USERS}
 # The nightly run's template units, where systemd looks for a package's
 # units below the prefix (/usr/lib/systemd/system for the package). The
 # service names the program where this prefix puts it.
-set(ORVALMERE_INSTALLED_SERVICE ${PROJECT_BINARY_DIR}/units/orvalmere@.service)
 install(CODE "
   set(ORVALMERE_UNIT_SOURCE [[${PROJECT_SOURCE_DIR}/examples/orvalmere@.service]])
-  set(ORVALMERE_UNIT_OUTPUT [[${ORVALMERE_INSTALLED_SERVICE}]])
+  set(ORVALMERE_UNIT_SCRATCH [[${PROJECT_BINARY_DIR}/units]])
+  set(ORVALMERE_UNIT_DIR [[${ORVALMERE_UNIT_DIR}]])
   set(ORVALMERE_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
   include([[${PROJECT_SOURCE_DIR}/cmake/install_unit.cmake]])")
-install(FILES ${ORVALMERE_INSTALLED_SERVICE} examples/orvalmere@.timer
-        DESTINATION ${ORVALMERE_UNIT_DIR})
+install(FILES examples/orvalmere@.timer DESTINATION ${ORVALMERE_UNIT_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvalmere)

@@ -1,8 +1,12 @@
 // What an operator installs: `cmake --install` into a prefix, and the Debian
 // package that cpack makes, unpacked; the installed programs run.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,15 +27,20 @@ const std::vector<std::string> kInstalled = {
     "share/man/man1/orvalmere.1.gz",
     "share/man/man1/bbsview.1.gz",
     "share/doc/orvalmere/README.md",
+    "share/doc/orvalmere/copyright",
     "share/doc/orvalmere/examples/board/VORMAK.CFG",
-    "share/doc/orvalmere/examples/orvalmere.service",
-    "share/doc/orvalmere/examples/orvalmere.timer",
+    "share/doc/orvalmere/examples/board/USERS.DAT",
     "share/doc/orvalmere/examples/crontab",
+    "lib/systemd/system/orvalmere@.service",
+    "lib/systemd/system/orvalmere@.timer",
 };
+constexpr char kService[] = "lib/systemd/system/orvalmere@.service";
+// The board the tests name as an instance, as systemd-escape --path gives it.
+constexpr char kBoardInstance[] = "srv-bbs";
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-void expectInstalled(const std::string& prefix) {
+// What is installed in `prefix`, to run from `runsFrom` (the package's
+// from /usr).
+void expectInstalled(const std::string& prefix, const std::string& runsFrom) {
   for (const std::string& name : kInstalled) {
     EXPECT_EQ(access((prefix + "/" + name).c_str(), R_OK), 0) << name;
   }
@@ -42,51 +51,139 @@ void expectInstalled(const std::string& prefix) {
       runProgram(prefix, {prefix + "/bin/bbsview", "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("bbsview (Orvalmere) ") + kVersion + "\n");
-}
-
-// Runs the installed orvalmere on the sample board installed with it.
-void expectSampleBoardRuns(const std::string& prefix) {
-  TempDir board;
-  ASSERT_EQ(
-      runShell(board.path(),
-               "cp " +
-                   quoted(prefix + "/share/doc/orvalmere/examples/board/"
-                                   "VORMAK.CFG") +
-                   " . && " + quoted(std::string(kBuild) + "/make-users") +
-                   " USERS.DAT 1000 1")
-          .status,
-      0);
-  ProgramResult run = runProgram(board.path(), {prefix + "/bin/orvalmere"});
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(run.out, "");
-  const std::string bulletin = board.read("STATES.BBS");
-  EXPECT_EQ(bulletin.size(), 3207u);
-  EXPECT_NE(bulletin.find(" Total                @X1E 1000 "),
+  // The service starts the program where it runs from.
+  EXPECT_NE(readWhole(prefix + "/" + kService)
+                .find("\nExecStart=" + runsFrom + "/bin/orvalmere\n"),
             std::string::npos);
 }
+
+// A copy of the installed sample board, run by the installed orvalmere as
+// README shows, writes its bulletin.
+void expectSampleBoardRuns(const std::string& prefix) {
+  TempDir scratch;
+  ASSERT_EQ(
+      runShell(scratch.path(),
+               "cp -R " +
+                   shellQuote(prefix + "/share/doc/orvalmere/examples/board") +
+                   " board")
+          .status,
+      0);
+  ProgramResult run =
+      runProgram(scratch / "board", {prefix + "/bin/orvalmere"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string bulletin = scratch.read("board/STATES.BBS");
+  EXPECT_EQ(bulletin.size(), 3207u);
+  EXPECT_NE(bulletin.find(" Total                @X1E  100 "),
+            std::string::npos);
+}
+
+// Every directory below `root` that is not 0755, one a line.
+std::string directoriesNot0755(const std::string& root) {
+  return runShell(root, "find . -type d ! -perm 0755 -printf '%m %p\\n'").out;
+}
+
+// The package cpack makes from the build, as a packager makes it, unpacked.
+class DebianPackage {
+ public:
+  // Makes it, the maintainer from DEBFULLNAME and DEBEMAIL, or unset when
+  // `email` is empty; under umask 077, which must not show in it. Says in
+  // missing() why it made none.
+  void make(const std::string& fullName = "", const std::string& email = "") {
+    for (const char* tool : {"dpkg", "dpkg-deb", "dpkg-shlibdeps"}) {
+      if (findProgram(tool).empty()) {
+        missing_ =
+            std::string(tool) + " is not installed: no Debian package made";
+        return;
+      }
+    }
+    ProgramResult arch = runShell(scratch_.path(), "dpkg --print-architecture");
+    ASSERT_EQ(arch.status, 0);
+    deb_ = scratch_ / ("out/orvalmere_" + std::string(kVersion) + "-1_" +
+                       arch.out.substr(0, arch.out.find('\n')) + ".deb");
+    std::string env = "env -u DEBFULLNAME -u DEBEMAIL -u NAME -u EMAIL";
+    if (!email.empty()) {
+      env += " DEBFULLNAME=" + shellQuote(fullName) +
+             " DEBEMAIL=" + shellQuote(email);
+    }
+    ProgramResult pack =
+        runShell(scratch_.path(),
+                 "umask 077 && " + env + " " +
+                     shellQuote(ORVALMERE_CPACK_COMMAND) + " -G DEB --config " +
+                     shellQuote(std::string(kBuild) + "/CPackConfig.cmake") +
+                     " -B " + shellQuote(scratch_ / "out"));
+    ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+    ASSERT_EQ(access(deb_.c_str(), R_OK), 0) << pack.out;
+    ASSERT_EQ(
+        runShell(scratch_.path(), "dpkg-deb -x " + shellQuote(deb_) + " root")
+            .status,
+        0);
+  }
+  // Why no package was made, or "".
+  const std::string& missing() const { return missing_; }
+  const std::string& deb() const { return deb_; }
+  std::string root() const { return scratch_ / "root"; }
+  std::string prefix() const { return scratch_ / "root/usr"; }
+  std::string field(const std::string& name) const {
+    ProgramResult value = runShell(
+        scratch_.path(), "dpkg-deb -f " + shellQuote(deb_) + " " + name);
+    return value.out.substr(0, value.out.find('\n'));
+  }
+  const TempDir& scratch() const { return scratch_; }
+
+ private:
+  TempDir scratch_;
+  std::string missing_;
+  std::string deb_;
+};
+
+// The packager the tests name: a reserved domain, no one's address.
+constexpr char kPackagerName[] = "Package Test";
+constexpr char kPackagerEmail[] = "package-test@example.org";
 
 }  // namespace
 
 TEST(InstallTest, PrefixHoldsBothProgramsAndPages) {
   TempDir prefix;
+  // A prefix not there yet, under a umask that keeps others out.
   ProgramResult install = runShell(
-      prefix.path(), quoted(ORVALMERE_CMAKE_COMMAND) + " --install " +
-                         quoted(kBuild) + " --prefix " + quoted(prefix.path()));
+      prefix.path(), "umask 077 && " + shellQuote(ORVALMERE_CMAKE_COMMAND) +
+                         " --install " + shellQuote(kBuild) + " --prefix " +
+                         shellQuote(prefix / "usr"));
   ASSERT_EQ(install.status, 0) << install.out << install.err;
-  expectInstalled(prefix.path());
-  expectSampleBoardRuns(prefix.path());
+  expectInstalled(prefix / "usr", prefix / "usr");
+  EXPECT_EQ(directoriesNot0755(prefix / "usr"), "");
+  expectSampleBoardRuns(prefix / "usr");
 
   // The pages carry the project's version.
   for (const char* page : {"orvalmere", "bbsview"}) {
     ProgramResult text = runShell(
         prefix.path(),
-        "gzip -dc " +
-            quoted(prefix / (std::string("share/man/man1/") + page + ".1.gz")));
+        "gzip -dc " + shellQuote(prefix / (std::string("usr/share/man/man1/") +
+                                           page + ".1.gz")));
     ASSERT_EQ(text.status, 0) << page;
     EXPECT_NE(text.out.find(std::string("\"Orvalmere ") + kVersion + "\""),
               std::string::npos)
         << page;
   }
+}
+
+// A directory that was there keeps its mode; only those made are 0755.
+TEST(InstallTest, KeepsTheModeOfADirectoryThatWasThere) {
+  TempDir prefix;
+  prefix.makeDirectory("share");
+  ASSERT_EQ(chmod((prefix / "share").c_str(), 02775), 0);
+  ProgramResult install = runShell(
+      prefix.path(), "umask 077 && " + shellQuote(ORVALMERE_CMAKE_COMMAND) +
+                         " --install " + shellQuote(kBuild) + " --prefix " +
+                         shellQuote(prefix.path()));
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  struct stat share {};
+  ASSERT_EQ(stat((prefix / "share").c_str(), &share), 0);
+  EXPECT_EQ(share.st_mode & 07777, 02775u);
+  struct stat bin {};
+  ASSERT_EQ(stat((prefix / "bin").c_str(), &bin), 0);
+  EXPECT_EQ(bin.st_mode & 07777, 0755u);
 }
 
 // The pages as they are installed render without a warning.
@@ -95,42 +192,136 @@ TEST(InstallTest, PagesRenderCleanly) {
   TempDir scratch;
   for (const char* page : {"orvalmere", "bbsview"}) {
     const std::string built = std::string(kBuild) + "/man/" + page + ".1.gz";
-    ProgramResult groff = runShell(
-        scratch.path(), "gzip -dc " + quoted(built) + " | groff -man -ww -z");
+    ProgramResult groff =
+        runShell(scratch.path(),
+                 "gzip -dc " + shellQuote(built) + " | groff -man -ww -z");
     EXPECT_EQ(groff.status, 0) << page;
     EXPECT_EQ(groff.err, "") << page;
   }
 }
 
 TEST(InstallTest, DebianPackageRunsTheSampleBoard) {
-  for (const char* tool : {"dpkg", "dpkg-deb", "dpkg-shlibdeps"}) {
-    if (findProgram(tool).empty()) {
-      GTEST_SKIP() << tool << " is not installed: no Debian package made";
-    }
+  DebianPackage package;
+  ASSERT_NO_FATAL_FAILURE(package.make());  // no DEBFULLNAME or DEBEMAIL
+  if (!package.missing().empty()) GTEST_SKIP() << package.missing();
+  EXPECT_NE(package.field("Depends").find("libc6"), std::string::npos);
+  // The maintainer is the builder, user@host, as Debian's tools name them.
+  const std::string user = getpwuid(geteuid())->pw_name;
+  EXPECT_NE(package.field("Maintainer").find("<" + user + "@"),
+            std::string::npos)
+      << package.field("Maintainer");
+  EXPECT_EQ(directoriesNot0755(package.root()), "");
+  expectInstalled(package.prefix(), "/usr");
+  expectSampleBoardRuns(package.prefix());
+  EXPECT_NE(readWhole(package.prefix() + "/share/doc/orvalmere/copyright")
+                .find("\nLicense: Expat\n"),
+            std::string::npos);
+}
+
+// lintian finds no error and no warning: what Debian's archive would refuse.
+TEST(InstallTest, DebianPackageIsLintianClean) {
+  const std::string lintian = findProgram("lintian");
+  if (lintian.empty()) GTEST_SKIP() << "lintian is not installed";
+  DebianPackage package;
+  ASSERT_NO_FATAL_FAILURE(package.make(kPackagerName, kPackagerEmail));
+  if (!package.missing().empty()) GTEST_SKIP() << package.missing();
+  EXPECT_EQ(package.field("Maintainer"),
+            std::string(kPackagerName) + " <" + kPackagerEmail + ">");
+  ProgramResult check =
+      runShell(package.scratch().path(), shellQuote(lintian) + " " +
+                                             shellQuote(package.deb()) +
+                                             " | grep '^[EW]:' || true");
+  EXPECT_EQ(check.out, "") << check.err;
+  ProgramResult changelog = runShell(
+      package.scratch().path(),
+      "gzip -dc " + shellQuote(package.prefix() +
+                               "/share/doc/orvalmere/changelog.Debian.gz"));
+  EXPECT_NE(changelog.out.find(std::string(" -- ") + kPackagerName + " <" +
+                               kPackagerEmail + ">  "),
+            std::string::npos)
+      << changelog.out;
+}
+
+// Both programs are built as Debian hardens its own: every line of
+// hardening-check that can say yes does.
+TEST(InstallTest, InstalledProgramsAreHardened) {
+  const std::string check = findProgram("hardening-check");
+  if (check.empty()) {
+    GTEST_SKIP() << "hardening-check is not installed (devscripts)";
   }
-  TempDir scratch;
-  ProgramResult arch = runShell(scratch.path(), "dpkg --print-architecture");
-  ASSERT_EQ(arch.status, 0);
-  const std::string deb = std::string("orvalmere_") + kVersion + "_" +
-                          arch.out.substr(0, arch.out.find('\n')) + ".deb";
+  DebianPackage package;
+  ASSERT_NO_FATAL_FAILURE(package.make());
+  if (!package.missing().empty()) GTEST_SKIP() << package.missing();
+  // hardening-check finds a stack-clash probe only in a function whose frame
+  // passes a page, and a control-flow mark only where the C library's start
+  // files carry one too: "unknown" there, and the mark's line is said.
+  const bool startFilesMarked =
+      runShell("/", "readelf -n \"$(" + shellQuote(ORVALMERE_CXX_COMPILER) +
+                        " -print-file-name=Scrt1.o)\" | grep -q 'IBT, SHSTK'")
+          .status == 0;
+  if (!startFilesMarked) {
+    std::cout << "[   NOTE   ] the C library's start files carry no control-"
+                 "flow mark: no program here can have one\n";
+  }
+  for (const char* program : {"orvalmere", "bbsview"}) {
+    SCOPED_TRACE(program);
+    ProgramResult report =
+        runProgram("/", {check, package.prefix() + "/bin/" + program});
+    std::istringstream lines(report.out);
+    std::string line;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+      if (line.rfind(" ", 0) != 0) continue;
+      ++checked;
+      const std::string answer = line.substr(line.find(": ") + 2);
+      if (line.find("Stack clash protection") != std::string::npos &&
+          answer.rfind("unknown", 0) == 0) {
+        continue;
+      }
+      if (line.find("Control flow integrity") != std::string::npos &&
+          !startFilesMarked) {
+        continue;
+      }
+      EXPECT_EQ(answer.rfind("yes", 0), 0u) << line;
+    }
+    EXPECT_GE(checked, 5) << report.out << report.err;
+  }
+}
 
-  ProgramResult pack = runShell(
-      scratch.path(), quoted(ORVALMERE_CPACK_COMMAND) + " -G DEB --config " +
-                          quoted(std::string(kBuild) + "/CPackConfig.cmake") +
-                          " -B " + quoted(scratch / "out"));
-  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
-  ASSERT_TRUE(scratch.exists("out/" + deb)) << pack.out;
+// The installed units: they verify as an instance for a board, and the
+// service is sandboxed to a rating of 1.0 (SAFE) at most.
+TEST(InstallTest, InstalledUnitsVerifyAndAreSandboxed) {
+  const std::string analyze = findProgram("systemd-analyze");
+  if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed";
+  DebianPackage package;
+  ASSERT_NO_FATAL_FAILURE(package.make());
+  if (!package.missing().empty()) GTEST_SKIP() << package.missing();
+  // The unpacked units, the service starting the unpacked program, which
+  // systemd-analyze wants to find.
+  const TempDir units;
+  const std::string dir = package.root() + "/usr/lib/systemd/system/";
+  std::string service = readWhole(dir + "orvalmere@.service");
+  const std::string installed = "ExecStart=/usr/bin/orvalmere\n";
+  const std::size_t at = service.find(installed);
+  ASSERT_NE(at, std::string::npos) << service;
+  service.replace(at, installed.size(),
+                  "ExecStart=" + package.prefix() + "/bin/orvalmere\n");
+  units.write("orvalmere@.service", service);
+  units.write("orvalmere@.timer", readWhole(dir + "orvalmere@.timer"));
+  const std::string instance = std::string("./orvalmere@") + kBoardInstance;
 
-  ProgramResult depends =
-      runShell(scratch.path(),
-               "dpkg-deb -f " + quoted(scratch / ("out/" + deb)) + " Depends");
-  EXPECT_NE(depends.out.find("libc6"), std::string::npos) << depends.out;
-  ASSERT_EQ(
-      runShell(scratch.path(),
-               "dpkg-deb -x " + quoted(scratch / ("out/" + deb)) + " root")
-          .status,
-      0);
-  const std::string prefix = scratch / "root/usr";
-  expectInstalled(prefix);
-  expectSampleBoardRuns(prefix);
+  ProgramResult verify =
+      runProgram(units.path(), {analyze, "verify", "--man=no",
+                                instance + ".service", instance + ".timer"});
+  EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+  // A key it does not know is only a warning, naming the unit.
+  EXPECT_EQ((verify.out + verify.err).find("orvalmere@"), std::string::npos)
+      << verify.out << verify.err;
+
+  // The threshold is in tenths: 10 is a rating of 1.0.
+  ProgramResult security =
+      runProgram(units.path(), {analyze, "security", "--offline=yes",
+                                "--threshold=10", instance + ".service"});
+  EXPECT_EQ(security.status, 0) << security.out << security.err;
+  EXPECT_NE(security.out.find("SAFE"), std::string::npos) << security.out;
 }
