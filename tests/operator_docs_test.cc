@@ -298,9 +298,9 @@ TEST(OperatorDocsTest, PageSchedulesAsTheExamples) {
     const char* lines;  // which lines of it the page must show
   } kExamples[] = {
       {"examples/crontab", R"(^[^#].*orvalmere$)"},
-      {"examples/orvalmere.timer", R"(^(OnCalendar|Persistent)=)"},
-      {"examples/orvalmere.service",
-       R"(^(Type|User|Group|WorkingDirectory|ExecStart|Nice|)"
+      {"examples/orvalmere@.timer", R"(^(OnCalendar|Persistent)=)"},
+      {"examples/orvalmere@.service",
+       R"(^(Type|WorkingDirectory|ExecStart|TimeoutStartSec|Nice|)"
        R"(CPUSchedulingPolicy|IOSchedulingClass)=)"},
   };
   for (const auto& example : kExamples) {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/board.h"
 #include "tests/support/process_runner.h"
@@ -71,24 +72,71 @@ TEST(ScheduleTest, CrontabLineWritesTheBulletin) {
   EXPECT_EQ(board.read(bulletinPath(kExactNames)).size(), 3207u);
 }
 
+// The drop-ins README shows for the service: each indented block that
+// starts with [Service], without its indent.
+std::vector<std::string> readmeDropIns() {
+  std::istringstream lines(
+      readWhole(std::string(ORVALMERE_SOURCE_DIR) + "/README.md"));
+  std::vector<std::string> dropIns;
+  std::string line;
+  bool inBlock = false;
+  while (std::getline(lines, line)) {
+    if (line == "    [Service]") {
+      dropIns.emplace_back();
+      inBlock = true;
+    } else if (line.rfind("    ", 0) != 0) {
+      inBlock = false;
+    }
+    if (inBlock) dropIns.back() += line.substr(4) + "\n";
+  }
+  return dropIns;
+}
+
 TEST(ScheduleTest, SystemdUnitsVerify) {
-  const std::string service = readExample("orvalmere.service");
-  // As the board's user, never as root.
-  EXPECT_NE(unitValue(service, "User"), "");
-  EXPECT_NE(unitValue(service, "User"), "root");
-  EXPECT_EQ(unitValue(service, "WorkingDirectory"), kBoardDirectory);
+  const std::string service = readExample("orvalmere@.service");
+  // Never as root: a user made for the run until a drop-in names the
+  // board's; in the instance's directory, writing there alone.
+  EXPECT_EQ(unitValue(service, "User"), "");
+  EXPECT_EQ(unitValue(service, "DynamicUser"), "yes");
+  EXPECT_EQ(unitValue(service, "WorkingDirectory"), "%f");
+  EXPECT_EQ(unitValue(service, "ReadWritePaths"), "%f");
+  EXPECT_EQ(unitValue(service, "ProtectSystem"), "strict");
   EXPECT_EQ(unitValue(service, "ExecStart"), kInstalledProgram);
+  EXPECT_NE(unitValue(service, "TimeoutStartSec"), "");
+
+  const std::vector<std::string> dropIns = readmeDropIns();
+  ASSERT_GE(dropIns.size(), 2u);
+  for (const std::string& dropIn : dropIns) {
+    EXPECT_NE(unitValue(dropIn, "User"), "") << dropIn;
+    EXPECT_NE(unitValue(dropIn, "User"), "root") << dropIn;
+  }
 
   const std::string analyze = findProgram("systemd-analyze");
   if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed";
-  TempDir units, board;
-  units.write("orvalmere.service", onScratchBoard(service, board));
-  units.write("orvalmere.timer", readExample("orvalmere.timer"));
-  ProgramResult verify =
-      runProgram(units.path(), {analyze, "verify", "--man=no",
-                                "./orvalmere.service", "./orvalmere.timer"});
-  EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
-  // A key it does not know is only a warning, naming the unit.
-  EXPECT_EQ((verify.out + verify.err).find("orvalmere."), std::string::npos)
-      << verify.out << verify.err;
+  TempDir board;
+  ProgramResult escaped =
+      runShell("/", "systemd-escape --path " + shellQuote(board.path()));
+  ASSERT_EQ(escaped.status, 0);
+  const std::string instance =
+      "./orvalmere@" + escaped.out.substr(0, escaped.out.find('\n'));
+  // The service as each drop-in makes it: its settings added at the end.
+  for (const std::string& dropIn : dropIns) {
+    SCOPED_TRACE(dropIn);
+    TempDir units;
+    units.write("orvalmere@.service",
+                onScratchBoard(service, board) + "\n" + dropIn);
+    units.write("orvalmere@.timer", readExample("orvalmere@.timer"));
+    ProgramResult verify =
+        runProgram(units.path(), {analyze, "verify", "--man=no",
+                                  instance + ".service", instance + ".timer"});
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    // A key it does not know is only a warning, naming the unit.
+    EXPECT_EQ((verify.out + verify.err).find("orvalmere@"), std::string::npos)
+        << verify.out << verify.err;
+    // The threshold is in tenths: the drop-in leaves it at 1.0 at most.
+    ProgramResult security =
+        runProgram(units.path(), {analyze, "security", "--offline=yes",
+                                  "--threshold=10", instance + ".service"});
+    EXPECT_EQ(security.status, 0) << security.out << security.err;
+  }
 }
