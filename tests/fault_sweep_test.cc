@@ -165,10 +165,10 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
     }
     // After a report, the host's words for the error injected, in one line.
     const std::string words = std::strerror(GetParam().error.err);
-    const bool explained = result.err.rfind("orvalmere: ", 0) == 0 &&
-                           result.err.find('\n') == result.err.size() - 1 &&
-                           result.err.find(": " + words + "\n") !=
-                               std::string::npos;
+    const bool explained =
+        result.err.rfind("orvalmere: ", 0) == 0 &&
+        result.err.find('\n') == result.err.size() - 1 &&
+        result.err.find(": " + words + "\n") != std::string::npos;
     if (outcome.reports == 1 ? !explained : !result.err.empty()) {
       outcome.problem += " standard error: " + result.err;
     }
