@@ -67,8 +67,13 @@ class EmptyDirectories : public MemoryDisk {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view path(reinterpret_cast<const char*>(data), size);
-  const bool valid = isValidDosFileName(path);
-  if (hasForbiddenCharacter(path)) check(!valid);
+  if (hasForbiddenCharacter(path)) check(!isValidDosFileName(path));
+  // The padding of a name goes first: what is left is the name as held,
+  // which loses nothing more when taken again.
+  const std::string held = dosPathWithoutPadding(path);
+  check(held.size() <= path.size() && dosPathWithoutPadding(held) == held);
+  const bool valid = isValidDosFileName(held);
+  if (isValidDosFileName(path)) check(valid);
 
   EmptyDirectories disk;
   std::string hostPath;

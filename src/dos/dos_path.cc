@@ -155,10 +155,11 @@ std::string withoutPadding(std::string_view name) {
          std::string(withoutTrailingBlanks(name.substr(dot + 1)));
 }
 
+// The drive is no name: "C: .X" keeps the blank of " .X".
 std::string dosPathWithoutPadding(std::string_view path) {
-  std::string held;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
+  std::string held(path.substr(0, hasDrive(path) ? 2 : 0));
+  std::size_t start = held.size();
+  for (std::size_t i = start; i <= path.size(); ++i) {
     if (i < path.size() && !isSeparator(path[i])) continue;
     held += withoutPadding(path.substr(start, i - start));
     if (i < path.size()) held += path[i];

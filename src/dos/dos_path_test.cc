@@ -89,6 +89,8 @@ TEST(DosPathTest, NamesWithoutTheirPadding) {
   EXPECT_EQ(dosPathWithoutPadding("D:\\BBS\\ USERS.DAT"),
             "D:\\BBS\\ USERS.DAT");
   EXPECT_EQ(dosPathWithoutPadding("\\A \\"), "\\A\\");
+  EXPECT_EQ(dosPathWithoutPadding("C:STATES .BBS"), "C:STATES.BBS");
+  EXPECT_EQ(dosPathWithoutPadding("C: .BBS"), "C: .BBS");  // no name there
 }
 
 TEST(DosPathTest, NewNamesAreUpperCase) {
