@@ -1,8 +1,9 @@
 // Fuzzes the MS-DOS file-name rules and the path resolver with arbitrary
 // paths. Checks: a path with a control character, a wildcard, a forbidden
 // character or a colon anywhere but after a leading drive letter is always
-// refused, and refused by the resolver as "Bad file name"; a host path the
-// resolver makes never holds a backslash.
+// refused, and refused by the resolver as "Bad file name"; dropping the
+// padding of names loses nothing more a second time and never makes a good
+// path bad; a host path the resolver makes never holds a backslash.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
