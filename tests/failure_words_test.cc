@@ -34,7 +34,7 @@ class Board {
     root_.makeDirectory("dos");
     root_.makeDirectory("dos/BBS");
     root_.makeDirectory("dos/BBS/GEN");
-    symlink("../../dos", (root_ / "run/dosdevices/c:").c_str());
+    EXPECT_EQ(symlink("../../dos", (root_ / "run/dosdevices/c:").c_str()), 0);
     root_.write("run/VORMAK.CFG", config("C:\\BBS\\", "C:\\BBS\\GEN\\STATES"));
     users({"212", "416", "999"});
     root_.write("dos/BBS/GEN/STATES.BBS", kEarlierBulletin);
