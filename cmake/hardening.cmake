@@ -18,8 +18,10 @@ foreach(flag -fstack-clash-protection -fcf-protection)
   endif()
 endforeach()
 # Fortified functions need the optimiser (glibc warns without it).
+set(ORVALMERE_FORTIFIED 0)
 if(NOT (ORVALMERE_SANITIZE OR ORVALMERE_SANITIZE_THREAD OR ORVALMERE_FUZZ))
-  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>"
-                      "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
+  set(ORVALMERE_FORTIFIED "$<NOT:$<CONFIG:Debug>>")
+  add_compile_options("$<${ORVALMERE_FORTIFIED}:-U_FORTIFY_SOURCE>"
+                      "$<${ORVALMERE_FORTIFIED}:-D_FORTIFY_SOURCE=2>")
 endif()
 add_link_options(LINKER:-z,relro LINKER:-z,now)

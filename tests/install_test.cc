@@ -263,6 +263,12 @@ TEST(InstallTest, InstalledProgramsAreHardened) {
     std::cout << "[   NOTE   ] the C library's start files carry no control-"
                  "flow mark: no program here can have one\n";
   }
+  // The sanitizer, fuzz and Debug builds leave the fortified functions out.
+  constexpr bool kFortified = ORVALMERE_FORTIFIED;
+  if (!kFortified) {
+    std::cout << "[   NOTE   ] this build leaves the fortified functions "
+                 "out: their line is not checked\n";
+  }
   for (const char* program : {"orvalmere", "bbsview"}) {
     SCOPED_TRACE(program);
     ProgramResult report =
@@ -280,6 +286,10 @@ TEST(InstallTest, InstalledProgramsAreHardened) {
       }
       if (line.find("Control flow integrity") != std::string::npos &&
           !startFilesMarked) {
+        continue;
+      }
+      if (line.find("Fortify Source functions") != std::string::npos &&
+          !kFortified) {
         continue;
       }
       EXPECT_EQ(answer.rfind("yes", 0), 0u) << line;
