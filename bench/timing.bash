@@ -37,11 +37,12 @@ time_one() {
 }
 
 # side_by_side RUNS STDERR_A CMD_A STDERR_B CMD_B: "A B", the medians of
-# three rounds of time_one for each, taken in turn, so that a change in the
-# machine's load weighs on both alike.
+# three rounds (ROUNDS) of time_one for each, taken in turn, so that a change
+# in the machine's load weighs on both alike; on a busy machine more and
+# shorter rounds let a burst of other work spoil fewer of them.
 side_by_side() {
   local round a=() b=()
-  for round in 1 2 3; do
+  for ((round = 0; round < ${ROUNDS:-3}; round++)); do
     a+=("$(time_one "$1" 2 "$2" "$3")")
     b+=("$(time_one "$1" 2 "$4" "$5")")
   done
