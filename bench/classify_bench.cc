@@ -21,8 +21,8 @@ std::vector<AreaCode> listedCodes() {
       if (!code.empty()) codes.push_back({code[0], code[1], code[2]});
     }
   };
-  for (const AreaCodeList& list : AreaCodeTable.states) add(list);
-  for (const AreaCodeList& list : AreaCodeTable.provinces) add(list);
+  for (const AreaCodeList& list : kAreaCodeTable.states) add(list);
+  for (const AreaCodeList& list : kAreaCodeTable.provinces) add(list);
   return codes;
 }
 

@@ -37,12 +37,12 @@ class SplitMix64 {
 constexpr std::array<std::string_view, kListedCodeCount> listedCodes() {
   std::array<std::string_view, kListedCodeCount> codes{};
   std::size_t n = 0;
-  for (const AreaCodeList& list : AreaCodeTable.states) {
+  for (const AreaCodeList& list : kAreaCodeTable.states) {
     for (const std::string_view& code : list.codes) {
       if (!code.empty()) codes[n++] = code;
     }
   }
-  for (const AreaCodeList& list : AreaCodeTable.provinces) {
+  for (const AreaCodeList& list : kAreaCodeTable.provinces) {
     for (const std::string_view& code : list.codes) {
       if (!code.empty()) codes[n++] = code;
     }

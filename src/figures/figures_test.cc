@@ -175,13 +175,13 @@ TEST(ComputeFigures, ThousandCallerBoard) {
   std::vector<std::string_view> elsewhere;
   for (int k = 1; k <= kStateCount; ++k) {
     if (k == 32) continue;
-    for (std::string_view code : AreaCodeTable.states[k - 1].codes) {
+    for (std::string_view code : kAreaCodeTable.states[k - 1].codes) {
       if (!code.empty()) elsewhere.push_back(code);
     }
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
     if (k == 7) continue;
-    for (std::string_view code : AreaCodeTable.provinces[k - 1].codes) {
+    for (std::string_view code : kAreaCodeTable.provinces[k - 1].codes) {
       if (!code.empty()) elsewhere.push_back(code);
     }
   }

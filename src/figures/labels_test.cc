@@ -24,12 +24,12 @@ TEST(Labels, EveryLabelIsItsEntryFramedToWidth) {
   for (int k = 1; k <= kStateCount; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(labels.state(k).size(), 4u);
-    EXPECT_EQ(labels.state(k).substr(1, 2), StateTable[k - 1].abbreviation);
+    EXPECT_EQ(labels.state(k).substr(1, 2), kStateTable[k - 1].abbreviation);
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
     SCOPED_TRACE(k);
     const std::string& label = labels.province(k);
-    const std::string_view name = ProvinceTable[k - 1].name;
+    const std::string_view name = kProvinceTable[k - 1].name;
     ASSERT_EQ(label.size(), 22u);
     EXPECT_EQ(label.substr(1, name.size()), name);
     EXPECT_EQ(label.find_first_not_of(' ', name.size() + 1), std::string::npos);

@@ -28,7 +28,7 @@ struct AreaCodeLists {
 };
 
 // clang-format off
-inline constexpr AreaCodeLists AreaCodeTable = {
+inline constexpr AreaCodeLists kAreaCodeTable = {
     {
         {"AL", {"205", "334"}},
         {"AK", {"907"}},
@@ -154,7 +154,7 @@ constexpr AreaCodeIndex buildAreaCodeIndex(const AreaCodeLists& table) {
 }
 
 inline constexpr AreaCodeIndex kAreaCodeIndex =
-    buildAreaCodeIndex(AreaCodeTable);
+    buildAreaCodeIndex(kAreaCodeTable);
 static_assert(kAreaCodeIndex.wellFormed,
               "every listed code is three digits and listed once");
 static_assert(kAreaCodeIndex.entries == kListedCodeCount);

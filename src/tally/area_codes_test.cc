@@ -31,15 +31,15 @@ std::vector<AreaCodeRegion> scanLists(const AreaCode& code) {
     }
   };
   for (int k = 1; k <= kStateCount; ++k) {
-    scan(AreaCodeTable.states[k - 1], {AreaCodeRegion::kState, k});
+    scan(kAreaCodeTable.states[k - 1], {AreaCodeRegion::kState, k});
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
-    scan(AreaCodeTable.provinces[k - 1], {AreaCodeRegion::kProvince, k});
+    scan(kAreaCodeTable.provinces[k - 1], {AreaCodeRegion::kProvince, k});
   }
   return found;
 }
 
-// The published table, written out again apart from AreaCodeTable so that a
+// The published table, written out again apart from kAreaCodeTable so that a
 // code mistyped there shows: each line a state's abbreviation or a
 // province's name, then its codes.
 constexpr char kPrintedTable[] = R"(AL 205 334
@@ -108,12 +108,12 @@ Prince Edward Island
 // The region of an abbreviation or a name, by the region tables.
 AreaCodeRegion regionNamed(const std::string& name) {
   for (int k = 1; k <= kStateCount; ++k) {
-    if (StateTable[k - 1].abbreviation == name) {
+    if (kStateTable[k - 1].abbreviation == name) {
       return {AreaCodeRegion::kState, k};
     }
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
-    if (ProvinceTable[k - 1].name == name) {
+    if (kProvinceTable[k - 1].name == name) {
       return {AreaCodeRegion::kProvince, k};
     }
   }
@@ -146,7 +146,7 @@ std::map<std::string, AreaCodeRegion> printedCodes() {
   return codes;
 }
 
-TEST(AreaCodeTable, HoldsThePrintedTable) {
+TEST(AreaCodeTableTest, HoldsThePrintedTable) {
   const std::map<std::string, AreaCodeRegion> printed = printedCodes();
   ASSERT_EQ(printed.size(), 143u);
 
@@ -174,22 +174,22 @@ TEST(AreaCodeTable, HoldsThePrintedTable) {
   EXPECT_EQ(tally.provinceCounters, expected.provinceCounters);
 }
 
-TEST(AreaCodeTable, RowsFollowTheRegionTables) {
+TEST(AreaCodeTableTest, RowsFollowTheRegionTables) {
   for (int k = 1; k <= kStateCount; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(AreaCodeTable.states[k - 1].region,
-              StateTable[k - 1].abbreviation);
-    EXPECT_FALSE(AreaCodeTable.states[k - 1].codes[0].empty());
+    EXPECT_EQ(kAreaCodeTable.states[k - 1].region,
+              kStateTable[k - 1].abbreviation);
+    EXPECT_FALSE(kAreaCodeTable.states[k - 1].codes[0].empty());
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(AreaCodeTable.provinces[k - 1].region, ProvinceTable[k - 1].name);
+    EXPECT_EQ(kAreaCodeTable.provinces[k - 1].region, kProvinceTable[k - 1].name);
     // Prince Edward Island alone has no code of its own.
-    EXPECT_EQ(AreaCodeTable.provinces[k - 1].codes[0].empty(), k == 10);
+    EXPECT_EQ(kAreaCodeTable.provinces[k - 1].codes[0].empty(), k == 10);
   }
 }
 
-TEST(AreaCodeTable, IndexAgreesWithTheListsForEveryByteTriple) {
+TEST(AreaCodeTableTest, IndexAgreesWithTheListsForEveryByteTriple) {
   // What the lists say for each digit triple "000" to "999".
   std::vector<AreaCodeRegion> byDigits;
   int listed = 0;
@@ -218,7 +218,7 @@ TEST(AreaCodeTable, IndexAgreesWithTheListsForEveryByteTriple) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(ClassifyAreaCode, AddsOneToTheListedRegionOnly) {
+TEST(ClassifyAreaCodeTest, AddsOneToTheListedRegionOnly) {
   struct Case {
     std::string_view code;
     AreaCodeRegion region;
@@ -269,7 +269,7 @@ TEST(ClassifyAreaCode, AddsOneToTheListedRegionOnly) {
   }
 }
 
-TEST(ClassifyAreaCode, EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
+TEST(ClassifyAreaCodeTest, EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
   Tally tally;
   int classified = 0;
   auto classifyAll = [&](const AreaCodeList& list) {
@@ -279,13 +279,13 @@ TEST(ClassifyAreaCode, EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
       ++classified;
     }
   };
-  for (const AreaCodeList& list : AreaCodeTable.states) classifyAll(list);
-  for (const AreaCodeList& list : AreaCodeTable.provinces) classifyAll(list);
+  for (const AreaCodeList& list : kAreaCodeTable.states) classifyAll(list);
+  for (const AreaCodeList& list : kAreaCodeTable.provinces) classifyAll(list);
   EXPECT_EQ(classified, 143);
 
   for (int k = 1; k <= kStateCount; ++k) {
     std::size_t codes = 0;
-    for (std::string_view code : AreaCodeTable.states[k - 1].codes) {
+    for (std::string_view code : kAreaCodeTable.states[k - 1].codes) {
       codes += !code.empty();
     }
     EXPECT_EQ(tally.stateCounters[k - 1], codes) << "state " << k;
@@ -295,7 +295,7 @@ TEST(ClassifyAreaCode, EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
   EXPECT_EQ(tally.provinceCounters[9], 0);  // Prince Edward Island
 }
 
-TEST(AreaCodeOf, FirstThreeBytesOfTheTelephoneField) {
+TEST(AreaCodeOfTest, FirstThreeBytesOfTheTelephoneField) {
   UserRecord record;
   for (std::size_t i = 0; i < kRecordSize; ++i) {
     record.bytes[i] = static_cast<std::uint8_t>('A' + i % 26);
