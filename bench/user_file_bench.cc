@@ -114,7 +114,8 @@ void BM_CountInParallel(benchmark::State& state) {
     Tally tally;
     UserFile userFile(disk);
     userFile.open(userFilePath(config));
-    countInParallel(userFile, threads, tally, [](std::uint64_t) {});
+    countInParallel(userFile, AreaCodeChoice::kListed, threads, tally,
+                    [](std::uint64_t) {});
     userFile.close();
     benchmark::DoNotOptimize(tally);
   }
@@ -140,7 +141,7 @@ void BM_CountingLoop(benchmark::State& state) {
   progress.showSteps(1);
   for (auto _ : state) {
     Tally tally;
-    countCallers(disk, config, progress, tally);
+    countCallers(disk, config, AreaCodeChoice::kListed, progress, tally);
     benchmark::DoNotOptimize(tally);
   }
   reportSize(state);

@@ -14,7 +14,8 @@
 #include "tally/user_file.h"
 
 FileIdentity countCallers(Disk& disk, const Config& config,
-                          ProgressScreen& progress, Tally& tally) {
+                          AreaCodeChoice codes, ProgressScreen& progress,
+                          Tally& tally) {
   UserFile userFile(disk);
   userFile.open(userFilePath(config));
   tally.recordCount = userFile.recordCount();
@@ -24,13 +25,14 @@ FileIdentity countCallers(Disk& disk, const Config& config,
   // A large file is counted in blocks, on several threads where there are
   // cores for them; a small one record by record, starting no thread.
   if (countedInBlocks(limit)) {
-    countInParallel(userFile, countingThreads(limit, usableCores()), tally,
+    countInParallel(userFile, codes, countingThreads(limit, usableCores()),
+                    tally,
                     [&](std::uint64_t n) { progress.showRecordNumber(n); });
   } else {
     for (std::uint64_t n = 1; n <= limit; ++n) {
       const UserRecord& record = userFile.read(n);
       progress.showRecordNumber(n);
-      classifyAreaCode(areaCodeOf(record), tally);
+      classifyRecord(record, codes, tally);
     }
   }
   userFile.close();
@@ -39,7 +41,7 @@ FileIdentity countCallers(Disk& disk, const Config& config,
 
 namespace {
 
-void runSteps(Disk& disk, Console& console) {
+void runSteps(Disk& disk, Console& console, AreaCodeChoice codes) {
   ProgressScreen progress(console);
   progress.showBanner();
   FileIdentity configFile;
@@ -47,7 +49,8 @@ void runSteps(Disk& disk, Console& console) {
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   progress.showSteps(1);
-  const FileIdentity userFile = countCallers(disk, config, progress, tally);
+  const FileIdentity userFile =
+      countCallers(disk, config, codes, progress, tally);
   const Figures figures = computeFigures(tally);
   progress.showSteps(2);
   writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount,
@@ -65,9 +68,10 @@ int reportFailure(Console& console, FailureReport& report,
 
 // What the library throws is reported as a failure too: caught here, the
 // run unwinds, so a new bulletin is removed again, as after any failure.
-int runOrvalmere(Disk& disk, Console& console, FailureReport& report) {
+int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
+                 AreaCodeChoice codes) {
   try {
-    runSteps(disk, console);
+    runSteps(disk, console, codes);
   } catch (const RunFailure& failure) {
     return reportFailure(console, report, failure);
   } catch (const std::bad_alloc&) {

@@ -183,7 +183,8 @@ TEST(AreaCodeTableTest, RowsFollowTheRegionTables) {
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(kAreaCodeTable.provinces[k - 1].region, kProvinceTable[k - 1].name);
+    EXPECT_EQ(kAreaCodeTable.provinces[k - 1].region,
+              kProvinceTable[k - 1].name);
     // Prince Edward Island alone has no code of its own.
     EXPECT_EQ(kAreaCodeTable.provinces[k - 1].codes[0].empty(), k == 10);
   }
@@ -269,7 +270,8 @@ TEST(ClassifyAreaCodeTest, AddsOneToTheListedRegionOnly) {
   }
 }
 
-TEST(ClassifyAreaCodeTest, EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
+TEST(ClassifyAreaCodeTest,
+     EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
   Tally tally;
   int classified = 0;
   auto classifyAll = [&](const AreaCodeList& list) {

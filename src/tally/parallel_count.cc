@@ -57,7 +57,8 @@ unsigned countingThreads(std::uint64_t records, unsigned cores) {
       std::max<std::uint64_t>(1, std::min(records / kRecordsPerThread, most)));
 }
 
-void countInParallel(UserFile& file, unsigned threads, Tally& tally,
+void countInParallel(UserFile& file, AreaCodeChoice codes, unsigned threads,
+                     Tally& tally,
                      const std::function<void(std::uint64_t)>& shown) {
   const std::uint64_t records = file.wholeRecordCount();
   if (records == 0) return;
@@ -84,7 +85,7 @@ void countInParallel(UserFile& file, unsigned threads, Tally& tally,
       return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      classifyAreaCode(areaCodeOf(into[i]), mine.tally);
+      classifyRecord(into[i], codes, mine.tally);
     }
     done.fetch_add(count, std::memory_order_relaxed);
     return true;

@@ -1,5 +1,5 @@
-// The board's user file: its 256-byte records, the telephone area code in
-// each, and reading them from USERS.DAT.
+// The board's user file: its 256-byte records, the telephone field and its
+// first three bytes in each, and reading them from USERS.DAT.
 #ifndef ORVALMERE_TALLY_USER_FILE_H_
 #define ORVALMERE_TALLY_USER_FILE_H_
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "failure/failure.h"
 
@@ -26,14 +27,19 @@ struct UserRecord {
   std::array<std::uint8_t, kRecordSize> bytes;
 };
 
+// The telephone field, its 13 bytes as they stand. Inline, as what reads
+// it runs once a record.
+inline std::string_view telephoneOf(const UserRecord& record) {
+  return {reinterpret_cast<const char*>(record.bytes.data()) + kTelephoneOffset,
+          kTelephoneLength};
+}
+
 // The first three bytes of the telephone field, as they stand.
 using AreaCode = std::array<char, 3>;
 
-// Runs once a record, so it is inline.
 inline AreaCode areaCodeOf(const UserRecord& record) {
-  const std::uint8_t* telephone = record.bytes.data() + kTelephoneOffset;
-  return {static_cast<char>(telephone[0]), static_cast<char>(telephone[1]),
-          static_cast<char>(telephone[2])};
+  const std::string_view telephone = telephoneOf(record);
+  return {telephone[0], telephone[1], telephone[2]};
 }
 
 // The board's user file: whole 256-byte records, counted once at opening.
