@@ -53,8 +53,3 @@ int typedAreaCode(std::string_view telephone) {
 AreaCodeRegion regionOfAreaCode(const AreaCode& code) {
   return regionOfSlot(areaCodeSlot(code));
 }
-
-AreaCodeRegion regionOfTelephone(std::string_view telephone,
-                                 AreaCodeChoice choice) {
-  return regionOfSlot(telephoneSlot(telephone, choice));
-}

@@ -103,8 +103,5 @@ struct AreaCodeRegion {
   int regionNumber;  // 1-based within its table; 0 for kNone
 };
 AreaCodeRegion regionOfAreaCode(const AreaCode& code);
-// The region of a telephone field (13 bytes) by the chosen table.
-AreaCodeRegion regionOfTelephone(std::string_view telephone,
-                                 AreaCodeChoice choice);
 
 #endif  // ORVALMERE_TALLY_AREA_CODES_H_
