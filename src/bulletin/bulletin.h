@@ -11,9 +11,6 @@
 class Disk;
 struct FileIdentity;
 
-// The contact telephone number shown in the footer.
-constexpr const char kContactTelephone[] = "(555) 555-0199";
-
 // Appends the bulletin's 22 lines to `out`; the grand total field is made
 // while the Total row is written, so a record count too wide stops the run.
 void composeBulletin(const RegionLabels& labels, const Figures& figures,

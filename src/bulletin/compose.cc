@@ -15,6 +15,9 @@ constexpr char kBottomRight = '\xD9';
 constexpr char kHorizontal = '\xC4';
 constexpr char kVertical = '\xB3';
 
+// The contact telephone number shown in the footer.
+constexpr char kContactTelephone[] = "(555) 555-0199";
+
 constexpr int kSmallBoxWidth = 10;
 constexpr int kWideBoxWidth = 28;
 
