@@ -1,8 +1,8 @@
 // What the operator reads, kept true to the program: every address the
 // program can report has its row in README.md and its entry in the manual
 // page, both name the same messages for it, the two lists of messages agree,
-// and the README's fix for LF line ends and the page's schedule examples
-// are the ones that work.
+// the README's fix for LF line ends and the page's schedule examples are the
+// ones that work, and both name the source of today's area codes.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,6 +19,7 @@
 #include "failure/sites.h"
 #include "platform/disk.h"
 #include "run/run.h"
+#include "tally/current_area_code_table.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
@@ -314,6 +315,18 @@ TEST(OperatorDocsTest, PageSchedulesAsTheExamples) {
     }
     EXPECT_GT(shown, 0) << example.file;
   }
+}
+
+// The library version and data the current table was written from, as the
+// table itself names them.
+TEST(OperatorDocsTest, ReadmeAndPageNameTheCurrentTablesSource) {
+  for (const char* doc : {"README.md", "doc/orvalmere.1"}) {
+    EXPECT_NE(source(doc).find(kCurrentAreaCodeSource), std::string::npos)
+        << doc << " does not name " << kCurrentAreaCodeSource;
+  }
+  const std::string count =
+      "Today's " + std::to_string(kCurrentCodeCount) + " codes";
+  EXPECT_NE(source("README.md").find(count), std::string::npos) << count;
 }
 
 }  // namespace
