@@ -41,7 +41,10 @@ constexpr char kConfig[] = "Board\r\nSysop\r\n\r\nSTATES\r\n";
 // Written again from the library where it is installed, the table must be
 // the committed one to the byte.
 TEST(AreaCodeChoiceTest, TheCurrentTableIsTheLibrarys) {
-#ifndef WRITE_AREA_CODES_BIN
+#if defined(WRITE_AREA_CODES_UNBUILT)
+  FAIL() << "libphonenumber is installed, but tools/write-area-codes was not "
+            "built: " WRITE_AREA_CODES_UNBUILT;
+#elif !defined(WRITE_AREA_CODES_BIN)
   GTEST_SKIP() << "no tools/write-area-codes: it is built where "
                   "libphonenumber-dev and libicu-dev are installed";
 #else
