@@ -157,6 +157,13 @@ TEST_F(BbsviewTest, ShowsTheBulletinInEachMode) {
   EXPECT_EQ(html.status, 0);
   EXPECT_EQ(html.out.substr(0, 15), "<!DOCTYPE html>");
   EXPECT_NE(html.out.find("<title>STATES.BBS</title>"), std::string::npos);
+
+  // A UTF-8 name reaches the title as UTF-8.
+  writeFile("\xc3\x89TATS.BBS", golden_bulletin::bytes());
+  html = bbsview({"--html", "\xc3\x89TATS.BBS"});
+  EXPECT_EQ(html.status, 0);
+  EXPECT_NE(html.out.find("<title>\xc3\x89TATS.BBS</title>"),
+            std::string::npos);
 }
 
 TEST_F(BbsviewTest, RefusesWithOneLine) {
@@ -187,6 +194,10 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
       {{"\xc0\x9b\xed\xa0\x80\xf8\x90\x80\x80\xc3\x7f\xe2\x82.BBS"},
        1,
        "bbsview: ?????????????.BBS: No such file or directory\n"},
+      // A right-to-left override and an isolate would reorder the line.
+      {{"\xe2\x80\xaeSBB.\xe2\x81\xa6x"},
+       1,
+       "bbsview: ???SBB.???x: No such file or directory\n"},
       {{}, 2, usage},
       {{"--text"}, 2, usage},
       {{"--bold", "STATES.BBS"}, 2, usage},

@@ -2,9 +2,17 @@
 
 namespace {
 
+// The bidirectional embeddings, overrides and isolates: shown, they reorder
+// what follows, so a name could pass for another or hide its end.
+bool isBidiControl(char32_t code) {
+  return (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
 // The bytes of the UTF-8 character at `at` if it is printable, else 0.
 // Printable is from U+0020 on, but DEL and the C1 controls U+0080-U+009F,
-// which a terminal obeys as it does ESC; no surrogate or overlong form.
+// which a terminal obeys as it does ESC, and the bidirectional controls; no
+// surrogate or overlong form.
 std::size_t printableLength(const std::string& name, std::size_t at) {
   const auto lead = static_cast<unsigned char>(name[at]);
   constexpr struct {
@@ -25,7 +33,8 @@ std::size_t printableLength(const std::string& name, std::size_t at) {
   }
   const bool printable = code >= 0x20 && !(code >= 0x7F && code <= 0x9F) &&
                          !(code >= 0xD800 && code <= 0xDFFF) &&
-                         code >= kForms[form].lowestCode && code <= 0x10FFFF;
+                         code >= kForms[form].lowestCode && code <= 0x10FFFF &&
+                         !isBidiControl(code);
   return printable ? length : 0;
 }
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "display/printable_name.h"
 #include "display/renderers.h"
 #include "screen/cp437.h"
 #include "screen/pc_colours.h"
@@ -46,6 +47,19 @@ void appendEscaped(std::string& out, char32_t c) {
   }
 }
 
+// A file name is UTF-8 as the page is: its characters stand, and what
+// starts no printable character is '?'.
+void appendTitle(std::string& out, const std::string& title) {
+  for (char c : printableName(title)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      appendEscaped(out, byte);
+    } else {
+      out += c;
+    }
+  }
+}
+
 void appendColourRule(std::string& out, const char* rule, int colour) {
   char text[48];
   std::snprintf(text, sizeof text, ".%c%d{%s:#%06x}\n", rule[0], colour, rule,
@@ -89,10 +103,7 @@ class HtmlRenderer : public Renderer {
   void begin() override {
     out_ += kHead;
     out_ += "<title>";
-    for (char c : title_) {
-      auto byte = static_cast<unsigned char>(c);
-      appendEscaped(out_, byte < 32 || byte == 127 ? '?' : byte);
-    }
+    appendTitle(out_, title_);
     out_ += "</title>\n<style>\n";
     out_ += kStyle;
     for (int colour = 0; colour < 16; ++colour) {

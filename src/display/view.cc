@@ -33,7 +33,7 @@ class AfterClears : public RowSink {
   long skip_;
 };
 
-bool parseAll(ByteSource& source, DisplayParser& parser, std::string& out,
+bool parseAll(DisplaySource& source, DisplayParser& parser, std::string& out,
               TextOutput& output, ViewResult* result) {
   std::string_view block;
   for (;;) {
@@ -57,7 +57,7 @@ bool parseAll(ByteSource& source, DisplayParser& parser, std::string& out,
 
 }  // namespace
 
-ViewResult viewDisplayFile(ByteSource& source, ViewMode mode,
+ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
                            std::string_view title, TextOutput& output) {
   ViewResult result = ViewResult::kShown;
   std::string out;

@@ -11,9 +11,9 @@
 
 // Where the file's bytes come from: a file or standard input in bbsview,
 // a string in tests.
-class ByteSource {
+class DisplaySource {
  public:
-  virtual ~ByteSource() = default;
+  virtual ~DisplaySource() = default;
   // The next block, empty at the end; false when reading fails.
   virtual bool next(std::string_view* block) = 0;
   // Back to the first byte; false when the source cannot go back.
@@ -34,7 +34,7 @@ enum class ViewResult { kShown, kReadFailed, kWriteFailed };
 
 // Renders the file from `source` to `output` in `mode`; `title` names the
 // web page.
-ViewResult viewDisplayFile(ByteSource& source, ViewMode mode,
+ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
                            std::string_view title, TextOutput& output);
 
 #endif  // ORVALMERE_DISPLAY_VIEW_H_

@@ -11,7 +11,7 @@
 
 namespace {
 
-class StringSource : public ByteSource {
+class StringSource : public DisplaySource {
  public:
   StringSource(std::string bytes, bool canRewind, std::size_t blockSize = 4096)
       : bytes_(std::move(bytes)),

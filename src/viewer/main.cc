@@ -30,7 +30,7 @@ constexpr char kHelp[] =
     "  -h, --help    shows this help\n"
     "  --version     shows the version\n";
 
-class FileSource : public ByteSource {
+class FileSource : public DisplaySource {
  public:
   explicit FileSource(BlockFileReader& file) : file_(file) {}
   bool next(std::string_view* block) override { return file_.next(block); }
