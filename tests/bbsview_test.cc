@@ -242,12 +242,13 @@ TEST_F(BbsviewTest, ADashReadsStandardInput) {
   EXPECT_EQ(directory.err, "bbsview: standard input: Is a directory\n");
 }
 
-// Colour and the width note, to a file and to terminals of 80 and 60
-// columns, by option and environment.
+// Colour and the width note, to a file and to terminals of 80 to 60
+// columns, by option and environment. The bulletin's rows are 72 columns
+// wide: on 72 nothing wraps.
 TEST_F(BbsviewTest, ColourOnlyWhereWantedAndANoteWhenNarrow) {
   writeFile("STATES.BBS", golden_bulletin::bytes());
   const std::string narrowNote =
-      "bbsview: 60 columns, the bulletin needs 80: rows will wrap\n";
+      "bbsview: 60 columns, the bulletin needs 72: rows will wrap\n";
   const struct {
     const char* name;
     int terminalColumns;  // 0: standard output is a file
@@ -267,6 +268,13 @@ TEST_F(BbsviewTest, ColourOnlyWhereWantedAndANoteWhenNarrow) {
       {"NO_COLOR", 80, {}, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, false, ""},
       {"TERM=dumb", 80, {}, {{"TERM", "dumb"}}, false, ""},
       {"never", 80, {"--color=never"}, {{"TERM", "xterm"}}, false, ""},
+      {"as wide as the widest row", 72, {}, {{"TERM", "xterm"}}, true, ""},
+      {"one column short",
+       71,
+       {},
+       {{"TERM", "xterm"}},
+       true,
+       "bbsview: 71 columns, the bulletin needs 72: rows will wrap\n"},
       {"narrow", 60, {}, {{"TERM", "xterm"}}, true, narrowNote},
       {"narrow text", 60, {"--text"}, {{"TERM", "xterm"}}, false, narrowNote},
       {"narrow page", 60, {"--html"}, {{"TERM", "xterm"}}, false, ""},
@@ -306,7 +314,7 @@ TEST_F(BbsviewTest, TheNarrowNoteFollowsTheScreen) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const std::string shown = terminal.received();
   const std::string note =
-      "bbsview: 60 columns, the bulletin needs 80: rows will wrap\r\n";
+      "bbsview: 60 columns, the bulletin needs 72: rows will wrap\r\n";
   ASSERT_GT(shown.size(), note.size());
   EXPECT_EQ(shown.substr(shown.size() - note.size()), note) << shown;
   EXPECT_EQ(shown.find(note), shown.size() - note.size());

@@ -1,5 +1,6 @@
 #include "display/view.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -17,20 +18,24 @@ class ClearCounter : public RowSink {
   long clears_ = 0;
 };
 
-// Passes on only the rows after the first `skip` clears.
+// Passes on only the rows after the first `skip` clears, and measures them.
 class AfterClears : public RowSink {
  public:
   AfterClears(RowSink& next, long skip) : next_(next), skip_(skip) {}
   void row(const DisplayRow& row) override {
-    if (skip_ == 0) next_.row(row);
+    if (skip_ > 0) return;
+    next_.row(row);
+    widest_ = std::max(widest_, row.width);
   }
   void clearScreen() override {
     if (skip_ > 0) --skip_;
   }
+  int widest() const { return widest_; }
 
  private:
   RowSink& next_;
   long skip_;
+  int widest_ = 0;
 };
 
 bool parseAll(DisplaySource& source, DisplayParser& parser, std::string& out,
@@ -58,7 +63,8 @@ bool parseAll(DisplaySource& source, DisplayParser& parser, std::string& out,
 }  // namespace
 
 ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
-                           std::string_view title, TextOutput& output) {
+                           std::string_view title, TextOutput& output,
+                           int* widestRow) {
   ViewResult result = ViewResult::kShown;
   std::string out;
   long skip = 0;
@@ -75,5 +81,6 @@ ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
   renderer->begin();
   if (!parseAll(source, parser, out, output, &result)) return result;
   renderer->end();
+  if (widestRow != nullptr) *widestRow = visible.widest();
   return output.write(out) ? ViewResult::kShown : ViewResult::kWriteFailed;
 }

@@ -33,8 +33,10 @@ class TextOutput {
 enum class ViewResult { kShown, kReadFailed, kWriteFailed };
 
 // Renders the file from `source` to `output` in `mode`; `title` names the
-// web page.
+// web page. `widestRow`, when given, learns how many columns the widest row
+// shown takes.
 ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
-                           std::string_view title, TextOutput& output);
+                           std::string_view title, TextOutput& output,
+                           int* widestRow = nullptr);
 
 #endif  // ORVALMERE_DISPLAY_VIEW_H_

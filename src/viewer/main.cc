@@ -8,7 +8,6 @@
 #include "display/view_options.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
-#include "screen/screen.h"
 
 namespace {
 
@@ -73,14 +72,14 @@ ViewMode shownMode(const ViewOptions& options) {
 // Rows wider than the terminal wrap; say so once, rather than leave the
 // reader to guess at a broken screen. Said after the screen, which would
 // scroll a note before it out of sight.
-void noteNarrowTerminal(ViewMode mode) {
+void noteNarrowTerminal(ViewMode mode, int widestRow) {
   if (mode == ViewMode::kHtml) return;
   const int columns = standardOutputColumns();
-  if (columns <= 0 || columns >= kScreenColumns) return;
+  if (columns <= 0 || columns >= widestRow) return;
   // Short enough to fit on the narrow terminal itself.
   writeStandardError("bbsview: " + std::to_string(columns) +
                      " columns, the bulletin needs " +
-                     std::to_string(kScreenColumns) + ": rows will wrap\n");
+                     std::to_string(widestRow) + ": rows will wrap\n");
 }
 
 }  // namespace
@@ -108,9 +107,10 @@ int main(int argc, char** argv) {
   const ViewMode mode = shownMode(*options);
   FileSource source(file);
   StandardOutput output;
-  switch (viewDisplayFile(source, mode, baseName(path), output)) {
+  int widestRow = 0;
+  switch (viewDisplayFile(source, mode, baseName(path), output, &widestRow)) {
     case ViewResult::kShown:
-      noteNarrowTerminal(mode);
+      noteNarrowTerminal(mode, widestRow);
       return 0;
     case ViewResult::kReadFailed:
       return fail(path, file.error());
