@@ -174,7 +174,8 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
     std::string err;
   };
   const std::string usage =
-      "usage: bbsview [--html | --text] [--color=auto|always|never] FILE\n";
+      "usage: bbsview [--html | --text | --json | --csv] "
+      "[--color=auto|always|never] FILE\n";
   const Case cases[] = {
       {{"NONE.BBS"}, 1, "bbsview: NONE.BBS: No such file or directory\n"},
       {{"--html", "GEN"}, 1, "bbsview: GEN: Is a directory\n"},
