@@ -84,7 +84,8 @@ std::string firstForeignTag(const std::string& page) {
       "/head",         "title",
       "/title",        "style",
       "/style",        "body",
-      "/body",         "pre",
+      "/body",         "div",
+      "/div",          "pre",
       "/pre",          "/span"};
   for (std::size_t at = 0; at < page.size();) {
     std::size_t open = page.find('<', at);
