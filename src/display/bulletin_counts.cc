@@ -3,68 +3,37 @@
 #include <array>
 #include <optional>
 
+#include "layout/bulletin_layout.h"
 #include "regions/region_tables.h"
 
 namespace {
 
-constexpr int kLineCount = 22;
-constexpr int kFirstGridLine = 4;
-constexpr int kGridRows = 17;
-constexpr std::size_t kProvinceLabelWidth = 22;
+// A province's label is as wide as the totals box's texts.
+constexpr std::size_t kProvinceLabelWidth = layout::kTotalText.size();
 // A count field's number, and the record count, are right-aligned in five
 // characters, then a blank.
 constexpr std::size_t kNumberWidth = 5;
 
-// Code page 437 bytes of the frame.
-constexpr char kFullBlock = '\xDB';
-constexpr char kUpperHalf = '\xDF';
-constexpr char kLowerHalf = '\xDC';
-constexpr char kTopLeft = '\xDA';
-constexpr char kTopRight = '\xBF';
-constexpr char kBottomLeft = '\xC0';
-constexpr char kBottomRight = '\xD9';
-constexpr char kHorizontal = '\xC4';
-constexpr char kVertical = '\xB3';
+using layout::Piece;
 
-std::string run(char byte, int count) {
-  return std::string(static_cast<std::size_t>(count), byte);
+// A piece of the layout as bytes.
+std::string made(void (*piece)(std::string&)) {
+  std::string bytes;
+  piece(bytes);
+  return bytes;
 }
 
-std::string leftEdge() {
-  return std::string("@X0F") + kFullBlock + "@X07" + kFullBlock + "@X11" +
-         kFullBlock;
+std::string made(void (*edge)(int, std::string&), int width) {
+  std::string bytes;
+  edge(width, bytes);
+  return bytes;
 }
 
-std::string rightEdge() {
-  return std::string("@X11") + kFullBlock + "@X07" + kFullBlock + "@X08" +
-         kFullBlock;
+std::string boxEdges(void (*edge)(int, std::string&)) {
+  std::string bytes;
+  layout::boxEdges(edge, bytes);
+  return bytes;
 }
-
-std::string top(int width) {
-  return "@X10" + std::string(1, kTopLeft) + run(kHorizontal, width) + "@X19" +
-         kTopRight;
-}
-
-std::string bottom(int width) {
-  return "@X10" + std::string(1, kBottomLeft) + "@X19" +
-         run(kHorizontal, width) + kBottomRight;
-}
-
-// A box row's left side and label colour, and what ends its count.
-const std::string kCellStart = std::string("@X10") + kVertical + "@X1B";
-const std::string kCellEnd = std::string("@X19") + kVertical;
-
-std::string boxEdges(std::string (*edge)(int)) {
-  return leftEdge() + edge(10) + edge(10) + edge(10) + edge(28) + rightEdge();
-}
-
-std::string titleBar() {
-  return std::string("@X0F") + kFullBlock + "@X7F" + run(kUpperHalf, 26) +
-         "@X71 Callers By State @X7F" + run(kUpperHalf, 26) + "@X08" +
-         kFullBlock;
-}
-
-std::string footerHalf() { return "@X78" + run(kLowerHalf, 12); }
 
 // A number right-aligned in `field`: blanks, then digits without a leading
 // zero. A count field's first character is the sign, a blank.
@@ -127,36 +96,10 @@ class Cursor {
 };
 
 bool takeCountField(Cursor& line, int* value, const std::string& what) {
-  return line.take("@X1E", what) &&
+  return line.take(layout::kCountColour, what) &&
          line.takeCount(kNumberWidth, true, value, what) &&
-         line.take(" " + kCellEnd, what);
+         line.take(" ", what) && line.take(layout::kCellEnd, what);
 }
-
-// What column 4 of a grid row holds, top to bottom.
-enum class Piece {
-  kProvince,
-  kFirstOfTwoRows,   // "Nova Scotia/", with the count of both
-  kSecondOfTwoRows,  // "Prince Edward Island", no count
-  kBoxBottom,
-  kBoxTop,
-  kUnitedStates,
-  kCanada,
-  kOtherCountries,
-  kRule,
-  kTotal,
-};
-
-constexpr Piece kColumnFour[kGridRows] = {
-    Piece::kProvince,       Piece::kProvince,
-    Piece::kProvince,       Piece::kProvince,
-    Piece::kProvince,       Piece::kProvince,
-    Piece::kProvince,       Piece::kProvince,
-    Piece::kFirstOfTwoRows, Piece::kSecondOfTwoRows,
-    Piece::kBoxBottom,      Piece::kBoxTop,
-    Piece::kUnitedStates,   Piece::kCanada,
-    Piece::kOtherCountries, Piece::kRule,
-    Piece::kTotal,
-};
 
 // A province's label: a blank, the name, and `after`, blanks to 22.
 std::string provinceLabel(int number, std::string_view after) {
@@ -203,7 +146,7 @@ bool readStateCell(Cursor& line, int column, Reading& reading) {
   const std::string where = " in column " + std::to_string(column);
   const std::string what = "a state's cell" + where;
   std::string_view label;
-  if (!line.take(kCellStart, what) || !line.takeSlot(4, &label, what)) {
+  if (!line.take(layout::kCellStart, what) || !line.takeSlot(4, &label, what)) {
     return false;
   }
   const int state = stateOf(label);
@@ -225,7 +168,7 @@ bool takeProvinceLabel(Cursor& line, std::string_view after, int* province,
                        Reading& reading) {
   const std::string what = "a province's label in column 4";
   std::string_view label;
-  if (!line.take(kCellStart, what) ||
+  if (!line.take(layout::kCellStart, what) ||
       !line.takeSlot(kProvinceLabelWidth, &label, what)) {
     return false;
   }
@@ -257,7 +200,8 @@ bool readProvince(Cursor& line, std::string_view after, Reading& reading) {
 bool readSecondOfTwo(Cursor& line, Reading& reading) {
   int province = 0;
   if (!takeProvinceLabel(line, "", &province, reading) ||
-      !line.take("      " + kCellEnd, "six blanks in the count column")) {
+      !line.take("      ", "six blanks in the count column") ||
+      !line.take(layout::kCellEnd, "six blanks in the count column")) {
     return false;
   }
   reading.provinces[reading.firstOfTwo - 1]->label +=
@@ -267,20 +211,17 @@ bool readSecondOfTwo(Cursor& line, Reading& reading) {
 
 bool readTotal(Cursor& line, std::string_view text, int* value) {
   const std::string what = "\"" + trimmed(text) + "\" and its count";
-  return line.take(kCellStart + std::string(text), what) &&
+  return line.take(layout::kCellStart, what) && line.take(text, what) &&
          takeCountField(line, value, what);
 }
 
 bool readGrandTotal(Cursor& line, int* value) {
   const std::string what = "\"Total\" and the record count";
-  return line.take(kCellStart + " Total                @X1E", what) &&
+  return line.take(layout::kCellStart, what) &&
+         line.take(layout::kTotalText, what) &&
+         line.take(layout::kCountColour, what) &&
          line.takeCount(kNumberWidth, false, value, what) &&
-         line.take(" " + kCellEnd, what);
-}
-
-std::string rule() {
-  return std::string("@X10") + kVertical + "@X1F " + run(kHorizontal, 26) +
-         " " + kCellEnd;
+         line.take(" ", what) && line.take(layout::kCellEnd, what);
 }
 
 bool readColumnFour(Cursor& line, Piece piece, Reading& reading) {
@@ -288,22 +229,25 @@ bool readColumnFour(Cursor& line, Piece piece, Reading& reading) {
   switch (piece) {
     case Piece::kProvince:
       return readProvince(line, "", reading);
-    case Piece::kFirstOfTwoRows:
+    case Piece::kNovaScotia:
       return readProvince(line, "/", reading);
-    case Piece::kSecondOfTwoRows:
+    case Piece::kPrinceEdwardIsland:
       return readSecondOfTwo(line, reading);
     case Piece::kBoxBottom:
-      return line.take(bottom(28), "the bottom of the provinces' box");
+      return line.take(made(layout::bottom, layout::kWideBoxWidth),
+                       "the bottom of the provinces' box");
     case Piece::kBoxTop:
-      return line.take(top(28), "the top of the totals' box");
+      return line.take(made(layout::top, layout::kWideBoxWidth),
+                       "the top of the totals' box");
     case Piece::kUnitedStates:
-      return readTotal(line, " United States        ", &totals.unitedStates);
+      return readTotal(line, layout::kUnitedStatesText, &totals.unitedStates);
     case Piece::kCanada:
-      return readTotal(line, " Canada               ", &totals.canada);
+      return readTotal(line, layout::kCanadaText, &totals.canada);
     case Piece::kOtherCountries:
-      return readTotal(line, " Other Countries      ", &totals.otherCountries);
+      return readTotal(line, layout::kOtherCountriesText,
+                       &totals.otherCountries);
     case Piece::kRule:
-      return line.take(rule(), "the rule above the total");
+      return line.take(made(layout::rule), "the rule above the total");
     case Piece::kTotal:
       break;
   }
@@ -311,12 +255,14 @@ bool readColumnFour(Cursor& line, Piece piece, Reading& reading) {
 }
 
 bool readGridRow(Cursor& line, int row, Reading& reading) {
-  if (!line.take(leftEdge(), "the left edge of the frame")) return false;
+  if (!line.take(made(layout::leftEdge), "the left edge of the frame"))
+    return false;
   for (int column = 1; column <= 3; ++column) {
     if (!readStateCell(line, column, reading)) return false;
   }
-  return readColumnFour(line, kColumnFour[row], reading) &&
-         line.take(rightEdge(), "the right edge of the frame") && line.atEnd();
+  return readColumnFour(line, layout::kGrid[row].piece, reading) &&
+         line.take(made(layout::rightEdge), "the right edge of the frame") &&
+         line.atEnd();
 }
 
 bool isTelephone(std::string_view text) {
@@ -331,30 +277,29 @@ bool isTelephone(std::string_view text) {
 bool readFooter(Cursor& line) {
   const std::string what = "the footer bar";
   std::string_view telephone;
-  return line.take(std::string("@X0F") + kFullBlock + footerHalf() +
-                       "@X70 Vormak v1.5 * Brambleworthy * ",
-                   what) &&
+  return line.take(made(layout::footerStart), what) &&
          line.takeSlot(14, &telephone, what) &&
          (isTelephone(telephone) || line.fail("a telephone number")) &&
-         line.take(" " + footerHalf() + "@X08" + kFullBlock, what) &&
-         line.atEnd();
+         line.take(made(layout::footerEnd), what) && line.atEnd();
 }
 
 bool readLine(Cursor& line, Reading& reading) {
   const int number = line.number();
-  if (number >= kFirstGridLine && number < kFirstGridLine + kGridRows) {
-    return readGridRow(line, number - kFirstGridLine, reading);
+  if (number >= layout::kFirstGridLine &&
+      number < layout::kFirstGridLine + layout::kGridRows) {
+    return readGridRow(line, number - layout::kFirstGridLine, reading);
   }
   switch (number) {
     case 1:
-      return line.take("@X0F@MOREOFF@@BREAKON@@CLS@", "the board's codes") &&
+      return line.take(layout::kBoardCodes, "the board's codes") &&
              line.atEnd();
     case 2:
-      return line.take(titleBar(), "the title bar") && line.atEnd();
+      return line.take(made(layout::titleBar), "the title bar") && line.atEnd();
     case 3:
-      return line.take(boxEdges(top), "the top of the boxes") && line.atEnd();
+      return line.take(boxEdges(layout::top), "the top of the boxes") &&
+             line.atEnd();
     case 21:
-      return line.take(boxEdges(bottom), "the bottom of the boxes") &&
+      return line.take(boxEdges(layout::bottom), "the bottom of the boxes") &&
              line.atEnd();
     default:
       return readFooter(line);
@@ -376,7 +321,7 @@ void collect(const Reading& reading, BulletinCounts* counts) {
 bool readBulletinCounts(std::string_view bytes, BulletinCounts* counts,
                         LayoutMismatch* mismatch) {
   Reading reading;
-  for (int number = 1; number <= kLineCount; ++number) {
+  for (int number = 1; number <= layout::kLines; ++number) {
     if (bytes.empty()) {
       Cursor(bytes, number, mismatch).fail("a line, not the end of the file");
       return false;
@@ -388,7 +333,7 @@ bool readBulletinCounts(std::string_view bytes, BulletinCounts* counts,
     bytes.remove_prefix(end + 2);
   }
   if (!bytes.empty()) {
-    Cursor(bytes, kLineCount + 1, mismatch).fail("the end of the file");
+    Cursor(bytes, layout::kLines + 1, mismatch).fail("the end of the file");
     return false;
   }
   collect(reading, counts);
