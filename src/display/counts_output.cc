@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "display/printable_name.h"
+
 namespace {
 
 // Days since 1970-01-01 as a civil date (the proleptic Gregorian calendar).
@@ -18,27 +20,6 @@ void civilDate(long long days, long long* year, int* month, int* day) {
   *month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3
                                                 : monthFromMarch - 9);
   *year = yearOfEra + era * 400 + (*month <= 2 ? 1 : 0);
-}
-
-// The length of the well-formed UTF-8 character at `at`, or 0.
-std::size_t utf8Length(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead < 0xE0) length = 2;
-  if (lead >= 0xE0 && lead < 0xF0) length = 3;
-  if (lead >= 0xF0 && lead < 0xF5) length = 4;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
-  }
-  // No overlong form, no surrogate, nothing past U+10FFFF.
-  const auto second = static_cast<unsigned char>(text[at + 1]);
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
-    return 0;
-  }
-  return length;
 }
 
 void appendEscape(std::string& out, unsigned code) {
@@ -112,20 +93,21 @@ std::string isoUtc(long long seconds) {
 std::string jsonString(std::string_view text) {
   std::string out = "\"";
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = utf8Length(text, at);
+    char32_t code = 0;
+    const std::size_t length = utf8Character(text, at, &code);
     if (length == 0) {
       out += "\\ufffd";
       ++at;
       continue;
     }
-    const std::string_view character = text.substr(at, length);
     if (length == 1) {
-      appendAscii(out, character[0]);
-    } else if (character == "\u2028" || character == "\u2029") {
-      // Line ends to a script, though not to JSON.
-      appendEscape(out, character == "\u2028" ? 0x2028 : 0x2029);
+      appendAscii(out, text[at]);
+    } else if (isTerminalControl(code) || code == 0x2028 || code == 0x2029) {
+      // Escaped, so that the JSON shown on a terminal is what it says;
+      // U+2028 and U+2029 end a line to a script, though not to JSON.
+      appendEscape(out, static_cast<unsigned>(code));
     } else {
-      out += character;
+      out.append(text.substr(at, length));
     }
     at += length;
   }

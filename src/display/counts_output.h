@@ -13,8 +13,9 @@
 std::string isoUtc(long long seconds);
 
 // `text` as a JSON string, quotes included: bytes that start no UTF-8
-// character become U+FFFD, controls and the characters that end a string
-// or a script element in a page are escaped.
+// character become U+FFFD; what a terminal would obey (C0 and C1 controls,
+// the bidirectional controls) and the characters that end a string or a
+// script element in a page are escaped.
 std::string jsonString(std::string_view text);
 
 // `file` and `written` are null in the JSON when not given.

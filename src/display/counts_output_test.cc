@@ -40,6 +40,16 @@ TEST(CountsOutputTest, JsonStringEscapes) {
        "\"\xc3\x89tats \xe2\x82\xac\xf0\x9f\x93\x9e\""},
       {"line and paragraph separators", "\xe2\x80\xa8\xe2\x80\xa9",
        "\"\\u2028\\u2029\""},
+      // Shown on a terminal, these would act rather than stand.
+      {"C1 controls in UTF-8",
+       "\xc2\x9b"
+       "2J\xc2\x85",
+       "\"\\u009b2J\\u0085\""},
+      {"bidirectional controls, at each end of both ranges",
+       "\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9",
+       "\"\\u202a\\u202e\\u2066\\u2069\""},
+      {"their neighbours stand", "\xc2\xa0\xe2\x80\xaf\xe2\x81\xaa",
+       "\"\xc2\xa0\xe2\x80\xaf\xe2\x81\xaa\""},
       {"bytes that start no character",
        "\xc9t\xc3\xe0\x80\x80\xed\xa0\x80\xf4\x90\x80\x80",
        "\"\\ufffdt\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd"
