@@ -3,7 +3,9 @@
 // number), and leaves every file as it was: the new bulletin is removed,
 // the earlier one stands. In a terminal, the colours and the
 // terminal's settings are put back. The built program is stopped at a
-// chosen system call by strace, which delivers the signal there.
+// chosen system call by strace, which delivers the signal there; a real
+// stack overflow comes from a library loaded into the program. Ctrl-Z at
+// the key wait only stops the run, with the terminal as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,8 +37,8 @@ struct Interrupt {
   std::string number() const { return std::to_string(signal); }
 };
 
-// The faults' own signals too (SIGSEGV to SIGSTKFLT): sent, as from kill,
-// they take the same way out as a real fault does.
+// The faults' own signals too (SIGSEGV to SIGSTKFLT), sent here as by kill;
+// a real fault, a stack overflow, is further below.
 const Interrupt kInterrupts[] = {
     {SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},   {SIGHUP, "SIGHUP"},
     {SIGQUIT, "SIGQUIT"},     {SIGUSR1, "SIGUSR1"},   {SIGUSR2, "SIGUSR2"},
