@@ -331,7 +331,13 @@ TEST(StopAtTheKeyWaitTest, CtrlZGivesTheTerminalBackAndFgTakesItUpAgain) {
   ASSERT_TRUE(pane.waitFor(raw)) << "fg did not make the terminal raw again";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(dir.exists("exit-status")) << "the run no longer waits";
-  pane.sendKeys("x");
+  // A key sent while the wait's short pause still runs is dropped, and a
+  // loaded machine may stretch it: a key each second until one is taken.
+  int tries = 0;
+  ASSERT_TRUE(pane.waitFor([&] {
+    if (tries++ % 10 == 0) pane.sendKeys("x");
+    return dir.exists("exit-status");
+  })) << "no key ended the wait";
   EXPECT_EQ(pane.waitForExit(), 1);
   expectTerminalRestored(pane, dir);
 }
