@@ -232,9 +232,14 @@ void installInterruptHandlers() {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = onInterrupt;
   action.sa_flags = SA_ONSTACK;
-  action.sa_mask = endingSignals();
+  const sigset_t ending = endingSignals();
+  action.sa_mask = ending;
+  // A stop or continue meanwhile would make the terminal raw again after
+  // the handler put it back.
+  sigaddset(&action.sa_mask, SIGTSTP);
+  sigaddset(&action.sa_mask, SIGCONT);
   for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&action.sa_mask, signal) != 1) continue;
+    if (sigismember(&ending, signal) != 1) continue;
     // Only a signal at its default is taken over. One that whoever started
     // the run ignores (nohup, a background job of a script) is not meant to
     // stop the run; one that a runtime already handles (a sanitizer's crash
