@@ -156,6 +156,21 @@ void expectTerminalRestored(TmuxPane& pane, const TempDir& dir) {
   EXPECT_TRUE(found);
 }
 
+// A run on the sample board in a terminal that `signal` ended, once the
+// banner had been painted in colour: its status, the terminal as it was
+// found, and the board as it was before the run.
+void expectEndedInTerminal(TmuxPane& pane, const TempDir& dir,
+                           const Snapshot& before, int signal) {
+  EXPECT_EQ(pane.waitForExit(), 128 + signal);
+  expectTerminalRestored(pane, dir);
+  EXPECT_NE(pane.text().find("Orvalmere v1.5"), std::string::npos)
+      << pane.text();
+  const Snapshot after =
+      Snapshot::of(dir.path())
+          .without({"run.sh", "stty-before", "stty-after", "exit-status"});
+  EXPECT_TRUE(after == before) << before.differences(after);
+}
+
 // Whether `stty -a` output has the flag set ("echo"), not cleared ("-echo").
 bool settingOn(const std::string& settings, const std::string& flag) {
   std::istringstream words(settings);
@@ -229,15 +244,7 @@ TEST_F(InterruptionTest, InATerminalTheColoursAndSettingsAreRestored) {
         settingsScript(quoted(tracedCommand(
             scratch / "trace", {"-e", injection(kStopPoints[0], interrupt)}))));
     ASSERT_TRUE(pane.started());
-    EXPECT_EQ(pane.waitForExit(), 128 + interrupt.signal);
-    expectTerminalRestored(pane, dir);
-    // The banner had been painted, in colour, when the signal came.
-    EXPECT_NE(pane.text().find("Orvalmere v1.5"), std::string::npos)
-        << pane.text();
-    const Snapshot after =
-        Snapshot::of(dir.path())
-            .without({"run.sh", "stty-before", "stty-after", "exit-status"});
-    EXPECT_TRUE(after == before) << before.differences(after);
+    expectEndedInTerminal(pane, dir, before, interrupt.signal);
   }
 }
 
@@ -294,15 +301,7 @@ TEST(StackOverflowTest, InATerminalTheColoursAndSettingsAreRestored) {
                                             ORVALMERE_OVERFLOW_PRELOAD}) +
                                     ")"));
   ASSERT_TRUE(pane.started());
-  EXPECT_EQ(pane.waitForExit(), 128 + SIGSEGV);
-  expectTerminalRestored(pane, dir);
-  // The banner had been painted, in colour, when the stack ran out.
-  EXPECT_NE(pane.text().find("Orvalmere v1.5"), std::string::npos)
-      << pane.text();
-  const Snapshot after =
-      Snapshot::of(dir.path())
-          .without({"run.sh", "stty-before", "stty-after", "exit-status"});
-  EXPECT_TRUE(after == before) << before.differences(after);
+  expectEndedInTerminal(pane, dir, before, SIGSEGV);
 }
 
 // Ctrl-Z at the key wait stops the run as any job, and the shell that takes
