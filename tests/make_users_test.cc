@@ -13,7 +13,7 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-class MakeUsers : public ::testing::Test {
+class MakeUsersTest : public ::testing::Test {
  protected:
   // The exit status of make-users run with the given arguments; what it
   // says on standard error is kept in err_.
@@ -35,7 +35,7 @@ class MakeUsers : public ::testing::Test {
   std::string err_;
 };
 
-TEST_F(MakeUsers, WholeRecordsTheSameForASeed) {
+TEST_F(MakeUsersTest, WholeRecordsTheSameForASeed) {
   const std::string a = make("a.dat", {"1000", "7"});
   EXPECT_EQ(a.size(), 1000 * kRecordSize);
   EXPECT_EQ(make("b.dat", {"1000", "7"}), a);
@@ -45,7 +45,7 @@ TEST_F(MakeUsers, WholeRecordsTheSameForASeed) {
   EXPECT_EQ(make("e.dat", {"20000", "7"}).substr(0, a.size()), a);
 }
 
-TEST_F(MakeUsers, MostlyListedCodesWithEveryOtherKindPresent) {
+TEST_F(MakeUsersTest, MostlyListedCodesWithEveryOtherKindPresent) {
   const std::string file = make("users.dat", {"4000", "3"});
   ASSERT_EQ(file.size(), 4000 * kRecordSize);
   int listed = 0, unlistedDigits = 0, blank = 0, zero = 0, other = 0;
@@ -79,7 +79,7 @@ TEST_F(MakeUsers, MostlyListedCodesWithEveryOtherKindPresent) {
   EXPECT_GT(other, 50);
 }
 
-TEST_F(MakeUsers, RefusesBadArguments) {
+TEST_F(MakeUsersTest, RefusesBadArguments) {
   const std::string path = dir_ / "x.dat";
   const std::string usage = "usage: make-users [--force] FILE N [SEED]\n";
   const struct {
@@ -107,7 +107,7 @@ TEST_F(MakeUsers, RefusesBadArguments) {
   }
 }
 
-TEST_F(MakeUsers, ReplacesAFileOnlyWithForce) {
+TEST_F(MakeUsersTest, ReplacesAFileOnlyWithForce) {
   const std::string path = dir_ / "USERS.DAT";
   dir_.write("USERS.DAT", "the board's own callers");
   EXPECT_EQ(run({path, "10", "1"}), 1);

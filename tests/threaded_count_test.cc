@@ -15,6 +15,7 @@
 
 #include "bulletin/bulletin.h"
 #include "figures/figures.h"
+#include "figures/labels.h"
 #include "platform/disk.h"
 #include "platform/threads.h"
 #include "tally/area_codes.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "figures/figures.h"
+#include "figures/labels.h"
 
 class Disk;
 struct FileIdentity;

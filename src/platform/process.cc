@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 namespace {
 
 std::atomic<const char*> removePath{nullptr};
@@ -36,18 +38,6 @@ sigset_t endingSignals() {
     sigaddset(&set, signal);
   }
   return set;
-}
-
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
 }
 
 // Only async-signal-safe calls from here on.

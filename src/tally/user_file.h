@@ -64,8 +64,6 @@ class UserFile {
     if (n - 1 - blockFirst_ >= blockCount_) fill(n - 1);
     return block_->records[n - 1 - blockFirst_];
   }
-  // Fills `record` with record n.
-  void read(std::uint64_t n, UserRecord& record) { record = read(n); }
   // Copies `count` records from the one of 0-based index `first` into `out`,
   // and hands a refusal back instead of raising it. Several threads may
   // read at once, each into a buffer of its own.

@@ -51,10 +51,8 @@ TEST(UserFileTest, HandsOutEveryRecordReadInBlocks) {
         << "record " << n;
   }
   EXPECT_EQ(disk.callsOf(FaultyDisk::Call::kReadAt), 3);
-  // Going back is a fresh read of that block; the copying form agrees.
-  UserRecord copy;
-  file.read(kBlock, copy);
-  EXPECT_EQ(recordText(copy),
+  // Going back is a fresh read of that block.
+  EXPECT_EQ(recordText(file.read(kBlock)),
             bytes.substr((kBlock - 1) * kRecordSize, kRecordSize));
   EXPECT_EQ(disk.callsOf(FaultyDisk::Call::kReadAt), 4);
   file.close();

@@ -1,5 +1,7 @@
 // The driver over a real board: the order in which it uses the three files,
 // and what a failure at each step leaves on the console and on the disk.
+#include "run/run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "failure/failure.h"
 #include "platform/disk.h"
 #include "run/report.h"
-#include "run/run.h"
 #include "tally/user_file.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
@@ -194,7 +195,7 @@ void expectFiles(const TempDir& dir, const Snapshot& before,
 
 }  // namespace
 
-TEST(DriverTest, UsesOneFileAtATimeInTheirOrder) {
+TEST(RunTest, UsesOneFileAtATimeInTheirOrder) {
   TempDir dir;
   makeBoard(dir, kExactNames);
   const DriverRun run = runDriver(dir);
@@ -230,7 +231,7 @@ TEST(DriverTest, UsesOneFileAtATimeInTheirOrder) {
 
 // What a failure at each step leaves: the console as the run left it, the
 // board's files, and the exit status.
-TEST(DriverTest, EachStepThatFailsLeavesWhatItShould) {
+TEST(RunTest, EachStepThatFailsLeavesWhatItShould) {
   // Two read blocks: the first whole, the second a part.
   const int kBlock = static_cast<int>(UserFile::kBlockRecords);
   const int kTwoBlocks = kBlock + kBlock / 4;

@@ -1,13 +1,15 @@
+#include "run/run.h"
+
 #include <new>
 
 #include "bulletin/bulletin.h"
 #include "console/console.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
+#include "figures/labels.h"
 #include "platform/disk.h"
 #include "platform/threads.h"
 #include "run/report.h"
-#include "run/run.h"
 #include "tally/area_codes.h"
 #include "tally/parallel_count.h"
 #include "tally/tally.h"
