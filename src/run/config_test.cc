@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "failure/failure.h"
 #include "platform/disk.h"
@@ -39,59 +40,46 @@ TEST(ConfigTest, ReadsTheFirstFourLinesAsTheyStand) {
   EXPECT_EQ(config.line4, "D:\\GEN\\STATES");
 }
 
+// What VORMAK.CFG is, when it is no configuration of four lines. What is
+// not a regular file would hang the run: a FIFO blocks at opening,
+// /dev/zero never ends a line.
 TEST(ConfigTest, Failures) {
+  using Make = bool (*)(const std::string& path);
   const struct {
     const char* name;
-    std::string contents;  // empty: no file
+    const char* contents;  // nullptr: made by `make`, or no file at all
+    Make make;
     FailureCode code;
   } kCases[] = {
-      {"missing", "", FailureCode::kFileNotFound},
-      {"three lines", "a\r\nb\r\nc\r\n", FailureCode::kInputPastEndOfFile},
-      {"line feeds only", "a\nb\nc\nd\n", FailureCode::kInputPastEndOfFile},
-      {"byte 26 in line 2", "a\r\nb\x1a\r\nc\r\nd\r\n",
+      {"missing", nullptr, nullptr, FailureCode::kFileNotFound},
+      {"empty", "", nullptr, FailureCode::kInputPastEndOfFile},
+      {"three lines", "a\r\nb\r\nc\r\n", nullptr,
        FailureCode::kInputPastEndOfFile},
+      {"line feeds only", "a\nb\nc\nd\n", nullptr,
+       FailureCode::kInputPastEndOfFile},
+      {"byte 26 in line 2", "a\r\nb\x1a\r\nc\r\nd\r\n", nullptr,
+       FailureCode::kInputPastEndOfFile},
+      {"a directory", nullptr,
+       [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; },
+       FailureCode::kPathFileAccessError},
+      {"FIFO", nullptr,
+       [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; },
+       FailureCode::kPathFileAccessError},
+      {"link to /dev/zero", nullptr,
+       [](const std::string& path) {
+         return symlink("/dev/zero", path.c_str()) == 0;
+       },
+       FailureCode::kPathFileAccessError},
   };
   for (const auto& c : kCases) {
     TempDir dir;
-    if (!c.contents.empty()) dir.write("VORMAK.CFG", c.contents);
+    if (c.contents) dir.write("VORMAK.CFG", c.contents);
+    if (c.make) {
+      ASSERT_TRUE(c.make(dir / "VORMAK.CFG")) << c.name;
+    }
     InDirectory here(dir.path());
     PosixDisk disk;
     EXPECT_EQ(readConfigFailure(disk), c.code) << c.name;
-  }
-}
-
-TEST(ConfigTest, EmptyFileAndDirectory) {
-  TempDir dir;
-  InDirectory here(dir.path());
-  PosixDisk disk;
-  dir.write("VORMAK.CFG", "");
-  EXPECT_EQ(readConfigFailure(disk), FailureCode::kInputPastEndOfFile);
-  unlink((dir / "VORMAK.CFG").c_str());
-  dir.makeDirectory("VORMAK.CFG");
-  EXPECT_EQ(readConfigFailure(disk), FailureCode::kPathFileAccessError);
-}
-
-// What is not a regular file would hang the run: a FIFO blocks at opening,
-// /dev/zero never ends a line.
-TEST(ConfigTest, RefusesWhatIsNotARegularFile) {
-  const struct {
-    const char* name;
-    bool (*make)(const std::string& path);
-  } kCases[] = {
-      {"FIFO",
-       [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }},
-      {"link to /dev/zero",
-       [](const std::string& path) {
-         return symlink("/dev/zero", path.c_str()) == 0;
-       }},
-  };
-  for (const auto& c : kCases) {
-    TempDir dir;
-    ASSERT_TRUE(c.make(dir / "VORMAK.CFG")) << c.name;
-    InDirectory here(dir.path());
-    PosixDisk disk;
-    EXPECT_EQ(readConfigFailure(disk), FailureCode::kPathFileAccessError)
-        << c.name;
   }
 }
 
