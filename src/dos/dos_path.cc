@@ -74,7 +74,8 @@ std::string join(const std::string& base, std::string_view name) {
 }
 
 // The entry of `dir` that `part` names: the exact name, else one that
-// differs only in case (the first in byte order), else the name as written.
+// differs only in case (the first in byte order), else the name MS-DOS
+// would make.
 // A directory that cannot be listed is a refusal: taking the name as written
 // then could miss the file that is there, or make a second one beside it.
 Refusal matchName(Disk& disk, const std::string& dir, std::string_view part,
@@ -83,11 +84,13 @@ Refusal matchName(Disk& disk, const std::string& dir, std::string_view part,
   if (part == "." || part == "..") return std::nullopt;
   FileStatus status;
   if (disk.linkStatus(join(dir, part), &status) == 0) return std::nullopt;
+  *name = newDosName(part);
   std::vector<std::string> names;
-  if (int err = disk.listDirectory(dir.empty() ? "." : dir, &names)) {
+  const std::string listed = dir.empty() ? "." : dir;
+  if (int err = disk.listDirectory(listed, &names)) {
     // Not there at all: the lookup that follows says which part is missing.
     if (err == -ENOENT || err == -ENOTDIR) return std::nullopt;
-    return refusalFor(-err);
+    return refusalAt(listed, -err);
   }
   const std::string* best = nullptr;
   for (const std::string& entry : names) {
@@ -132,7 +135,44 @@ std::vector<std::string_view> withinDrive(
   return kept;
 }
 
+bool isBlank(char c) { return c == ' '; }
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && isBlank(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
 }  // namespace
+
+std::string withoutPadding(std::string_view name) {
+  if (name == "." || name == "..") return std::string(name);
+  const std::size_t dot = name.find('.');
+  const std::string_view base = withoutTrailingBlanks(name.substr(0, dot));
+  if (base.empty()) return std::string(name);
+  if (dot == std::string_view::npos) return std::string(base);
+  return std::string(base) + "." +
+         std::string(withoutTrailingBlanks(name.substr(dot + 1)));
+}
+
+// The drive is no name: "C: .X" keeps the blank of " .X".
+std::string dosPathWithoutPadding(std::string_view path) {
+  std::string held(path.substr(0, hasDrive(path) ? 2 : 0));
+  std::size_t start = held.size();
+  for (std::size_t i = start; i <= path.size(); ++i) {
+    if (i < path.size() && !isSeparator(path[i])) continue;
+    held += withoutPadding(path.substr(start, i - start));
+    if (i < path.size()) held += path[i];
+    start = i + 1;
+  }
+  return held;
+}
+
+std::string newDosName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = foldCase(c);
+  return upper;
+}
 
 bool isValidDosFileName(std::string_view path) {
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -145,9 +185,14 @@ bool isValidDosFileName(std::string_view path) {
   return true;
 }
 
-Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
+Refusal resolveDosPath(Disk& disk, std::string_view asWritten,
                        std::string* hostPath) {
-  if (!isValidDosFileName(dosPath)) return FailureCode::kBadFileName;
+  const std::string held = dosPathWithoutPadding(asWritten);
+  const std::string_view dosPath = held;
+  if (!isValidDosFileName(dosPath)) {
+    return Refused(FailureCode::kBadFileName,
+                   {"", std::string(asWritten) + ": not a name MS-DOS allows"});
+  }
   std::string_view rest = dosPath;
   std::string base;
   const bool absolute = [&] {
@@ -157,8 +202,10 @@ Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
   }();
   if (hasDrive(dosPath)) {
     if (!findDriveRoot(disk, dosPath[0], &base)) {
-      return absolute ? FailureCode::kPathNotFound
-                      : FailureCode::kDeviceUnavailable;
+      const char lower = static_cast<char>(foldCase(dosPath[0]) - 'A' + 'a');
+      return refusalAt(absolute ? FailureCode::kPathNotFound
+                                : FailureCode::kDeviceUnavailable,
+                       std::string("dosdevices/") + lower + ":", ENOENT);
     }
     rest = dosPath.substr(2);
   } else if (absolute) {
@@ -174,11 +221,13 @@ Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
     std::string directory = join(base, name);
     FileStatus status;
     int err = disk.pathStatus(directory, &status);
-    if (err == -ENOENT || err == -ENOTDIR ||
-        (err == 0 && !status.isDirectory)) {
-      return FailureCode::kPathNotFound;
+    if (err == -ENOENT || err == -ENOTDIR) {
+      return refusalAt(FailureCode::kPathNotFound, directory, -err);
     }
-    if (err != 0) return refusalFor(-err);
+    if (err == 0 && !status.isDirectory) {
+      return refusalAt(FailureCode::kPathNotFound, directory, ENOTDIR);
+    }
+    if (err != 0) return refusalAt(directory, -err);
     base = directory;
   }
   if (parts.empty()) {

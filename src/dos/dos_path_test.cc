@@ -58,6 +58,50 @@ TEST(DosPathTest, FileNameRules) {
   }
 }
 
+// Blanks at the end of a name or of an extension are the padding of its
+// 8 + 3 field; any other blank is part of the name.
+TEST(DosPathTest, NamesWithoutTheirPadding) {
+  const struct {
+    const char* name;
+    const char* held;
+  } kCases[] = {
+      {"STATES", "STATES"},
+      {"STATES ", "STATES"},
+      {"STATES   .BBS", "STATES.BBS"},
+      {"STATES.BBS  ", "STATES.BBS"},
+      {"STATES .BB ", "STATES.BB"},
+      {"USERS.DAT ", "USERS.DAT"},
+      {"MY BBS ", "MY BBS"},   // a blank inside stays
+      {" STATES", " STATES"},  // and so does one in front
+      {"STATES. BBS", "STATES. BBS"},
+      {"NAME. ", "NAME."},
+      {"   ", "   "},  // nothing but blanks: as written
+      {"   .BBS", "   .BBS"},
+      {".", "."},
+      {"..", ".."},
+      {"", ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(withoutPadding(c.name), c.held) << '"' << c.name << '"';
+  }
+  EXPECT_EQ(dosPathWithoutPadding("C:\\BBS \\GEN  /STATES .BBS"),
+            "C:\\BBS\\GEN/STATES.BBS");
+  EXPECT_EQ(dosPathWithoutPadding("D:\\BBS\\ USERS.DAT"),
+            "D:\\BBS\\ USERS.DAT");
+  EXPECT_EQ(dosPathWithoutPadding("\\A \\"), "\\A\\");
+  EXPECT_EQ(dosPathWithoutPadding("C:STATES .BBS"), "C:STATES.BBS");
+  EXPECT_EQ(dosPathWithoutPadding("C: .BBS"), "C: .BBS");  // no name there
+}
+
+TEST(DosPathTest, NewNamesAreUpperCase) {
+  EXPECT_EQ(newDosName("states.bbs"), "STATES.BBS");
+  EXPECT_EQ(newDosName("Gen 2"), "GEN 2");
+  EXPECT_EQ(newDosName("\x81"
+                       "ber.dat"),
+            "\x81"
+            "BER.DAT");  // ASCII only
+}
+
 class DosPathResolveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,6 +153,28 @@ TEST_F(DosPathResolveTest, ResolvesDrivesCaseAndSeparators) {
   }
 }
 
+// The padding goes before the path is mapped, in directories and names
+// alike; a name that matches nothing is made in upper case, one that
+// exists is found whatever its case.
+TEST_F(DosPathResolveTest, PaddingDroppedAndNewNamesInUpperCase) {
+  const struct {
+    const char* dosPath;
+    std::string host;
+  } kCases[] = {
+      {"Board \\Users.Dat ", "Board/Users.Dat"},
+      {"BOARD\\USERS .DAT", "Board/Users.Dat"},
+      {"board\\gen  \\states .bbs", "Board/Gen/STATES.BBS"},
+      {"board\\gen\\states.bbs", "Board/Gen/STATES.BBS"},
+      {"d:\\bbs \\new file.bbs", "dosdevices/d:/BBS/NEW FILE.BBS"},
+      {"Board\\ Users.Dat", "Board/ USERS.DAT"},  // a leading blank stays
+  };
+  for (const auto& c : kCases) {
+    Refusal refusal;
+    EXPECT_EQ(resolve(c.dosPath, &refusal), c.host) << c.dosPath;
+    EXPECT_FALSE(refusal) << c.dosPath;
+  }
+}
+
 TEST_F(DosPathResolveTest, ExactMatchWinsOverFoldedOne) {
   dir_.write("Board/USERS.DAT", "");
   Refusal refusal;
@@ -140,21 +206,26 @@ TEST_F(DosPathResolveTest, Refusals) {
   const struct {
     const char* dosPath;
     FailureCode code;
+    const char* path;  // the host path named, "" for none
   } kCases[] = {
-      {"NOPE\\USERS.DAT", FailureCode::kPathNotFound},
-      {"Board\\Users.Dat\\X", FailureCode::kPathNotFound},  // a file, not a dir
-      {"D:\\NOPE\\USERS.DAT", FailureCode::kPathNotFound},
-      {"Q:USERS.DAT", FailureCode::kDeviceUnavailable},
-      {"Q:BBS\\USERS.DAT", FailureCode::kDeviceUnavailable},
-      {"Q:\\BBS\\USERS.DAT", FailureCode::kPathNotFound},
+      {"NOPE\\USERS.DAT", FailureCode::kPathNotFound, "NOPE"},
+      // a file, not a directory
+      {"Board\\Users.Dat\\X", FailureCode::kPathNotFound, "Board/Users.Dat"},
+      {"D:\\NOPE\\USERS.DAT", FailureCode::kPathNotFound, "dosdevices/d:/NOPE"},
+      {"Q:USERS.DAT", FailureCode::kDeviceUnavailable, "dosdevices/q:"},
+      {"Q:BBS\\USERS.DAT", FailureCode::kDeviceUnavailable, "dosdevices/q:"},
+      {"Q:\\BBS\\USERS.DAT", FailureCode::kPathNotFound, "dosdevices/q:"},
       // Board is beside the drive's directory, not on the drive.
-      {"D:\\..\\BOARD\\USERS.DAT", FailureCode::kPathNotFound},
-      {"STATES.TXT.BBS", FailureCode::kBadFileName},
+      {"D:\\..\\BOARD\\USERS.DAT", FailureCode::kPathNotFound,
+       "dosdevices/d:/BOARD"},
+      {"STATES.TXT.BBS", FailureCode::kBadFileName, ""},
   };
   for (const auto& c : kCases) {
     Refusal refusal;
     resolve(c.dosPath, &refusal);
     ASSERT_TRUE(refusal) << c.dosPath;
     EXPECT_EQ(*refusal, c.code) << c.dosPath;
+    EXPECT_EQ(refusal->detail.path, c.path) << c.dosPath;
+    EXPECT_FALSE(refusal->detail.reason.empty()) << c.dosPath;
   }
 }

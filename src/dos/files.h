@@ -17,8 +17,10 @@
 // follows) and `*status` to the open file's. A FIFO, a device or a
 // directory is refused, before it is opened and again once open.
 // `otherwise` is the kind of a refusal that the error table does not list.
+// `hostPath`, when given, is set to the host path the DOS path names.
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
-                      FailureCode otherwise, int* fd, FileStatus* status);
+                      FailureCode otherwise, int* fd, FileStatus* status,
+                      std::string* hostPath = nullptr);
 
 // Sequential byte reader, buffered.
 class InputFile {
@@ -33,12 +35,14 @@ class InputFile {
   // The next byte, or false at the end of the file or on a refusal.
   bool next(std::uint8_t* byte, Refusal* refusal);
   void close();
-  // The file opened last.
+  // The file opened last, and its host path.
   FileIdentity identity() const { return identity_; }
+  const std::string& path() const { return path_; }
 
  private:
   Disk& disk_;
   int fd_ = -1;
+  std::string path_;  // on the host, for a refusal's words
   FileIdentity identity_;
   std::vector<std::uint8_t> buffer_;
   std::size_t position_ = 0;
@@ -68,6 +72,7 @@ class RecordInput {
  private:
   Disk& disk_;
   int fd_ = -1;
+  std::string path_;  // on the host, for a refusal's words
   FileIdentity identity_;
   std::uint64_t length_ = 0;
 };

@@ -11,7 +11,7 @@ constexpr std::size_t kBufferSize = 4096;
 Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
   FileStatus status;
   if (Refusal refusal =
-          openPlainFile(disk_, dosPath, otherwise, &fd_, &status)) {
+          openPlainFile(disk_, dosPath, otherwise, &fd_, &status, &path_)) {
     return refusal;
   }
   identity_ = status.identity;
@@ -27,7 +27,7 @@ bool InputFile::next(std::uint8_t* byte, Refusal* refusal) {
     buffer_.resize(kBufferSize);
     long n = disk_.read(fd_, buffer_.data(), buffer_.size());
     if (n < 0) {
-      *refusal = refusalFor(static_cast<int>(-n));
+      *refusal = refusalAt(path_, static_cast<int>(-n));
       buffer_.clear();
       return false;
     }

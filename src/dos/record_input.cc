@@ -7,8 +7,9 @@
 
 Refusal RecordInput::open(const std::string& dosPath) {
   FileStatus status;
-  if (Refusal refusal = openPlainFile(
-          disk_, dosPath, FailureCode::kPathFileAccessError, &fd_, &status)) {
+  if (Refusal refusal =
+          openPlainFile(disk_, dosPath, FailureCode::kPathFileAccessError, &fd_,
+                        &status, &path_)) {
     return refusal;
   }
   identity_ = status.identity;
@@ -23,7 +24,7 @@ Refusal RecordInput::readAt(std::uint64_t offset, void* out, std::size_t size) {
   std::size_t have = 0;
   while (have < size) {
     long n = disk_.readAt(fd_, bytes + have, size - have, offset + have);
-    if (n < 0) return refusalFor(static_cast<int>(-n));
+    if (n < 0) return refusalAt(path_, static_cast<int>(-n));
     if (n == 0) break;  // the file has shrunk since it was opened
     have += static_cast<std::size_t>(n);
   }

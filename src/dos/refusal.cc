@@ -1,6 +1,7 @@
 #include "dos/refusal.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -41,4 +42,12 @@ FailureCode refusalFor(int err, FailureCode otherwise) {
     if (kind.err == err) return kind.code;
   }
   return otherwise;
+}
+
+Refused refusalAt(const std::string& path, int err, FailureCode otherwise) {
+  return refusalAt(refusalFor(err, otherwise), path, err);
+}
+
+Refused refusalAt(FailureCode code, const std::string& path, int err) {
+  return Refused(code, {path, std::strerror(err)});
 }

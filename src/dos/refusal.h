@@ -2,11 +2,19 @@
 #ifndef ORVALMERE_DOS_REFUSAL_H_
 #define ORVALMERE_DOS_REFUSAL_H_
 
+#include <string>
+
 #include "failure/failure.h"
 
 // The failure kind of a host error (a positive errno value). `otherwise` is
 // the kind for an error the table does not list.
 FailureCode refusalFor(
     int err, FailureCode otherwise = FailureCode::kPathFileAccessError);
+
+// The refusal of host error `err` at host path `path`, in the host's words.
+Refused refusalAt(const std::string& path, int err,
+                  FailureCode otherwise = FailureCode::kPathFileAccessError);
+// Failure kind `code` at `path`, in the host's words for error `err`.
+Refused refusalAt(FailureCode code, const std::string& path, int err);
 
 #endif  // ORVALMERE_DOS_REFUSAL_H_

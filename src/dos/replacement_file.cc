@@ -28,6 +28,11 @@ std::string inDirectory(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// A refusal of the run's own, saying why.
+Refused refused(const std::string& path, const char* reason) {
+  return Refused(FailureCode::kPathFileAccessError, {path, reason});
+}
+
 // The parts of a host path, last first, to be taken from the back.
 std::vector<std::string> partsToWalk(const std::string& path) {
   std::vector<std::string> parts;
@@ -83,12 +88,14 @@ Refusal refuseOthersFileInSharedDirectory(Disk& disk, const std::string& path,
   const std::string dir = directoryOf(path);
   FileStatus directory;
   if (int err = disk.pathStatus(dir.empty() ? "." : dir, &directory)) {
-    return refusalFor(-err);
+    return refusalAt(dir.empty() ? "." : dir, -err);
   }
   const bool shared = (directory.mode & kSticky) != 0 &&
                       (directory.mode & kWritableByOthers) != 0;
   if (shared && owner != directory.uid) {
-    return FailureCode::kPathFileAccessError;
+    return refused(path,
+                   "another user's file, in a sticky directory that others "
+                   "may write");
   }
   return std::nullopt;
 }
@@ -125,25 +132,30 @@ Refusal ReplacementFile::findTarget(const std::string& hostPath,
     FileStatus status;
     const int err = disk_.linkStatus(path, &status);
     if (err == -ENOENT) {
-      if (!parts.empty()) return FailureCode::kPathNotFound;
+      if (!parts.empty()) {
+        return refusalAt(FailureCode::kPathNotFound, path, ENOENT);
+      }
       target_ = path;
       keepMode_ = false;
       return std::nullopt;
     }
-    if (err != 0) return refusalFor(-err);
+    if (err != 0) return refusalAt(path, -err);
     if (status.isLink) {
-      if (++links > kMaxLinks) return refusalFor(ELOOP);
+      if (++links > kMaxLinks) return refusalAt(path, ELOOP);
       if (Refusal refusal = followLink(path, status.uid, &walked, &parts)) {
         return refusal;
       }
     } else if (!parts.empty()) {
-      if (!status.isDirectory) return FailureCode::kPathNotFound;
+      if (!status.isDirectory) {
+        return refusalAt(FailureCode::kPathNotFound, path, ENOTDIR);
+      }
       walked = path;
     } else {
       return takeTarget(path, status, inputs);
     }
   }
-  return FailureCode::kPathFileAccessError;  // a directory
+  return refusalAt(FailureCode::kPathFileAccessError,
+                   walked.empty() ? "." : walked, EISDIR);
 }
 
 // The rule the kernel applies to links in sticky directories, here for every
@@ -156,14 +168,17 @@ Refusal ReplacementFile::followLink(const std::string& path, unsigned owner,
                                     std::vector<std::string>* parts) {
   if (owner != effectiveUserId()) {
     FileStatus directory;
-    if (int err =
-            disk_.pathStatus(walked->empty() ? "." : *walked, &directory)) {
-      return refusalFor(-err);
+    const std::string dir = walked->empty() ? "." : *walked;
+    if (int err = disk_.pathStatus(dir, &directory)) {
+      return refusalAt(dir, -err);
     }
-    if (owner != directory.uid) return FailureCode::kPathFileAccessError;
+    if (owner != directory.uid) {
+      return refused(path,
+                     "a link of another user's, in a directory not theirs");
+    }
   }
   std::string link;
-  if (int err = disk_.readLink(path, &link)) return refusalFor(-err);
+  if (int err = disk_.readLink(path, &link)) return refusalAt(path, -err);
   if (!link.empty() && link[0] == '/') *walked = "/";
   // A trailing slash names a directory: a "." after the last part says so.
   if (!link.empty() && link.back() == '/') parts->push_back(".");
@@ -179,16 +194,23 @@ Refusal ReplacementFile::followLink(const std::string& path, unsigned owner,
 Refusal ReplacementFile::takeTarget(const std::string& path,
                                     const FileStatus& status,
                                     const std::vector<FileIdentity>& inputs) {
-  if (!status.isRegular) return FailureCode::kPathFileAccessError;
-  for (const FileIdentity& input : inputs) {
-    if (status.identity == input) return FailureCode::kPathFileAccessError;
+  if (status.isDirectory) {
+    return refusalAt(FailureCode::kPathFileAccessError, path, EISDIR);
   }
-  if ((status.mode & 0222) == 0) return FailureCode::kPathFileAccessError;
+  if (!status.isRegular) return refused(path, "not a plain file");
+  for (const FileIdentity& input : inputs) {
+    if (status.identity == input) {
+      return refused(path,
+                     "the configuration or the user file, which the run "
+                     "reads");
+    }
+  }
+  if ((status.mode & 0222) == 0) return refused(path, "read-only");
   if (Refusal refusal =
           refuseOthersFileInSharedDirectory(disk_, path, status.uid)) {
     return refusal;
   }
-  if (int err = disk_.canWrite(path)) return refusalFor(-err);
+  if (int err = disk_.canWrite(path)) return refusalAt(path, -err);
   target_ = path;
   keepMode_ = true;
   mode_ = status.mode;
@@ -205,24 +227,34 @@ Refusal ReplacementFile::createTemporary() {
     InterruptsHeld held;
     int fd = disk_.open(name, OpenFor::kNewFile, 0600);
     if (fd == -EEXIST) continue;
-    if (fd == -ENOENT) return FailureCode::kPathNotFound;
-    if (fd < 0) return refusalFor(-fd);
+    // The new file's directory is the one to look at: its hidden name
+    // would tell the operator nothing.
+    const std::string dir =
+        directoryOf(target_).empty() ? "." : directoryOf(target_);
+    if (fd == -ENOENT) {
+      return refusalAt(FailureCode::kPathNotFound, dir, ENOENT);
+    }
+    if (fd < 0) return refusalAt(dir, -fd);
     fd_ = fd;
     temporary_ = name;
     setInterruptRemovePath(temporary_.c_str());
     break;
   }
-  if (fd_ < 0) return FailureCode::kPathFileAccessError;
+  if (fd_ < 0) {
+    return refusalAt(FailureCode::kPathFileAccessError, target_, EEXIST);
+  }
   if (!keepMode_) {
     const unsigned mode = 0666 & ~fileCreationMask();
-    if (int err = disk_.changeMode(fd_, mode)) return refusalFor(-err);
+    if (int err = disk_.changeMode(fd_, mode)) return refusalAt(target_, -err);
     return std::nullopt;
   }
   // Owner first: changing it clears set-id bits that the mode then puts
   // back. A user who may not give the file away keeps it as their own.
   int err = disk_.changeOwner(fd_, uid_, gid_);
-  if (err != 0 && err != -EPERM) return refusalFor(-err);
-  if (int modeErr = disk_.changeMode(fd_, mode_)) return refusalFor(-modeErr);
+  if (err != 0 && err != -EPERM) return refusalAt(target_, -err);
+  if (int modeErr = disk_.changeMode(fd_, mode_)) {
+    return refusalAt(target_, -modeErr);
+  }
   return std::nullopt;
 }
 
@@ -232,8 +264,8 @@ Refusal ReplacementFile::write(const void* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     long n = disk_.write(fd_, bytes + done, size - done);
-    if (n < 0) return refusalFor(static_cast<int>(-n));
-    if (n == 0) return FailureCode::kDiskFull;
+    if (n < 0) return refusalAt(target_, static_cast<int>(-n));
+    if (n == 0) return refusalAt(FailureCode::kDiskFull, target_, ENOSPC);
     done += static_cast<std::size_t>(n);
   }
   return std::nullopt;
@@ -242,13 +274,13 @@ Refusal ReplacementFile::write(const void* data, std::size_t size) {
 Refusal ReplacementFile::commit() {
   if (fd_ < 0) return FailureCode::kPathFileAccessError;
   if (int err = disk_.sync(fd_); err != 0 && err != -EINVAL) {
-    return refusalFor(-err);
+    return refusalAt(target_, -err);
   }
   int err = disk_.close(fd_);
   fd_ = -1;
-  if (err != 0) return refusalFor(-err);
+  if (err != 0) return refusalAt(target_, -err);
   if (int renameErr = disk_.rename(temporary_, target_)) {
-    return refusalFor(-renameErr);
+    return refusalAt(target_, -renameErr);
   }
   setInterruptRemovePath(nullptr);
   temporary_.clear();
