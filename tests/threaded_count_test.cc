@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "bulletin/bulletin.h"
+#include "bulletin/compose.h"
 #include "figures/figures.h"
 #include "figures/labels.h"
 #include "platform/disk.h"

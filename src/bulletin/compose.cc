@@ -1,6 +1,6 @@
-#include <string_view>
+#include "bulletin/compose.h"
 
-#include "bulletin/bulletin.h"
+#include <string_view>
 
 namespace {
 
@@ -14,6 +14,9 @@ constexpr char kBottomLeft = '\xC0';
 constexpr char kBottomRight = '\xD9';
 constexpr char kHorizontal = '\xC4';
 constexpr char kVertical = '\xB3';
+
+// The contact telephone number shown in the footer.
+constexpr char kContactTelephone[] = "(555) 555-0199";
 
 constexpr int kSmallBoxWidth = 10;
 constexpr int kWideBoxWidth = 28;

@@ -1,9 +1,10 @@
+#include "bulletin/compose.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "bulletin/bulletin.h"
 #include "failure/sites.h"
 #include "tests/support/failures.h"
 #include "tests/support/golden_bulletin.h"

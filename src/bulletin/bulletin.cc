@@ -1,4 +1,6 @@
 #include "bulletin/bulletin.h"
+
+#include "bulletin/compose.h"
 #include "dos/files.h"
 #include "failure/sites.h"
 
