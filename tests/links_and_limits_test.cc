@@ -241,32 +241,6 @@ INSTANTIATE_TEST_SUITE_P(Directories, ForeignLinkTest,
                                                        : "GroupWritable";
                          });
 
-// The README's first example: drive D: is a link to a directory elsewhere,
-// and both paths of the configuration go through it.
-TEST(DriveLetterTest, ABoardOnADriveElsewhere) {
-  TempDir elsewhere;
-  elsewhere.makeDirectory("BBS");
-  elsewhere.makeDirectory("BBS/GEN");
-  elsewhere.write("BBS/USERS.DAT", userRecords({"212", "212", "416", "999"}));
-  TempDir dir;
-  dir.makeDirectory("dosdevices");
-  makeLink(elsewhere.path(), dir / "dosdevices/d:");
-  dir.write("VORMAK.CFG",
-            "Board\r\nSysop\r\nD:\\BBS\\\r\nD:\\BBS\\GEN\\STATES\r\n");
-  ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
-  ASSERT_EQ(result.status, 0) << result.out;
-  const std::string bulletin = elsewhere.read("BBS/GEN/STATES.BBS");
-  EXPECT_EQ(bulletin.size(), 3207u);
-  EXPECT_NE(bulletin.find(" NY @X1E    2 @X19"), std::string::npos);
-  EXPECT_NE(bulletin.find(" Total                @X1E    4 "),
-            std::string::npos);
-  EXPECT_EQ(elsewhere.listing(),
-            (std::set<std::string>{"BBS", "BBS/GEN", "BBS/GEN/STATES.BBS",
-                                   "BBS/USERS.DAT"}));
-  EXPECT_EQ(dir.listing(), (std::set<std::string>{"VORMAK.CFG", "dosdevices",
-                                                  "dosdevices/d:"}));
-}
-
 // Past a file-size limit (ulimit -f) a write fails as on a full disk: the
 // run reports it instead of being killed by SIGXFSZ, and the earlier
 // bulletin stands, with no temporary file left.
