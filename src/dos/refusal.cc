@@ -1,6 +1,7 @@
 #include "dos/refusal.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -41,4 +42,13 @@ FailureCode refusalFor(int err, FailureCode otherwise) {
     if (kind.err == err) return kind.code;
   }
   return otherwise;
+}
+
+Refused hostRefusal(int err, const std::string& path, FailureCode otherwise) {
+  return Refused(refusalFor(err, otherwise), {path, std::strerror(err)});
+}
+
+Refused runRefusal(FailureCode code, const std::string& path,
+                   const std::string& reason) {
+  return Refused(code, {path, reason});
 }

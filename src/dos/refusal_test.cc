@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 
-#include "dos/files.h"
+#include "dos/record_input.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
@@ -51,14 +53,14 @@ TEST(RefusalTest, HostErrorsBecomeFailureKinds) {
   for (const auto& c : kTable) {
     {
       FaultyDisk disk(posix);
-      disk.failEvery(FaultyDisk::Call::kOpen, c.err);
-      RecordInput input(disk);
+      disk.failEvery(FaultyDisk::Call::kOpenAt, c.err);
+      RecordInput input(disk, LinkRule{geteuid()});
       EXPECT_EQ(input.open("USERS.DAT"), Refusal(c.code)) << c.err;
     }
     {
       FaultyDisk disk(posix);
       disk.failEvery(FaultyDisk::Call::kReadAt, c.err);
-      RecordInput input(disk);
+      RecordInput input(disk, LinkRule{geteuid()});
       ASSERT_FALSE(input.open("USERS.DAT"));
       char record[256];
       EXPECT_EQ(input.readAt(0, record, sizeof record), Refusal(c.code))

@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "dos/files.h"
+#include "dos/replacement_file.h"
+#include "platform/process.h"
 #include "platform/disk.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
@@ -16,7 +17,7 @@ namespace {
 
 Refusal replace(Disk& disk, const std::string& dosPath,
                 const std::string& bytes) {
-  ReplacementFile file(disk);
+  ReplacementFile file(disk, currentRunUser());
   if (Refusal r = file.create(dosPath)) return r;
   if (Refusal r = file.write(bytes.data(), bytes.size())) return r;
   return file.commit();
@@ -110,7 +111,7 @@ TEST(ReplacementFileTest, RefusesDevicesAndFifos) {
   // Should the refusal ever go, /dev/null is still not replaced; the run
   // then ends with "Device I/O error" and the test fails.
   FaultyDisk disk(posix);
-  disk.failEvery(FaultyDisk::Call::kRename, EIO);
+  disk.failEvery(FaultyDisk::Call::kRenameAt, EIO);
   for (const char* dosPath : {"FIFO.BBS", "NULL.BBS", "TOFIFO.BBS"}) {
     EXPECT_EQ(replace(disk, dosPath, "new"),
               Refusal(FailureCode::kPathFileAccessError))
@@ -272,8 +273,8 @@ TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
                            static_cast<std::uint64_t>(st.st_ino)};
   InDirectory here(dir.path());
   PosixDisk disk;
-  ReplacementFile file(disk);
-  EXPECT_EQ(file.create("STATES.BBS", {FileIdentity{}, input}),
+  ReplacementFile file(disk, currentRunUser());
+  EXPECT_EQ(file.create("STATES.BBS", {{FileIdentity{}, "a file"}, {input, "the input"}}),
             Refusal(FailureCode::kPathFileAccessError));
   EXPECT_EQ(dir.read("INPUT.DAT"), "input");
   EXPECT_EQ(dir.listing(), (std::set<std::string>{"INPUT.DAT", "STATES.BBS"}));
@@ -289,19 +290,22 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   PosixDisk posix;
   PathLog disk(posix);
   ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", "new"));
-  // The calls that make a replacement durable, with what they act on.
+  // The calls that make a replacement durable, with what they act on, from
+  // the first sync on (the walk closes its handles before).
   std::vector<std::string> log;
   for (const PathLog::Entry& entry : disk.entries()) {
     if (entry.call == PathLog::Call::kSync ||
-        entry.call == PathLog::Call::kClose ||
-        entry.call == PathLog::Call::kRename) {
+        (!log.empty() && (entry.call == PathLog::Call::kClose ||
+                          entry.call == PathLog::Call::kRenameAt))) {
       log.push_back(std::string(PathLog::name(entry.call)) + " " + entry.path);
     }
   }
-  // Each entry begins with this; the new file's name ends in a number.
+  // Each entry begins with this; the new file's name ends in a number. The
+  // directory is opened to be synced, and its handle closed last.
   const std::vector<std::string> kOrder = {
-      "sync GEN/.STATES.BBS.", "close GEN/.STATES.BBS.",
-      "rename GEN/.STATES.BBS.", "sync GEN", "close GEN"};
+      "sync GEN/.STATES.BBS.",     "close GEN/.STATES.BBS.",
+      "renameAt GEN/.STATES.BBS.", "sync GEN",
+      "close GEN",                 "close GEN"};
   ASSERT_EQ(log.size(), kOrder.size());
   for (std::size_t i = 0; i < kOrder.size(); ++i) {
     EXPECT_EQ(log[i].substr(0, kOrder[i].size()), kOrder[i]) << i;

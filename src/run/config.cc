@@ -1,15 +1,16 @@
 #include "run/config.h"
 
-#include "dos/files.h"
+#include "dos/input_file.h"
 #include "failure/sites.h"
+#include "platform/process.h"
 #include "run/line_reader.h"
 
 namespace {
 constexpr char kConfigFileName[] = "VORMAK.CFG";
 }
 
-Config readConfig(Disk& disk, FileIdentity* file) {
-  InputFile input(disk);
+Config readConfig(Disk& disk, const RunUser& user, FileIdentity* file) {
+  InputFile input(disk, LinkRule{user.uid});
   raiseIfRefused(input.open(kConfigFileName, FailureCode::kFileNotFound),
                  sites::kConfigOpen);
   if (file) *file = input.identity();

@@ -4,7 +4,9 @@
 #include "console/console.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
+#include "dos/replacement_file.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "platform/threads.h"
 #include "run/report.h"
 #include "run/run.h"
@@ -13,9 +15,10 @@
 #include "tally/tally.h"
 #include "tally/user_file.h"
 
-FileIdentity countCallers(Disk& disk, const Config& config,
-                          ProgressScreen& progress, Tally& tally) {
-  UserFile userFile(disk);
+FileIdentity countCallers(Disk& disk, const RunUser& user,
+                          const Config& config, ProgressScreen& progress,
+                          Tally& tally) {
+  UserFile userFile(disk, user);
   userFile.open(userFilePath(config));
   tally.recordCount = userFile.recordCount();
   // Counted in whole numbers: a float record number would stop growing at
@@ -42,16 +45,21 @@ namespace {
 void runSteps(Disk& disk, Console& console) {
   ProgressScreen progress(console);
   progress.showBanner();
+  // Who the run is, read once: every file it opens goes by this.
+  const RunUser user = currentRunUser();
   FileIdentity configFile;
-  const Config config = readConfig(disk, &configFile);
+  const Config config = readConfig(disk, user, &configFile);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   progress.showSteps(1);
-  const FileIdentity userFile = countCallers(disk, config, progress, tally);
+  const FileIdentity userFile =
+      countCallers(disk, user, config, progress, tally);
   const Figures figures = computeFigures(tally);
   progress.showSteps(2);
-  writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount,
-                {configFile, userFile});
+  writeBulletin(disk, user, bulletinPath(config), labels, figures,
+                tally.recordCount,
+                {{configFile, "the configuration file"},
+                 {userFile, "the user file"}});
 }
 
 int reportFailure(Console& console, FailureReport& report,
