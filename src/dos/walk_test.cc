@@ -233,7 +233,8 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
   for (const auto& place : kPlaces) {
     for (const auto& owner : kOwners) {
       SCOPED_TRACE(std::string(place.where) + ", a link of " + owner.whose);
-      TempDir scratch;
+      // Owners go by inode, which a removed link hands on: a fresh disk.
+      OwnersDisk disk(posix_, kRunUser);
       dir_.write("ELSEWHERE/TARGET.BBS", "old");
       unlink((dir_ / "ELSEWHERE/GEN/STATES.BBS").c_str());
       for (const char* name : {"STATES.BBS", "GEN", "USERS.DAT", "HOP"}) {
@@ -241,21 +242,21 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
       }
       ASSERT_EQ(symlink(place.target, (dir_ / ("BOARD/" + std::string(place.link))).c_str()),
                 0);
-      ASSERT_TRUE(disk_.own(dir_ / ("BOARD/" + std::string(place.link)), owner.owner));
+      ASSERT_TRUE(disk.own(dir_ / ("BOARD/" + std::string(place.link)), owner.owner));
       if (place.kind == Where::kSecondHop) {
         ASSERT_EQ(symlink("HOP", (dir_ / "BOARD/STATES.BBS").c_str()), 0);
       }
-      ASSERT_TRUE(disk_.own(dir_ / "BOARD", kDirectoryOwner));
+      ASSERT_TRUE(disk.own(dir_ / "BOARD", kDirectoryOwner));
       InDirectory here(dir_.path());
       Refusal refusal;
       if (place.kind == Where::kInput) {
-        RecordInput input(disk_, LinkRule{kRunUser});
+        RecordInput input(disk, LinkRule{kRunUser});
         refusal = input.open(place.dosPath);
         if (!refusal) {
           EXPECT_EQ(input.length(), 512u);
         }
       } else {
-        ReplacementFile file(disk_, user_);
+        ReplacementFile file(disk, user_);
         refusal = file.create(place.dosPath);
         if (!refusal) refusal = file.write("new", 3);
         if (!refusal) refusal = file.commit();
