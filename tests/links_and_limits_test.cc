@@ -1,7 +1,7 @@
 // The built program on boards whose files take the shapes a file system
 // allows: a bulletin name that leads to an input, links made by another
 // user in a directory open to others, drives that are links, a file-size
-// limit. Either the bulletin is written where the operator meant, or the
+// limit, a user file longer than MS-DOS allows. Either the bulletin is written where the operator meant, or the
 // run fails and every file is as it was.
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -111,17 +111,20 @@ TEST(InputThatIsNoFileTest, IsRefusedWithoutBeingOpened) {
         runTraced(dir.path(), scratch / "trace", {"-e", "trace=openat,open"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, reportLine("Path/File access error", c.address));
+    // Only ever held as a path handle, which opens nothing.
     for (const TracedCall& call : boardCalls(readWhole(scratch / "trace"))) {
-      EXPECT_EQ(call.line.find(std::string(c.name) + "\""), std::string::npos)
-          << call.line;
+      if (call.line.find(std::string(c.name) + "\"") == std::string::npos) {
+        continue;
+      }
+      EXPECT_NE(call.line.find("O_PATH"), std::string::npos) << call.line;
     }
   }
 }
 
 // As root, in a board directory that others may write to: a link is
-// followed only when it is root's own or the directory owner's. Another
-// user's link, at the bulletin's name or at any hop after it, is refused,
-// whether its target exists or not.
+// followed only when it is root's own (the run's user). Another user's
+// link, at the bulletin's name or at any hop after it, is refused, whether
+// its target exists or not.
 class ForeignLinkTest : public ::testing::TestWithParam<unsigned> {
  protected:
   void SetUp() override {
@@ -176,9 +179,11 @@ TEST_P(ForeignLinkTest, AnotherUsersLinkIsNotFollowed) {
   }
 }
 
-// The operator's own links keep working: root's, and those of the user who
-// owns the directory, lead to the file that is replaced (or created).
-TEST_P(ForeignLinkTest, TheOwnersLinksAreFollowed) {
+// The operator's own links keep working: root's (the run's own user here)
+// lead to the file that is replaced. The owner of the directory gets no
+// trust of its own: their link is refused like anyone else's, as they may
+// put any link in a directory of theirs.
+TEST_P(ForeignLinkTest, OnlyTheRunsOwnLinksAreFollowed) {
   const unsigned nobody = nobodyId();
   linkOwnedBy("../ELSEWHERE/ROOTONLY", "BOARD/STATES.BBS", 0);
   ProgramResult result = run();
@@ -191,12 +196,10 @@ TEST_P(ForeignLinkTest, TheOwnersLinksAreFollowed) {
   ASSERT_EQ(unlink((dir_ / "BOARD/STATES.BBS").c_str()), 0);
   ASSERT_EQ(chown((dir_ / "BOARD").c_str(), nobody, static_cast<gid_t>(-1)), 0);
   linkOwnedBy("../ELSEWHERE/NEW.BBS", "BOARD/STATES.BBS", nobody);
-  result = run();
-  ASSERT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(dir_.read("ELSEWHERE/NEW.BBS").size(), 3207u);
-  EXPECT_EQ(dir_.listing("BOARD"),
-            (std::set<std::string>{"BOARD/STATES.BBS", "BOARD/USERS.DAT",
-                                   "BOARD/VORMAK.CFG"}));
+  const Snapshot before = Snapshot::of(dir_.path());
+  expectRefused(run());
+  const Snapshot after = Snapshot::of(dir_.path());
+  EXPECT_TRUE(after == before) << before.differences(after);
 
   // Root's own link counts in a directory of another user's too.
   ASSERT_EQ(unlink((dir_ / "BOARD/STATES.BBS").c_str()), 0);
