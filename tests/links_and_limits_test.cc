@@ -312,3 +312,22 @@ TEST(TemporaryModeTest, OnlyTheOwnerCanOpenTheNewBulletin) {
   ASSERT_EQ(stat((dir / "STATES.BBS").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666u);
 }
+
+// A user file longer than MS-DOS allows (here a sparse one a byte past
+// 2,147,483,647) ends the run at once with its report, before a record is
+// read: counting it through could take years. Nothing is changed.
+TEST(LongUserFileTest, IsRefusedWhenOpened) {
+  TempDir dir;
+  makeFlatBoard(dir);
+  ASSERT_EQ(truncate((dir / "USERS.DAT").c_str(), 2147483648LL), 0);
+  dir.write("STATES.BBS", kEarlierBulletin);
+  const std::set<std::string> before = dir.listing();
+  const ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"));
+  EXPECT_EQ(dir.read("STATES.BBS"), kEarlierBulletin);
+  EXPECT_EQ(dir.listing(), before);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "USERS.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 2147483648LL);
+}
