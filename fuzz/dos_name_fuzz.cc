@@ -1,8 +1,9 @@
 // Fuzzes the MS-DOS file-name rules and the walk with arbitrary
 // paths. Checks: a path with a control character, a wildcard, a forbidden
 // character or a colon anywhere but after a leading drive letter is always
-// refused, and refused by the walk as "Bad file name"; a host path the
-// walk makes never holds a backslash.
+// refused, and refused by the walk as "Bad file name"; dropping the
+// padding of names loses nothing more a second time and never makes a good
+// path bad; a host path the walk makes never holds a backslash.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -60,8 +61,13 @@ class EmptyDirectories : public MemoryDisk {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view path(reinterpret_cast<const char*>(data), size);
-  const bool valid = isValidDosFileName(path);
-  if (hasForbiddenCharacter(path)) check(!valid);
+  if (hasForbiddenCharacter(path)) check(!isValidDosFileName(path));
+  // The padding of a name goes first: what is left is the name as held,
+  // which loses nothing more when taken again.
+  const std::string held = dosPathWithoutPadding(path);
+  check(held.size() <= path.size() && dosPathWithoutPadding(held) == held);
+  const bool valid = isValidDosFileName(held);
+  if (isValidDosFileName(path)) check(valid);
 
   EmptyDirectories disk;
   WalkEnd end;

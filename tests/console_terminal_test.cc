@@ -140,8 +140,53 @@ TEST(ConsoleTerminalTest, RedirectedStandardInputGetsTheReportButNoPrompt) {
   expectBanner(screen);
   const std::string report = std::string("File not found") + kReportWhere;
   EXPECT_EQ(screen.text(3, 1, static_cast<int>(report.size())), report);
-  for (int row = 4; row <= 25; ++row) {
+  EXPECT_EQ(screen.text(4, 1, 11), "orvalmere: ");
+  for (int row = 5; row <= 25; ++row) {
     EXPECT_EQ(screen.text(row, 1, 80), std::string(80, ' ')) << "row " << row;
+  }
+}
+
+// The line in the host's words comes after the report, below the screen:
+// after the key that answers the prompt, or, when the report went to a
+// file, below the painted rows instead of over them.
+TEST(ConsoleTerminalTest, TheHostsWordsGoBelowTheScreen) {
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  const std::string words = "orvalmere: ";
+  const std::string why = "/USERS.DAT: No such file or directory";
+  {
+    TempDir board;
+    makeBoard(board);
+    std::remove((board / "USERS.DAT").c_str());
+    TmuxPane pane(board, programScript(""));
+    ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(pane.text().find(words), std::string::npos) << pane.text();
+    pane.sendKeys("x");
+    ASSERT_EQ(pane.waitForExit(), 1);
+    const AnsiScreen screen = pane.screen();
+    expectRun(screen, 4, 2, " Generating Bulletin", 93, 40);
+    const std::string report = std::string("File not found") + kReportWhere;
+    EXPECT_EQ(screen.text(6, 1, static_cast<int>(report.size())), report);
+    EXPECT_EQ(screen.text(8, 1, 31), "Hit any key to return to system");
+    const std::string line = screen.text(9, 1, 80);
+    EXPECT_EQ(line.rfind(words, 0), 0u) << line;
+    EXPECT_NE(line.find(why), std::string::npos) << line;
+  }
+  {
+    TempDir board;
+    makeBoard(board);
+    std::remove((board / "USERS.DAT").c_str());
+    TmuxPane pane(board, programScript("> report.txt"));
+    ASSERT_EQ(pane.waitForExit(), 1);
+    EXPECT_EQ(board.read("report.txt"),
+              reportLine("File not found", "2C41:0019"));
+    const AnsiScreen screen = pane.screen();
+    expectRun(screen, 3, 2, " Reading Account Number", 93, 40);
+    expectRun(screen, 4, 2, " Generating Bulletin", 93, 40);
+    const std::string line = screen.text(5, 1, 80);
+    EXPECT_EQ(line.rfind(words, 0), 0u) << line;
+    EXPECT_NE(line.find(why), std::string::npos) << line;
+    EXPECT_EQ(screen.cell(5, 1).foreground, 39);
   }
 }
 
@@ -170,7 +215,9 @@ TEST(ConsoleTerminalTest, WithoutATerminalNoEscapeSequenceIsWritten) {
     if (!c.withConfig) std::remove((board / "VORMAK.CFG").c_str());
     const ProgramResult result = runProgram(board.path(), {ORVALMERE_BIN});
     EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << c.what;
-    EXPECT_EQ(result.err, "") << c.what;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << c.what;
+    // Only a failure says anything there: its one line in the host's words.
+    EXPECT_EQ(result.err.empty(), c.withConfig) << c.what;
     EXPECT_EQ(result.out.find("File not found") != std::string::npos,
               !c.withConfig)
         << c.what;

@@ -2,7 +2,8 @@
 // board is made to fail in turn, with each of several errors. Each run must
 // either write the same bulletin as the successful run and end with status
 // 0, or end with status 1 and exactly one report whose message is the one
-// the error table gives, with every file as it was: the configuration and
+// the error table gives, one line on standard error in the host's words for
+// the error, and every file as it was: the configuration and
 // the user file unchanged, the earlier bulletin unchanged, nothing new.
 //
 // Two ways in: in-process through the fake disk (FaultyDisk over the real
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "console/console.h"
 #include "platform/disk.h"
@@ -161,8 +163,15 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
       outcome.reports = -1;
       outcome.problem = "standard output: " + result.out;
     }
-    if (!result.err.empty())
+    // After a report, the host's words for the error injected, in one line.
+    const std::string words = std::strerror(GetParam().error.err);
+    const bool explained =
+        result.err.rfind("orvalmere: ", 0) == 0 &&
+        result.err.find('\n') == result.err.size() - 1 &&
+        result.err.find(": " + words + "\n") != std::string::npos;
+    if (outcome.reports == 1 ? !explained : !result.err.empty()) {
       outcome.problem += " standard error: " + result.err;
+    }
     return outcome;
   }
 

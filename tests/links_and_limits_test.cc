@@ -1,8 +1,8 @@
 // The built program on boards whose files take the shapes a file system
 // allows: a bulletin name that leads to an input, links made by another
 // user in a directory open to others, drives that are links, a file-size
-// limit, a user file longer than MS-DOS allows. Either the bulletin is written where the operator meant, or the
-// run fails and every file is as it was.
+// limit, a user file longer than MS-DOS allows. Either the bulletin is written
+// where the operator meant, or the run fails and every file is as it was.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>

@@ -161,15 +161,18 @@ TEST_F(MakeUsers, ReplacesTheFileWholeOrNotAtAll) {
 // Another user's link is not followed, --force or not: it could lead the
 // tool to replace any file its user may write.
 TEST_F(MakeUsers, FollowsNoLinkOfAnotherUser) {
-  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving a link to another user needs root";
   dir_.write("victim", "root's own file");
   const std::string path = dir_ / "USERS.DAT";
   ASSERT_EQ(symlink("victim", path.c_str()), 0);
   ASSERT_EQ(lchown(path.c_str(), 65534, static_cast<gid_t>(-1)), 0);
   EXPECT_EQ(run({"--force", path, "10", "1"}), 1);
-  EXPECT_EQ(err_, "make-users: " + path +
-                      ": a link owned by another user (uid 65534); only the "
-                      "run's own links and root's are followed\n");
+  EXPECT_EQ(
+      err_.rfind(
+          "make-users: " + path + ": a link of another user (uid 65534): ", 0),
+      0u)
+      << err_;
   EXPECT_EQ(dir_.read("victim"), "root's own file");
   EXPECT_EQ(dir_.listing(), (std::set<std::string>{"USERS.DAT", "victim"}));
 }

@@ -74,7 +74,8 @@ class NameSwapRaceTest : public ::testing::Test {
     dir_.write("PUB/DATA/USERS.DAT", users_);
     makeLink("../SECRET", dir_ / "PUB/X", nobody_);
     makeLink("../BOARD", dir_ / "PUB/Y", nobody_);
-    for (const char* name : {"PUB", "PUB/GEN", "PUB/DATA", "PUB/DATA/USERS.DAT"}) {
+    for (const char* name :
+         {"PUB", "PUB/GEN", "PUB/DATA", "PUB/DATA/USERS.DAT"}) {
       ASSERT_EQ(chown((dir_ / name).c_str(), nobody_, nobody->pw_gid), 0);
     }
   }
@@ -174,8 +175,7 @@ TEST(FifoSwapTest, AFifoSwappedInIsNeverOpened) {
       const ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
       if (result.status != 0) {
         EXPECT_EQ(result.status, 1) << run;
-        EXPECT_EQ(result.out,
-                  reportLine("Path/File access error", "2C41:0019"))
+        EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"))
             << run;
       }
       if (HasFailure()) break;
@@ -187,9 +187,11 @@ TEST(FifoSwapTest, AFifoSwappedInIsNeverOpened) {
       << "the FIFO was opened: its writer went on";
   kill(writer, SIGKILL);
   waitpid(writer, &status, 0);
-  // Whichever name it has now, the user file is as it was.
-  const std::string now = dir.read("USERS.DAT");
-  EXPECT_EQ(now.empty() ? dir.read("LINK") : now, users);
+  // Whichever name it has now, the user file is as it was; the other name
+  // is the FIFO, which reading would wait on for ever.
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "USERS.DAT").c_str(), &st), 0);
+  EXPECT_EQ(dir.read(S_ISREG(st.st_mode) ? "USERS.DAT" : "LINK"), users);
   for (const std::string& name : dir.listing()) {
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   }

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 constexpr char kForbidden[] = "\"+,;<=>[]|*?";
@@ -74,7 +73,42 @@ std::vector<std::string_view> withinDrive(
   return kept;
 }
 
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
 }  // namespace
+
+std::string withoutPadding(std::string_view name) {
+  if (name == "." || name == "..") return std::string(name);
+  const std::size_t dot = name.find('.');
+  const std::string_view base = withoutTrailingBlanks(name.substr(0, dot));
+  if (base.empty()) return std::string(name);
+  if (dot == std::string_view::npos) return std::string(base);
+  return std::string(base) + "." +
+         std::string(withoutTrailingBlanks(name.substr(dot + 1)));
+}
+
+// The drive is no name: "C: .X" keeps the blank of " .X".
+std::string dosPathWithoutPadding(std::string_view path) {
+  std::string held(path.substr(0, hasDrive(path) ? 2 : 0));
+  std::size_t start = held.size();
+  for (std::size_t i = start; i <= path.size(); ++i) {
+    if (i < path.size() && !isSeparator(path[i])) continue;
+    held += withoutPadding(path.substr(start, i - start));
+    if (i < path.size()) held += path[i];
+    start = i + 1;
+  }
+  return held;
+}
+
+std::string newDosName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = foldCase(c);
+  return upper;
+}
 
 bool isValidDosFileName(std::string_view path) {
   for (std::size_t i = 0; i < path.size(); ++i) {

@@ -14,6 +14,18 @@
 // gets one after its eighth).
 bool isValidDosFileName(std::string_view path);
 
+// A name as MS-DOS holds it, in a field of 8 + 3 padded with blanks: blanks
+// at the end of the name or of the extension are padding ("STATES .BBS" is
+// "STATES.BBS"); blanks anywhere else are part of it. A name of blanks
+// alone, and "." and "..", stay as written.
+std::string withoutPadding(std::string_view name);
+
+// The same for every part of a path; separators and the drive stay.
+std::string dosPathWithoutPadding(std::string_view path);
+
+// The name MS-DOS gives a file or directory it makes: in upper case.
+std::string newDosName(std::string_view name);
+
 // Whether two names are the same but for ASCII case.
 bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 

@@ -9,7 +9,8 @@ constexpr std::size_t kBufferSize = 4096;
 
 Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
   PlainFile plain;
-  if (Refusal refusal = openPlainFile(disk_, dosPath, rule_, otherwise, &plain)) {
+  if (Refusal refusal =
+          openPlainFile(disk_, dosPath, rule_, otherwise, &plain)) {
     return refusal;
   }
   file_ = std::move(plain.file);
@@ -27,7 +28,7 @@ bool InputFile::next(std::uint8_t* byte, Refusal* refusal) {
     buffer_.resize(kBufferSize);
     long n = disk_.read(file_.fd(), buffer_.data(), buffer_.size());
     if (n < 0) {
-      *refusal = hostRefusal(static_cast<int>(-n), path_);
+      *refusal = refusalAt(path_, static_cast<int>(-n));
       buffer_.clear();
       return false;
     }

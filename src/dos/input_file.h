@@ -21,14 +21,15 @@ class InputFile {
   bool next(std::uint8_t* byte, Refusal* refusal);
   // Only read from: an error on close loses nothing.
   void close() { file_.close(); }
-  // The file opened last.
+  // The file opened last, and its host path.
   FileIdentity identity() const { return identity_; }
+  const std::string& path() const { return path_; }
 
  private:
   Disk& disk_;
   LinkRule rule_;
   FileHandle file_;
-  std::string path_;
+  std::string path_;  // on the host, for a refusal's words
   FileIdentity identity_;
   std::vector<std::uint8_t> buffer_;
   std::size_t position_ = 0;

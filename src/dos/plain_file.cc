@@ -11,22 +11,22 @@ Refusal openPlainFile(Disk& disk, const std::string& dosPath,
   if (Refusal refusal = walkDosPath(disk, dosPath, rule, otherwise, &end)) {
     return refusal;
   }
-  if (!end.exists()) return hostRefusal(ENOENT, end.path, otherwise);
+  if (!end.exists()) return refusalAt(end.path, ENOENT, otherwise);
   if (!end.status.isRegular) {
-    return runRefusal(FailureCode::kPathFileAccessError, end.path,
-                      "not a plain file");
+    return Refused(FailureCode::kPathFileAccessError,
+                   {end.path, "not a plain file"});
   }
   const int fd = disk.reopenForReading(end.file.fd());
-  if (fd < 0) return hostRefusal(-fd, end.path, otherwise);
+  if (fd < 0) return refusalAt(end.path, -fd, otherwise);
   out->file = FileHandle(disk, fd);
   if (int err = disk.status(fd, &out->status)) {
-    return hostRefusal(-err, end.path, otherwise);
+    return refusalAt(end.path, -err, otherwise);
   }
   // The handle's own file, or the host broke its word.
   if (!out->status.isRegular ||
       !(out->status.identity == end.status.identity)) {
-    return runRefusal(FailureCode::kPathFileAccessError, end.path,
-                      "changed while it was opened");
+    return Refused(FailureCode::kPathFileAccessError,
+                   {end.path, "changed while it was opened"});
   }
   out->path = end.path;
   return std::nullopt;

@@ -12,8 +12,9 @@ Refusal RecordInput::open(const std::string& dosPath) {
     return refusal;
   }
   if (plain.status.size > kLongestDosFile) {
-    return runRefusal(FailureCode::kPathFileAccessError, plain.path,
-                      "longer than MS-DOS allows (2,147,483,647 bytes)");
+    return Refused(
+        FailureCode::kPathFileAccessError,
+        {plain.path, "longer than MS-DOS allows (2,147,483,647 bytes)"});
   }
   file_ = std::move(plain.file);
   path_ = plain.path;
@@ -29,7 +30,7 @@ Refusal RecordInput::readAt(std::uint64_t offset, void* out, std::size_t size) {
   std::size_t have = 0;
   while (have < size) {
     long n = disk_.readAt(file_.fd(), bytes + have, size - have, offset + have);
-    if (n < 0) return hostRefusal(static_cast<int>(-n), path_);
+    if (n < 0) return refusalAt(path_, static_cast<int>(-n));
     if (n == 0) break;  // the file has shrunk since it was opened
     have += static_cast<std::size_t>(n);
   }

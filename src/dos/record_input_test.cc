@@ -1,8 +1,9 @@
+#include "dos/record_input.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dos/record_input.h"
 #include "platform/disk.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"

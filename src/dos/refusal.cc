@@ -44,11 +44,10 @@ FailureCode refusalFor(int err, FailureCode otherwise) {
   return otherwise;
 }
 
-Refused hostRefusal(int err, const std::string& path, FailureCode otherwise) {
-  return Refused(refusalFor(err, otherwise), {path, std::strerror(err)});
+Refused refusalAt(const std::string& path, int err, FailureCode otherwise) {
+  return refusalAt(refusalFor(err, otherwise), path, err);
 }
 
-Refused runRefusal(FailureCode code, const std::string& path,
-                   const std::string& reason) {
-  return Refused(code, {path, reason});
+Refused refusalAt(FailureCode code, const std::string& path, int err) {
+  return Refused(code, {path, std::strerror(err)});
 }

@@ -12,13 +12,10 @@
 FailureCode refusalFor(
     int err, FailureCode otherwise = FailureCode::kPathFileAccessError);
 
-// The refusal of a host error met at `path`: its kind from the table, and
-// the host's text for the error as the reason.
-Refused hostRefusal(int err, const std::string& path,
-                    FailureCode otherwise = FailureCode::kPathFileAccessError);
-
-// A refusal the run makes itself, with its reason in plain words.
-Refused runRefusal(FailureCode code, const std::string& path,
-                   const std::string& reason);
+// The refusal of host error `err` at host path `path`, in the host's words.
+Refused refusalAt(const std::string& path, int err,
+                  FailureCode otherwise = FailureCode::kPathFileAccessError);
+// Failure kind `code` at `path`, in the host's words for error `err`.
+Refused refusalAt(FailureCode code, const std::string& path, int err);
 
 #endif  // ORVALMERE_DOS_REFUSAL_H_

@@ -1,7 +1,6 @@
 #include "dos/refusal.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>

@@ -80,8 +80,8 @@ Refusal ReplacementFile::createHostFile(const std::string& hostPath,
     return refusal;
   }
   if (end.exists() && !mayReplace) {
-    return runRefusal(FailureCode::kPathFileAccessError, end.path,
-                      std::strerror(EEXIST));
+    return Refused(FailureCode::kPathFileAccessError,
+                   {end.path, std::strerror(EEXIST)});
   }
   if (Refusal refusal = takeTarget(std::move(end), {})) return refusal;
   return createTemporary();
@@ -100,6 +100,7 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
   directory_ = std::move(end.directory);
   name_ = end.name;
   path_ = end.path;
+  directoryPath_ = end.directoryPath;
   return std::nullopt;
 }
 
@@ -111,26 +112,27 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
                                  const std::vector<ReadFile>& inputs) {
   const FailureCode kRefused = FailureCode::kPathFileAccessError;
   if (!end.status.isRegular) {
-    return runRefusal(kRefused, end.path, plainReason(end.status));
+    return Refused(kRefused, {end.path, plainReason(end.status)});
   }
   for (const ReadFile& input : inputs) {
     if (end.status.identity == input.identity) {
-      return runRefusal(kRefused, end.path, input.what);
+      return Refused(kRefused, {end.path, input.what});
     }
   }
   if ((end.status.mode & 0222) == 0) {
-    return runRefusal(kRefused, end.path, "read-only");
+    return Refused(kRefused, {end.path, "read-only"});
   }
-  if (!mayWrite(end.status, user_)) return hostRefusal(EACCES, end.path);
+  if (!mayWrite(end.status, user_)) return refusalAt(end.path, EACCES);
   FileStatus directory;
   if (int err = disk_.status(end.directory.fd(), &directory)) {
-    return hostRefusal(-err, end.path);
+    return refusalAt(end.path, -err);
   }
   if (isOthersInSharedDirectory(end.status, directory, user_.uid)) {
-    return runRefusal(kRefused, end.path,
-                      "a file of another user (uid " +
-                          std::to_string(end.status.uid) +
-                          ") in a sticky directory that others may write");
+    return Refused(
+        kRefused,
+        {end.path, "a file of another user (uid " +
+                       std::to_string(end.status.uid) +
+                       ") in a sticky directory that others may write"});
   }
   return std::nullopt;
 }
@@ -138,24 +140,25 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
 // Made readable and writable by the run alone, so nobody else can open it
 // and keep it open; given its owner and final mode only once it exists.
 Refusal ReplacementFile::createTemporary() {
-  for (int attempt = 0; attempt < kMaxNameTries && !file_.isOpen();
-       ++attempt) {
+  for (int attempt = 0; attempt < kMaxNameTries && !file_.isOpen(); ++attempt) {
     std::string name = temporaryName(name_, attempt);
     InterruptsHeld held;
     const int fd = disk_.openAt(directory_.fd(), name, OpenFor::kNewFile, 0600);
     if (fd == -EEXIST) continue;
+    // The new file's directory is the one to look at: its hidden name
+    // would tell the operator nothing.
     if (fd == -ENOENT) {
-      return runRefusal(FailureCode::kPathNotFound, path_,
-                        "its directory was removed during the run");
+      return Refused(FailureCode::kPathNotFound,
+                     {directoryPath_, "removed during the run"});
     }
-    if (fd < 0) return hostRefusal(-fd, path_);
+    if (fd < 0) return refusalAt(directoryPath_, -fd);
     file_ = FileHandle(disk_, fd);
     temporary_ = std::move(name);
     setInterruptRemoveFile(directory_.fd(), temporary_.c_str());
   }
   if (!file_.isOpen()) {
-    return runRefusal(FailureCode::kPathFileAccessError, path_,
-                      "no free name for the new file beside it");
+    return Refused(FailureCode::kPathFileAccessError,
+                   {path_, "no free name for the new file beside it"});
   }
   return giveModeAndOwner();
 }
@@ -178,7 +181,7 @@ Refusal ReplacementFile::giveModeAndOwner() {
 }
 
 Refused ReplacementFile::refusedHere(int err) const {
-  return hostRefusal(-err, path_);
+  return refusalAt(path_, -err);
 }
 
 Refusal ReplacementFile::write(const void* data, std::size_t size) {
@@ -190,8 +193,8 @@ Refusal ReplacementFile::write(const void* data, std::size_t size) {
     if (n < 0) return refusedHere(static_cast<int>(n));
     // Nothing written and no error: never a short file put in place.
     if (n == 0) {
-      return runRefusal(FailureCode::kDiskFull, path_,
-                        "the disk took no more bytes");
+      return Refused(FailureCode::kDiskFull,
+                     {path_, "the disk took no more bytes"});
     }
     done += static_cast<std::size_t>(n);
   }
@@ -204,11 +207,11 @@ Refusal ReplacementFile::commit() {
     return refusedHere(err);
   }
   if (int err = file_.close()) return refusedHere(err);
-  if (int err = disk_.renameAt(directory_.fd(), temporary_, name_,
-                               mayReplace_)) {
+  if (int err =
+          disk_.renameAt(directory_.fd(), temporary_, name_, mayReplace_)) {
     if (err == -EEXIST) {
-      return runRefusal(FailureCode::kPathFileAccessError, path_,
-                        std::strerror(EEXIST));
+      return Refused(FailureCode::kPathFileAccessError,
+                     {path_, std::strerror(EEXIST)});
     }
     return refusedHere(err);
   }

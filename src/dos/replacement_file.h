@@ -52,9 +52,10 @@ class ReplacementFile {
   RunUser user_;
   FileHandle file_;
   FileHandle directory_;
-  std::string name_;       // the target's, in directory_
-  std::string path_;       // the target's host path, for the operator
-  std::string temporary_;  // the new file's name, in directory_
+  std::string name_;           // the target's, in directory_
+  std::string path_;           // the target's host path, for the operator
+  std::string directoryPath_;  // and its directory's
+  std::string temporary_;      // the new file's name, in directory_
   bool mayReplace_ = true;
   bool keepMode_ = false;  // and owner: the target exists
   unsigned mode_ = 0;

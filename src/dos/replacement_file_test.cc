@@ -1,3 +1,5 @@
+#include "dos/replacement_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,9 +7,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "dos/replacement_file.h"
-#include "platform/process.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/path_log.h"
@@ -274,7 +275,8 @@ TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
   InDirectory here(dir.path());
   PosixDisk disk;
   ReplacementFile file(disk, currentRunUser());
-  EXPECT_EQ(file.create("STATES.BBS", {{FileIdentity{}, "a file"}, {input, "the input"}}),
+  EXPECT_EQ(file.create("STATES.BBS",
+                        {{FileIdentity{}, "a file"}, {input, "the input"}}),
             Refusal(FailureCode::kPathFileAccessError));
   EXPECT_EQ(dir.read("INPUT.DAT"), "input");
   EXPECT_EQ(dir.listing(), (std::set<std::string>{"INPUT.DAT", "STATES.BBS"}));
@@ -302,10 +304,12 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   }
   // Each entry begins with this; the new file's name ends in a number. The
   // directory is opened to be synced, and its handle closed last.
-  const std::vector<std::string> kOrder = {
-      "sync GEN/.STATES.BBS.",     "close GEN/.STATES.BBS.",
-      "renameAt GEN/.STATES.BBS.", "sync GEN",
-      "close GEN",                 "close GEN"};
+  const std::vector<std::string> kOrder = {"sync GEN/.STATES.BBS.",
+                                           "close GEN/.STATES.BBS.",
+                                           "renameAt GEN/.STATES.BBS.",
+                                           "sync GEN",
+                                           "close GEN",
+                                           "close GEN"};
   ASSERT_EQ(log.size(), kOrder.size());
   for (std::size_t i = 0; i < kOrder.size(); ++i) {
     EXPECT_EQ(log[i].substr(0, kOrder[i].size()), kOrder[i]) << i;

@@ -12,6 +12,11 @@ namespace {
 
 constexpr int kMaxLinks = 40;
 
+// Why a link of anyone else is refused, and what that means for a board.
+constexpr char kOnlyTrustedLinks[] =
+    ": only the run's own links and root's are followed, so a layout that "
+    "needs another user's link is refused";
+
 // A part still to walk; `folded` when it may match a name of another case.
 struct Part {
   std::string name;
@@ -83,7 +88,7 @@ class Walker {
   Refusal step(const Part& part, bool last, std::vector<Part>* pending,
                WalkEnd* end, bool* done);
   Refusal openPart(const Part& part, std::string* name, int* fd);
-  Refusal matchName(const std::string& part, std::string* name);
+  Refusal matchName(const std::string& part, std::string* name, bool* found);
   Refusal followLink(const FileHandle& link, const FileStatus& status,
                      const std::string& path, std::vector<Part>* pending);
 
@@ -98,7 +103,7 @@ class Walker {
 Refusal Walker::start(bool absolute) {
   const char* root = absolute ? "/" : ".";
   const int fd = disk_.openAt(kCurrentDirectory, root, OpenFor::kHandle, 0);
-  if (fd < 0) return hostRefusal(-fd, root, otherwise_);
+  if (fd < 0) return refusalAt(root, -fd, otherwise_);
   directory_ = FileHandle(disk_, fd);
   path_.restart(absolute);
   return std::nullopt;
@@ -122,7 +127,7 @@ Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
     }
     if (done) return std::nullopt;
   }
-  return runRefusal(FailureCode::kInternalError, path_.text(), "no last part");
+  return Refused(FailureCode::kInternalError, {path_.text(), "no last part"});
 }
 
 // One part: into a directory, through a link, or to the end of the walk.
@@ -134,11 +139,11 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
   const std::string path = path_.with(name);
   if (fd < 0) {
     if (!last) {
-      return runRefusal(FailureCode::kPathNotFound, path,
-                        std::strerror(ENOENT));
+      return Refused(FailureCode::kPathNotFound, {path, std::strerror(ENOENT)});
     }
     end->name = name;
     end->path = path;
+    end->directoryPath = path_.text();
     end->directory = std::move(directory_);
     *done = true;
     return std::nullopt;
@@ -146,18 +151,19 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
   FileHandle handle(disk_, fd);
   FileStatus status;
   if (int err = disk_.status(fd, &status)) {
-    return hostRefusal(-err, path, otherwise_);
+    return refusalAt(path, -err, otherwise_);
   }
   if (status.isLink) return followLink(handle, status, path, pending);
   if (last) {
     end->name = name;
     end->path = path;
+    end->directoryPath = path_.text();
     end->status = status;
     end->file = std::move(handle);
     end->directory = std::move(directory_);
     *done = true;
   } else if (!status.isDirectory) {
-    return hostRefusal(ENOTDIR, path, otherwise_);
+    return refusalAt(path, ENOTDIR, otherwise_);
   } else {
     directory_ = std::move(handle);
     path_.enter(name);
@@ -166,41 +172,48 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
 }
 
 // A handle on the part (fd stays -1 when nothing has its name) and the
-// name it was found under.
+// name it was found under; a part of the DOS path that matches nothing
+// takes the name MS-DOS would make.
 Refusal Walker::openPart(const Part& part, std::string* name, int* fd) {
   *name = part.name;
   *fd = disk_.openAt(directory_.fd(), *name, OpenFor::kHandle, 0);
   if (*fd == -ENOENT && part.folded) {
-    if (Refusal refusal = matchName(part.name, name)) return refusal;
-    if (*name != part.name) {
+    bool found = false;
+    if (Refusal refusal = matchName(part.name, name, &found)) return refusal;
+    if (found) {
       *fd = disk_.openAt(directory_.fd(), *name, OpenFor::kHandle, 0);
+    } else {
+      *name = newDosName(part.name);
     }
   }
   if (*fd == -ENOENT) {
     *fd = -1;
     return std::nullopt;
   }
-  if (*fd < 0) return hostRefusal(-*fd, path_.with(*name), otherwise_);
+  if (*fd < 0) return refusalAt(path_.with(*name), -*fd, otherwise_);
   return std::nullopt;
 }
 
 // The entry that differs from `part` only in case (the first in byte
-// order), else the name as written. A directory that cannot be listed is a
-// refusal: taking the name as written then could miss the file that is
-// there, or make a second one beside it.
-Refusal Walker::matchName(const std::string& part, std::string* name) {
+// order). A directory that cannot be listed is a refusal: taking the name
+// as written then could miss the file that is there, or make a second one
+// beside it.
+Refusal Walker::matchName(const std::string& part, std::string* name,
+                          bool* found) {
   std::vector<std::string> names;
   if (int err = disk_.listDirectory(directory_.fd(), &names)) {
     // Gone since it was opened: the part is not there either.
     if (err == -ENOENT || err == -ENOTDIR) return std::nullopt;
-    return hostRefusal(-err, path_.text(), otherwise_);
+    return refusalAt(path_.text(), -err, otherwise_);
   }
   const std::string* best = nullptr;
   for (const std::string& entry : names) {
-    if (sameNameIgnoringCase(entry, part) && (best == nullptr || entry < *best)) {
+    if (sameNameIgnoringCase(entry, part) &&
+        (best == nullptr || entry < *best)) {
       best = &entry;
     }
   }
+  *found = best != nullptr;
   if (best) *name = *best;
   return std::nullopt;
 }
@@ -212,18 +225,17 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
                            const std::string& path,
                            std::vector<Part>* pending) {
   if (!rule_.follows(status.uid)) {
-    return runRefusal(FailureCode::kPathFileAccessError, path,
-                      "a link owned by another user (uid " +
-                          std::to_string(status.uid) +
-                          "); only the run's own links and root's are "
-                          "followed");
+    return Refused(
+        FailureCode::kPathFileAccessError,
+        {path, "a link of another user (uid " + std::to_string(status.uid) +
+                   ")" + kOnlyTrustedLinks});
   }
-  if (++links_ > kMaxLinks) return hostRefusal(ELOOP, path, otherwise_);
+  if (++links_ > kMaxLinks) return refusalAt(path, ELOOP, otherwise_);
   std::string text;
   if (int err = disk_.readLinkAt(link.fd(), "", &text)) {
-    return hostRefusal(-err, path, otherwise_);
+    return refusalAt(path, -err, otherwise_);
   }
-  if (text.empty()) return hostRefusal(ENOENT, path, otherwise_);
+  if (text.empty()) return refusalAt(path, ENOENT, otherwise_);
   if (text[0] == '/') {
     if (Refusal refusal = start(true)) return refusal;
   }
@@ -263,27 +275,29 @@ Refusal startAtDrive(Walker& walker, Disk& disk, const LinkRule& rule,
       return std::nullopt;
     }
   }
-  return runRefusal(absolute ? FailureCode::kPathNotFound
-                             : FailureCode::kDeviceUnavailable,
-                    std::string("dosdevices/") + lower + ":",
-                    std::string("no drive ") + drive + ": in dosdevices/");
+  return Refused(
+      absolute ? FailureCode::kPathNotFound : FailureCode::kDeviceUnavailable,
+      {std::string("dosdevices/") + lower + ":",
+       std::string("no drive ") + drive + ": in dosdevices/"});
 }
 
 }  // namespace
 
 Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
                     FailureCode otherwise, WalkEnd* end) {
-  if (!isValidDosFileName(dosPath)) {
-    return runRefusal(FailureCode::kBadFileName, std::string(dosPath),
-                      "not a name MS-DOS allows");
+  // A name's padding goes first; a bad name is shown as written, being no
+  // host path.
+  const std::string held = dosPathWithoutPadding(dosPath);
+  if (!isValidDosFileName(held)) {
+    return Refused(FailureCode::kBadFileName,
+                   {"", std::string(dosPath) + ": not a name MS-DOS allows"});
   }
-  const DosPathParts split = splitDosPath(dosPath);
+  const DosPathParts split = splitDosPath(held);
   Walker walker(disk, rule, otherwise);
-  Refusal refusal =
-      split.drive != 0
-          ? startAtDrive(walker, disk, rule, otherwise, split.drive,
-                         split.absolute)
-          : walker.start(split.absolute);
+  Refusal refusal = split.drive != 0
+                        ? startAtDrive(walker, disk, rule, otherwise,
+                                       split.drive, split.absolute)
+                        : walker.start(split.absolute);
   if (refusal) return refusal;
   return walker.walk(partsOf(split.parts, true), end);
 }

@@ -31,7 +31,8 @@ struct LinkRule {
 struct WalkEnd {
   FileHandle directory;
   std::string name;
-  std::string path;  // the host path as resolved, for the operator
+  std::string path;           // the host path as resolved, for the operator
+  std::string directoryPath;  // and the directory's
   FileHandle file;
   FileStatus status;
   bool exists() const { return file.isOpen(); }

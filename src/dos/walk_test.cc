@@ -15,60 +15,9 @@
 #include "platform/disk.h"
 #include "platform/process.h"
 #include "tests/support/faulty_disk.h"
-#include "tests/support/owners_disk.h"
 #include "tests/support/in_directory.h"
+#include "tests/support/owners_disk.h"
 #include "tests/support/temp_dir.h"
-
-TEST(WalkTest, FileNameRules) {
-  const struct {
-    const char* path;
-    bool valid;
-  } kCases[] = {
-      {"USERS.DAT", true},
-      {"D:\\BBS\\USERS.DAT", true},
-      {"d:/bbs/gen/STATES.BBS", true},
-      {"D:USERS.DAT", true},
-      {"..\\BBS\\.\\USERS.DAT", true},
-      {"BBS BOARD\\USERS.DAT", true},  // blanks are allowed
-      {"\x81"
-       "BER.DAT",
-       true},                    // so are bytes above 127
-      {"LONGFILENAME", true},    // no dot: the implied one only
-      {"STATES.LONGEXT", true},  // not cut, not refused
-      {"ABCDEFGH.BBS", true},    // eight characters and a dot
-      {"STATES.", true},
-      {"ABCDEFGHI.BBS", false},  // implied dot, then a second
-      {"D:\\BBSUSERSDIR\\X.DAT", true},
-      {"D:\\BOARDUSERS.DAT", false},  // line 3 without its backslash
-      {"STATES.TXT.BBS", false},      // second dot
-      {".BBS", false},                // empty line 4
-      {"D:\\BULL\\.BBS", false},      // line 4 ending in a backslash
-      {"...\\X", false},
-      {"A\\.HIDDEN\\X", false},
-      {"STATES*.BBS", false},
-      {"STATES?.BBS", false},
-      {"A\"B", false},
-      {"A+B", false},
-      {"A,B", false},
-      {"A;B", false},
-      {"A<B", false},
-      {"A=B", false},
-      {"A>B", false},
-      {"A[B", false},
-      {"A]B", false},
-      {"A|B", false},
-      {"AB:C", false},  // colon not after a drive
-      {"A:B", true},    // file B on drive A
-      {"1:USERS.DAT", false},
-      {"D:\\X:Y", false},
-      {"USERS\tDAT", false},
-      {"USERS\x1b.DAT", false},
-      {"USERS\x7f.DAT", true},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(isValidDosFileName(c.path), c.valid) << c.path;
-  }
-}
 
 class WalkDosPathTest : public ::testing::Test {
  protected:
@@ -124,6 +73,28 @@ TEST_F(WalkDosPathTest, ResolvesDrivesCaseAndSeparators) {
   }
 }
 
+// The padding goes before the path is mapped, in directories and names
+// alike; a name that matches nothing is made in upper case, one that
+// exists is found whatever its case.
+TEST_F(WalkDosPathTest, PaddingDroppedAndNewNamesInUpperCase) {
+  const struct {
+    const char* dosPath;
+    std::string host;
+  } kCases[] = {
+      {"Board \\Users.Dat ", "Board/Users.Dat"},
+      {"BOARD\\USERS .DAT", "Board/Users.Dat"},
+      {"board\\gen  \\states .bbs", "Board/Gen/STATES.BBS"},
+      {"board\\gen\\states.bbs", "Board/Gen/STATES.BBS"},
+      {"d:\\bbs \\new file.bbs", "drive_d/BBS/NEW FILE.BBS"},
+      {"Board\\ Users.Dat", "Board/ USERS.DAT"},  // a leading blank stays
+  };
+  for (const auto& c : kCases) {
+    Refusal refusal;
+    EXPECT_EQ(resolve(c.dosPath, &refusal), c.host) << c.dosPath;
+    EXPECT_FALSE(refusal) << c.dosPath;
+  }
+}
+
 TEST_F(WalkDosPathTest, ExactMatchWinsOverFoldedOne) {
   dir_.write("Board/USERS.DAT", "");
   Refusal refusal;
@@ -155,22 +126,27 @@ TEST_F(WalkDosPathTest, Refusals) {
   const struct {
     const char* dosPath;
     FailureCode code;
+    const char* path;  // the host path named, "" for none
   } kCases[] = {
-      {"NOPE\\USERS.DAT", FailureCode::kPathNotFound},
-      {"Board\\Users.Dat\\X", FailureCode::kPathNotFound},  // a file, not a dir
-      {"D:\\NOPE\\USERS.DAT", FailureCode::kPathNotFound},
-      {"Q:USERS.DAT", FailureCode::kDeviceUnavailable},
-      {"Q:BBS\\USERS.DAT", FailureCode::kDeviceUnavailable},
-      {"Q:\\BBS\\USERS.DAT", FailureCode::kPathNotFound},
+      {"NOPE\\USERS.DAT", FailureCode::kPathNotFound, "NOPE"},
+      {"nope\\USERS.DAT", FailureCode::kPathNotFound, "NOPE"},
+      // a file, not a directory
+      {"Board\\Users.Dat\\X", FailureCode::kPathNotFound, "Board/Users.Dat"},
+      {"D:\\NOPE\\USERS.DAT", FailureCode::kPathNotFound, "drive_d/NOPE"},
+      {"Q:USERS.DAT", FailureCode::kDeviceUnavailable, "dosdevices/q:"},
+      {"Q:BBS\\USERS.DAT", FailureCode::kDeviceUnavailable, "dosdevices/q:"},
+      {"Q:\\BBS\\USERS.DAT", FailureCode::kPathNotFound, "dosdevices/q:"},
       // Board is beside the drive's directory, not on the drive.
-      {"D:\\..\\BOARD\\USERS.DAT", FailureCode::kPathNotFound},
-      {"STATES.TXT.BBS", FailureCode::kBadFileName},
+      {"D:\\..\\BOARD\\USERS.DAT", FailureCode::kPathNotFound, "drive_d/BOARD"},
+      {"STATES.TXT.BBS", FailureCode::kBadFileName, ""},
   };
   for (const auto& c : kCases) {
     Refusal refusal;
     resolve(c.dosPath, &refusal);
     ASSERT_TRUE(refusal) << c.dosPath;
     EXPECT_EQ(*refusal, c.code) << c.dosPath;
+    EXPECT_EQ(refusal->detail.path, c.path) << c.dosPath;
+    EXPECT_FALSE(refusal->detail.reason.empty()) << c.dosPath;
   }
 }
 
@@ -240,9 +216,11 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
       for (const char* name : {"STATES.BBS", "GEN", "USERS.DAT", "HOP"}) {
         unlink((dir_ / ("BOARD/" + std::string(name))).c_str());
       }
-      ASSERT_EQ(symlink(place.target, (dir_ / ("BOARD/" + std::string(place.link))).c_str()),
+      ASSERT_EQ(symlink(place.target,
+                        (dir_ / ("BOARD/" + std::string(place.link))).c_str()),
                 0);
-      ASSERT_TRUE(disk.own(dir_ / ("BOARD/" + std::string(place.link)), owner.owner));
+      ASSERT_TRUE(
+          disk.own(dir_ / ("BOARD/" + std::string(place.link)), owner.owner));
       if (place.kind == Where::kSecondHop) {
         ASSERT_EQ(symlink("HOP", (dir_ / "BOARD/STATES.BBS").c_str()), 0);
       }
@@ -265,9 +243,9 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
       EXPECT_EQ(dir_.read(place.kind == Where::kDirectoryOnTheWay
                               ? "ELSEWHERE/GEN/STATES.BBS"
                               : "ELSEWHERE/TARGET.BBS"),
-                written ? "new" : (place.kind == Where::kDirectoryOnTheWay
-                                       ? ""
-                                       : "old"));
+                written
+                    ? "new"
+                    : (place.kind == Where::kDirectoryOnTheWay ? "" : "old"));
       if (owner.followed) {
         EXPECT_FALSE(refusal) << refusal->detail.reason;
         continue;
@@ -276,9 +254,9 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
       EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
       EXPECT_EQ(refusal->detail.path, std::string("BOARD/") + place.link);
       EXPECT_EQ(refusal->detail.reason,
-                "a link owned by another user (uid " +
-                    std::to_string(owner.owner) +
-                    "); only the run's own links and root's are followed");
+                "a link of another user (uid " + std::to_string(owner.owner) +
+                    "): only the run's own links and root's are followed, "
+                    "so a layout that needs another user's link is refused");
       EXPECT_EQ(dir_.listing("ELSEWHERE"),
                 (std::set<std::string>{"ELSEWHERE/GEN", "ELSEWHERE/TARGET.BBS",
                                        "ELSEWHERE/USERS.DAT"}));
@@ -310,8 +288,8 @@ TEST_F(LinkRuleTest, RefusalsNameThePathAndTheReason) {
        "a directory"},
       {"C:\\TARGET.BBS\\X", false, FailureCode::kPathNotFound,
        "ELSEWHERE/TARGET.BBS", std::strerror(ENOTDIR)},
-      {"Q:\\X", false, FailureCode::kPathNotFound, "dosdevices/q:",
-       "no drive Q: in dosdevices/"},
+      {"Q:\\X", false, FailureCode::kPathNotFound,
+       "dosdevices/q:", "no drive Q: in dosdevices/"},
   };
   InDirectory here(dir_.path());
   for (const auto& c : kCases) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "failure/sites.h"
 
@@ -9,6 +10,32 @@ namespace {
 
 // Widest number text a count field holds: the sign and four digits.
 constexpr std::size_t kFieldDigits = 5;
+
+// The digits of a whole number in groups of three, as an operator writes
+// it: 12,729.
+std::string groupedNumber(float value) {
+  std::string digits = numberText(value);
+  const char sign = digits[0];
+  digits.erase(0, 1);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, ",");
+  }
+  return sign == '-' ? "-" + digits : digits;
+}
+
+// What an overflow tells the operator: which figure, and by how much.
+[[noreturn]] void raiseTooWide(FailureSite site, std::string_view figure,
+                               float value, const char* field,
+                               const char* most) {
+  std::string reason(figure);
+  reason += " is " + groupedNumber(value) + ", more than " + field +
+            " holds (" + most + ")";
+  raiseFailure(FailureCode::kIllegalFunctionCall, site, {"", reason});
+}
+
+std::string countOf(std::string_view region) {
+  return "the count of " + std::string(region);
+}
 
 }  // namespace
 
@@ -19,10 +46,10 @@ std::string numberText(float value) {
   return (value < 0 ? "-" : " ") + std::string(digits);
 }
 
-CountField makeCountField(float value) {
+CountField makeCountField(float value, std::string_view figure) {
   const std::string text = numberText(value);
   if (text.size() > kFieldDigits) {
-    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kCountField);
+    raiseTooWide(sites::kCountField, figure, value, "a count field", "9,999");
   }
   return std::string(kFieldDigits - text.size(), ' ') + text + ' ';
 }
@@ -30,7 +57,8 @@ CountField makeCountField(float value) {
 std::string makeGrandTotalField(float recordCount) {
   const std::string digits = numberText(recordCount).substr(1);
   if (digits.size() > kFieldDigits) {
-    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kGrandTotalField);
+    raiseTooWide(sites::kGrandTotalField, "the Total", recordCount,
+                 "the Total field", "99,999");
   }
   return std::string(kFieldDigits - digits.size(), ' ') + digits;
 }
@@ -40,16 +68,20 @@ std::string makeGrandTotalField(float recordCount) {
 Figures computeFigures(const Tally& tally) {
   Figures figures;
   for (int k = 0; k < kStateCount; ++k) {
-    figures.stateFields[k] = makeCountField(tally.stateCounters[k]);
+    figures.stateFields[k] = makeCountField(
+        tally.stateCounters[k], countOf(StateTable[k].abbreviation));
     figures.unitedStatesTotal += tally.stateCounters[k];
   }
-  figures.unitedStatesField = makeCountField(figures.unitedStatesTotal);
+  figures.unitedStatesField =
+      makeCountField(figures.unitedStatesTotal, "the United States total");
   for (int k = 0; k < kProvinceCount; ++k) {
-    figures.provinceFields[k] = makeCountField(tally.provinceCounters[k]);
+    figures.provinceFields[k] = makeCountField(tally.provinceCounters[k],
+                                               countOf(ProvinceTable[k].name));
     figures.canadaTotal += tally.provinceCounters[k];
   }
-  figures.canadaField = makeCountField(figures.canadaTotal);
+  figures.canadaField = makeCountField(figures.canadaTotal, "the Canada total");
   figures.otherCountriesField = makeCountField(
-      tally.recordCount - figures.unitedStatesTotal - figures.canadaTotal);
+      tally.recordCount - figures.unitedStatesTotal - figures.canadaTotal,
+      "Other Countries");
   return figures;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "regions/region_tables.h"
 #include "tally/tally.h"
@@ -53,8 +54,10 @@ struct Figures {
 // The sign character (a blank unless negative), then the digits.
 std::string numberText(float value);
 
-// The count field of a whole number; 10000 and more stop the run.
-CountField makeCountField(float value);
+// The count field of a whole number; 10000 and more stop the run, the
+// failure naming the figure as the operator knows it ("the count of NY").
+CountField makeCountField(float value,
+                          std::string_view figure = "the count field");
 
 // Five characters, the record count right-aligned without a sign; more
 // than five digits stop the run.

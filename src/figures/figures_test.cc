@@ -96,43 +96,45 @@ TEST(ComputeFigures, FieldsByRegionNumberAndTotals) {
   EXPECT_EQ(figures.otherCountriesField, "   17 ");
 }
 
-// Every too-wide figure stops the run, whichever field it lands in; the
-// tallies are arranged so that only one field is too wide.
-TEST(ComputeFigures, AnyTooWideFigureStops) {
+// Every too-wide figure stops the run, whichever field it lands in, and
+// says which it was and its value; the tallies are arranged so that only
+// one field is too wide.
+TEST(ComputeFigures, AnyTooWideFigureStopsNamingIt) {
   struct Case {
-    const char* what;
+    const char* said;  // the failure's words for the operator
     std::function<void(Tally&)> arrange;
   };
   const Case cases[] = {
-      {"first state",
+      {"the count of AL is 10,000, more than a count field holds (9,999)",
        [](Tally& t) {
          t.stateCounters[0] = 10000;
          t.recordCount = 10000;
        }},
-      {"last state",
+      {"the count of DC is 10,000, more than a count field holds (9,999)",
        [](Tally& t) {
          t.stateCounters[50] = 10000;
          t.recordCount = 10000;
        }},
-      {"united states total only",
+      {"the United States total is 12,729, more than a count field holds "
+       "(9,999)",
        [](Tally& t) {
          t.stateCounters[4] = 9999;
-         t.stateCounters[31] = 1;
-         t.recordCount = 10000;
+         t.stateCounters[31] = 2730;
+         t.recordCount = 12729;
        }},
-      {"a province",
+      {"the count of Ontario is 10,000, more than a count field holds (9,999)",
        [](Tally& t) {
          t.provinceCounters[6] = 10000;
          t.recordCount = 10000;
        }},
-      {"canada total only",
+      {"the Canada total is 10,000, more than a count field holds (9,999)",
        [](Tally& t) {
          t.stateCounters[0] = 9999;
          t.provinceCounters[0] = 5000;
          t.provinceCounters[8] = 5000;
          t.recordCount = 19999;
        }},
-      {"other countries only",
+      {"Other Countries is 10,000, more than a count field holds (9,999)",
        [](Tally& t) {
          t.stateCounters[0] = 9999;
          t.provinceCounters[0] = 9999;
@@ -140,11 +142,24 @@ TEST(ComputeFigures, AnyTooWideFigureStops) {
        }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.said);
     Tally tally;
     c.arrange(tally);
     expectTooWide([&] { computeFigures(tally); }, sites::kCountField);
+    const std::optional<RunFailure> failure =
+        failureOf([&] { computeFigures(tally); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->detail().path, "");
+    EXPECT_EQ(failure->detail().reason, c.said);
   }
+}
+
+TEST(Fields, TheTotalTooWideSaysByHowMuch) {
+  const std::optional<RunFailure> failure =
+      failureOf([] { makeGrandTotalField(1234567); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->detail().reason,
+            "the Total is 1,234,567, more than the Total field holds (99,999)");
 }
 
 TEST(ComputeFigures, LargestFittingFiguresAndGrandTotal) {

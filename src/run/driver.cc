@@ -66,6 +66,7 @@ int reportFailure(Console& console, FailureReport& report,
                   const RunFailure& failure) {
   console.refresh();
   report.report(failure);
+  report.explain(failure, console);
   return 1;
 }
 

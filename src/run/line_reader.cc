@@ -29,6 +29,15 @@ void LineReader::append(std::string& line, std::uint8_t byte) {
   line += static_cast<char>(byte);
 }
 
+bool LineReader::atEnd() {
+  if (hasPutBack_) return false;
+  std::uint8_t byte;
+  if (!next(&byte)) return true;
+  hasPutBack_ = true;
+  putBack_ = byte;
+  return false;
+}
+
 std::string LineReader::readLine() {
   std::uint8_t byte;
   if (!next(&byte)) {

@@ -25,6 +25,8 @@ class LineReader {
   // The next line; at the end of the file "Input past end of file", and a
   // line longer than the text storage "Out of string space".
   std::string readLine();
+  // True when no line is left: the next readLine would stop the run.
+  bool atEnd();
 
  private:
   bool next(std::uint8_t* byte);

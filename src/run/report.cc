@@ -1,6 +1,58 @@
 #include "run/report.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "console/console.h"
+#include "failure/sites.h"
 #include "platform/process.h"
+
+namespace {
+
+struct SiteFile {
+  FailureSite site;
+  const char* file;
+};
+
+// The file each site concerns, for a failure that names none itself.
+constexpr SiteFile kSiteFiles[] = {
+    {sites::kConfigOpen, "VORMAK.CFG"},
+    {sites::kConfigRead, "VORMAK.CFG"},
+    {sites::kConfigPastEnd, "VORMAK.CFG"},
+    {sites::kConfigLineTooLong, "VORMAK.CFG"},
+    {sites::kUserFileOpen, "the user file"},
+    {sites::kUserFileRead, "the user file"},
+    {sites::kBulletinCreate, "the bulletin"},
+    {sites::kBulletinWrite, "the new bulletin"},
+    {sites::kBulletinClose, "the bulletin"},
+};
+
+const char* siteFile(FailureSite site) {
+  for (const SiteFile& entry : kSiteFiles) {
+    if (entry.site.segment == site.segment &&
+        entry.site.offset == site.offset) {
+      return entry.file;
+    }
+  }
+  return "";
+}
+
+// Control characters as cat -A shows them: ^A, ^[, ^?.
+std::string shown(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      out += '^';
+      out += static_cast<char>(byte ^ 0x40);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string failureReportText(const RunFailure& failure) {
   return std::string("\r\n") + failureMessage(failure.code()) +
@@ -8,8 +60,30 @@ std::string failureReportText(const RunFailure& failure) {
          failureAddress(failure.site()) + "\r\n";
 }
 
+std::string failureDetailText(const RunFailure& failure) {
+  const FailureDetail& detail = failure.detail();
+  std::string path = detail.path;
+  if (path.empty() && detail.reason.empty()) path = siteFile(failure.site());
+  const std::string reason =
+      detail.reason.empty() ? failureMessage(failure.code()) : detail.reason;
+  std::string text = "orvalmere: ";
+  if (!path.empty()) text += shown(path) + ": ";
+  return text + shown(reason) + "\n";
+}
+
+std::string resolvedHostPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path whole = fs::absolute(path, error);
+  if (error || path.empty()) return path;
+  const fs::path directory = fs::weakly_canonical(whole.parent_path(), error);
+  if (error) return whole.string();
+  return (directory / whole.filename()).string();
+}
+
 StandardFailureReport::StandardFailureReport()
-    : attended_(standardInputIsTerminal() && standardOutputIsTerminal()) {}
+    : attended_(standardInputIsTerminal() && standardOutputIsTerminal()),
+      outputIsTerminal_(standardOutputIsTerminal()) {}
 
 void StandardFailureReport::report(const RunFailure& failure) {
   writeStandardOutput(failureReportText(failure));
@@ -17,4 +91,16 @@ void StandardFailureReport::report(const RunFailure& failure) {
   writeStandardOutput(std::string("\r\n") + kFailurePrompt);
   waitForKey();
   writeStandardOutput("\r\n");
+}
+
+// A report on the terminal has taken the cursor below the screen already;
+// one that went elsewhere left it on the screen, where the line would
+// spoil what is shown.
+void StandardFailureReport::explain(const RunFailure& failure,
+                                    Console& console) {
+  if (!outputIsTerminal_) console.finish();
+  FailureDetail detail = failure.detail();
+  if (!detail.path.empty()) detail.path = resolvedHostPath(detail.path);
+  writeStandardError(failureDetailText(
+      RunFailure(failure.code(), failure.site(), std::move(detail))));
 }

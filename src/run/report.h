@@ -1,5 +1,6 @@
 // The failure report: one line on the standard output, then, when the
-// console is attended, the prompt and the wait for a key.
+// console is attended, the prompt and the wait for a key; and a line in the
+// host's words on standard error, for the operator.
 #ifndef ORVALMERE_RUN_REPORT_H_
 #define ORVALMERE_RUN_REPORT_H_
 
@@ -7,8 +8,21 @@
 
 #include "failure/failure.h"
 
+class Console;
+
 // CR LF, the message, where it was raised, CR LF.
 std::string failureReportText(const RunFailure& failure);
+
+// "orvalmere: PATH: REASON" and a line end: the file concerned and what the
+// host said, or what the run refused. Where the failure carries no path, the
+// file its site concerns; where no reason, the message. Control characters
+// are shown as cat -A shows them, so none reaches the terminal.
+std::string failureDetailText(const RunFailure& failure);
+
+// The host path from the root, with the links and drive letters of its
+// directories followed; the last part is kept as it is (a link refused is
+// the link). A path that cannot be made absolute stays as it is.
+std::string resolvedHostPath(const std::string& path);
 
 constexpr const char kFailurePrompt[] = "Hit any key to return to system";
 
@@ -16,7 +30,10 @@ constexpr const char kFailurePrompt[] = "Hit any key to return to system";
 class FailureReport {
  public:
   virtual ~FailureReport() = default;
+  // The report line, and the prompt when the console is attended.
   virtual void report(const RunFailure& failure) = 0;
+  // After it, the host's words, below what `console` shows.
+  virtual void explain(const RunFailure& /*failure*/, Console& /*console*/) {}
 };
 
 // The real one. Whether the console is attended (standard input and output
@@ -25,9 +42,11 @@ class StandardFailureReport : public FailureReport {
  public:
   StandardFailureReport();
   void report(const RunFailure& failure) override;
+  void explain(const RunFailure& failure, Console& console) override;
 
  private:
   bool attended_;
+  bool outputIsTerminal_;
 };
 
 #endif  // ORVALMERE_RUN_REPORT_H_

@@ -1,9 +1,11 @@
 // Test support: running a program or a shell command line in a directory,
-// with its standard streams and variables chosen; its status and output.
+// with its standard streams, variables and user chosen; its status and
+// output.
 #ifndef ORVALMERE_TESTS_SUPPORT_PROCESS_RUNNER_H_
 #define ORVALMERE_TESTS_SUPPORT_PROCESS_RUNNER_H_
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@ struct ProgramOptions {
   std::string input = "/dev/null";
   std::string output;
   std::vector<std::pair<std::string, const char*>> environment;
+  int runAs = -1;  // the user (and group of that id) to run as; -1: this one
 };
 
 namespace process_runner_detail {
@@ -38,6 +41,12 @@ inline bool setUpChild(const std::string& dir, const ProgramOptions& options,
   const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) return false;
+  if (options.runAs >= 0) {
+    const auto id = static_cast<uid_t>(options.runAs);
+    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) {
+      return false;
+    }
+  }
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);

@@ -1,0 +1,226 @@
+// The built program on a board laid out for an emulator (drive C: a link
+// to the drive's directory), with the mistakes an operator makes: the
+// report line on standard output stays as it was, and one line on standard
+// error names the host path concerned, as resolved, and the reason.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/board.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/reports.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string config(const std::string& line3, const std::string& line4) {
+  return "My Board\r\nSysop\r\n" + line3 + "\r\n" + line4 + "\r\n";
+}
+
+// run/ holds VORMAK.CFG and dosdevices/c:, which leads to dos/, the drive,
+// whose BBS\ holds the user file and GEN\ the bulletin.
+class Board {
+ public:
+  Board() {
+    root_.makeDirectory("run");
+    root_.makeDirectory("run/dosdevices");
+    root_.makeDirectory("dos");
+    root_.makeDirectory("dos/BBS");
+    root_.makeDirectory("dos/BBS/GEN");
+    symlink("../../dos", (root_ / "run/dosdevices/c:").c_str());
+    root_.write("run/VORMAK.CFG", config("C:\\BBS\\", "C:\\BBS\\GEN\\STATES"));
+    users({"212", "416", "999"});
+    root_.write("dos/BBS/GEN/STATES.BBS", kEarlierBulletin);
+    char* real = realpath(root_.path().c_str(), nullptr);
+    real_ = real ? real : root_.path();
+    std::free(real);
+  }
+
+  const TempDir& dir() const { return root_; }
+  // The host path, from the root, of a name below it.
+  std::string host(const std::string& name) const { return real_ + "/" + name; }
+  void users(const std::vector<std::string>& codes) const {
+    root_.write("dos/BBS/USERS.DAT", userRecords(codes));
+  }
+  void give(const std::string& name, unsigned uid) const {
+    ASSERT_EQ(chown((root_ / name).c_str(), uid, static_cast<gid_t>(-1)), 0);
+  }
+  ProgramResult run(int uid = -1) const {
+    ProgramOptions options;
+    options.runAs = uid;
+    return runProgram(root_ / "run", {ORVALMERE_BIN}, options);
+  }
+
+ private:
+  TempDir root_;
+  std::string real_;
+};
+
+unsigned nobodyId() {
+  const struct passwd* nobody = getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const Board&)> make;
+  bool asNobody;  // run as another user than the files' owner (needs root)
+  const char* message;
+  const char* address;
+  const char* path;    // below the root; "" when the line names none
+  const char* reason;  // the whole reason, or null for any (the run's own)
+};
+
+const Case kCases[] = {
+    {"no configuration",
+     [](const Board& b) { std::remove((b.dir() / "run/VORMAK.CFG").c_str()); },
+     false, "File not found", "1A2B:0014", "run/VORMAK.CFG",
+     "No such file or directory"},
+    {"configuration with LF line ends",
+     [](const Board& b) {
+       b.dir().write("run/VORMAK.CFG", "My Board\nSysop\nC:\\BBS\\\nSTATES\n");
+     },
+     false, "Input past end of file", "1A2B:0052", "run/VORMAK.CFG",
+     "ends before line 2 of 4; its lines end in LF alone, not CR LF"},
+    {"line 3 without its backslash",
+     [](const Board& b) {
+       b.dir().write("run/VORMAK.CFG", config("C:\\BBS", "C:\\BBS\\STATES"));
+     },
+     false, "File not found", "2C41:0019", "dos/BBSUSERS.DAT",
+     "No such file or directory"},
+    {"the short name an emulator shows",
+     [](const Board& b) {
+       ASSERT_EQ(rename((b.dir() / "dos/BBS").c_str(),
+                        (b.dir() / "dos/BULLETINS").c_str()),
+                 0);
+       b.dir().write("run/VORMAK.CFG",
+                     config("C:\\BULLET~1\\", "C:\\BULLET~1\\GEN\\STATES"));
+     },
+     false, "Path not found", "2C41:0019", "dos/BULLET~1", nullptr},
+    {"a drive with no link",
+     [](const Board& b) {
+       b.dir().write("run/VORMAK.CFG",
+                     config("Q:\\BBS\\", "C:\\BBS\\GEN\\STATES"));
+     },
+     false, "Path not found", "2C41:0019", "run/dosdevices/q:", nullptr},
+    {"a bulletin directory that is not there",
+     [](const Board& b) {
+       b.dir().write("run/VORMAK.CFG",
+                     config("C:\\BBS\\", "C:\\BBS\\NEWS\\STATES"));
+     },
+     false, "Path not found", "3A08:0023", "dos/BBS/NEWS", nullptr},
+    {"a read-only bulletin",
+     [](const Board& b) {
+       chmod((b.dir() / "dos/BBS/GEN/STATES.BBS").c_str(), 0444);
+     },
+     false, "Path/File access error", "3A08:0023", "dos/BBS/GEN/STATES.BBS",
+     nullptr},
+    {"the United States over its field",
+     [](const Board& b) {
+       std::vector<std::string> codes(9999, "212");
+       codes.insert(codes.end(), 2730, "305");
+       b.users(codes);
+     },
+     false, "Illegal function call", "33D7:0108", "",
+     "the United States total is 12,729, more than a count field holds "
+     "(9,999)"},
+    {"a bulletin of root's, the run the board's user's",
+     [](const Board& b) {
+       b.give("dos/BBS/GEN", nobodyId());
+       b.give("run", nobodyId());
+     },
+     true, "Path/File access error", "3A08:0023", "dos/BBS/GEN/STATES.BBS",
+     "Permission denied"},
+    {"a bulletin directory of root's, the run the board's user's",
+     [](const Board& b) {
+       b.give("dos/BBS/GEN/STATES.BBS", nobodyId());
+       b.give("run", nobodyId());
+     },
+     true, "Path/File access error", "3A08:0023", "dos/BBS/GEN",
+     "Permission denied"},
+};
+
+}  // namespace
+
+TEST(FailureWordsTest, TheReportStaysAndTheHostsWordsFollow) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.asNobody && geteuid() != 0) continue;  // needs another user
+    Board board;
+    c.make(board);
+    // Another user must reach the board's files to read them.
+    chmod(board.dir().path().c_str(), 0755);
+    const ProgramResult result = board.run(c.asNobody ? nobodyId() : -1);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, reportLine(c.message, c.address));
+    const std::string named =
+        *c.path ? "orvalmere: " + board.host(c.path) + ": " : "orvalmere: ";
+    ASSERT_EQ(result.err.rfind(named, 0), 0u) << result.err;
+    ASSERT_EQ(result.err.back(), '\n') << result.err;
+    const std::string reason =
+        result.err.substr(named.size(), result.err.size() - named.size() - 1);
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << result.err;
+    if (c.reason) {
+      EXPECT_EQ(reason, c.reason);
+    } else {
+      EXPECT_FALSE(reason.empty());
+    }
+  }
+}
+
+// A name that is not a host path: the line shows it as the configuration
+// gives it.
+TEST(FailureWordsTest, ABadNameIsShownAsWritten) {
+  Board board;
+  board.dir().write("run/VORMAK.CFG",
+                    config("C:\\BBS\\.wine\\", "C:\\BBS\\GEN\\STATES"));
+  const ProgramResult result = board.run();
+  EXPECT_EQ(result.out, reportLine("Bad file name", "2C41:0019"));
+  EXPECT_EQ(result.err.rfind("orvalmere: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("C:\\BBS\\.wine\\USERS.DAT"), std::string::npos)
+      << result.err;
+}
+
+// A good run says nothing on standard error: cron mails whatever it gets.
+TEST(FailureWordsTest, AGoodRunSaysNothing) {
+  Board board;
+  const ProgramResult result = board.run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+}
+
+// Blanks that pad a name and lower-case letters, as a DOS board's own
+// configuration may hold them: the bulletin the board shows is replaced,
+// and one that is new is named in upper case.
+TEST(DosNamesTest, PaddedAndLowerCaseNamesAreTheBoardsFiles) {
+  const struct {
+    const char* line3;
+    const char* line4;
+    bool earlier;  // a bulletin there already
+  } kCases[] = {
+      {"C:\\BBS \\", "C:\\BBS\\GEN\\STATES ", true},
+      {"c:\\bbs\\", "c:\\bbs\\gen \\states", true},
+      {"c:\\bbs\\", "c:\\bbs\\gen\\states", false},
+      {"C:\\BBS\\", "C:\\BBS\\GEN\\States  ", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.line3) + " " + c.line4);
+    Board board;
+    board.dir().write("run/VORMAK.CFG", config(c.line3, c.line4));
+    if (!c.earlier)
+      std::remove((board.dir() / "dos/BBS/GEN/STATES.BBS").c_str());
+    const ProgramResult result = board.run();
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(board.dir().listing("dos/BBS/GEN"),
+              std::set<std::string>{"dos/BBS/GEN/STATES.BBS"});
+    EXPECT_EQ(board.dir().read("dos/BBS/GEN/STATES.BBS").size(), 3207u);
+  }
+}
