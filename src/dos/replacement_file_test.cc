@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/disk.h"
@@ -213,6 +217,80 @@ TEST(ReplacementFileTest, DiskFullWhileWritingIsDiskFull) {
   EXPECT_EQ(replace(disk, "STATES.BBS", "new"),
             Refusal(FailureCode::kDiskFull));
   EXPECT_EQ(dir.read("STATES.BBS"), "old");
+}
+
+// A disk that does one thing of its own at one call, and passes the rest.
+class HookDisk : public ForwardingDisk {
+ public:
+  using Pass = ForwardingDisk::Pass;
+  using Hook = std::function<long(const std::string& path, const Pass&)>;
+  HookDisk(Disk& inner, Call call, Hook hook)
+      : ForwardingDisk(inner), call_(call), hook_(std::move(hook)) {}
+
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    return call == call_ ? hook_(path, pass) : pass();
+  }
+
+ private:
+  Call call_;
+  Hook hook_;
+};
+
+// What the host may do between the walk and the last byte: a write that
+// takes nothing without an error, the bulletin's directory removed before
+// the new file is made. Neither puts a bulletin in place or leaves one.
+TEST(ReplacementFileTest, AWriteOfNothingOrAVanishedDirectoryFails) {
+  TempDir dir;
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  const struct {
+    const char* name;
+    ForwardingDisk::Call call;
+    HookDisk::Hook hook;
+    FailureCode code;
+    const char* path;
+    const char* reason;
+  } kCases[] = {
+      {"a write of nothing", ForwardingDisk::Call::kWrite,
+       [](const std::string&, const HookDisk::Pass&) { return 0L; },
+       FailureCode::kDiskFull, "GEN/STATES.BBS", "the disk took no more bytes"},
+      {"the directory removed", ForwardingDisk::Call::kOpenAt,
+       [&dir](const std::string& path, const HookDisk::Pass& pass) {
+         // Once the walk is done, when the new file is made.
+         if (path.rfind("GEN/.STATES.BBS.", 0) == 0) {
+           std::remove((dir / "GEN/STATES.BBS").c_str());
+           rmdir((dir / "GEN").c_str());
+         }
+         return pass();
+       },
+       FailureCode::kPathNotFound, "GEN", "removed during the run"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dir.makeDirectory("GEN");
+    dir.write("GEN/STATES.BBS", "old");
+    HookDisk disk(posix, c.call, c.hook);
+    const Refusal refusal = [&] {
+      ReplacementFile file(disk, currentRunUser());
+      Refusal r = file.create("GEN\\STATES.BBS");
+      if (!r) r = file.write("new", 3);
+      if (!r) r = file.commit();
+      return r;
+    }();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, c.code);
+    EXPECT_EQ(refusal->detail.path, c.path);
+    EXPECT_EQ(refusal->detail.reason, c.reason);
+    if (c.code == FailureCode::kDiskFull) {
+      EXPECT_EQ(dir.listing(),
+                (std::set<std::string>{"GEN", "GEN/STATES.BBS"}));
+      EXPECT_EQ(dir.read("GEN/STATES.BBS"), "old");
+      ASSERT_EQ(std::remove((dir / "GEN/STATES.BBS").c_str()), 0);
+      ASSERT_EQ(rmdir((dir / "GEN").c_str()), 0);
+    }
+    EXPECT_EQ(dir.listing(), std::set<std::string>{});
+  }
 }
 
 // Links anywhere on the way are followed a part at a time: in a directory
