@@ -325,6 +325,11 @@ TEST(LongUserFileTest, IsRefusedWhenOpened) {
   const ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"));
+  EXPECT_NE(
+      result.err.find(
+          "/USERS.DAT: longer than MS-DOS allows (2,147,483,647 bytes)\n"),
+      std::string::npos)
+      << result.err;
   EXPECT_EQ(dir.read("STATES.BBS"), kEarlierBulletin);
   EXPECT_EQ(dir.listing(), before);
   struct stat st;

@@ -50,7 +50,8 @@ bool isRefusal(const std::string& out) {
 
 // A board of root's whose user file and bulletin are in a folder of
 // nobody's (PUB), where nobody swaps its own directories GEN and DATA with
-// its own links to a root-only directory and to the board itself.
+// its own links to a root-only directory and to the board itself, and GEN
+// with a second directory of its own, OLD.
 class NameSwapRaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,6 +71,7 @@ class NameSwapRaceTest : public ::testing::Test {
     dir_.makeDirectory("PUB");
     dir_.makeDirectory("PUB/GEN");
     dir_.makeDirectory("PUB/DATA");
+    dir_.makeDirectory("PUB/OLD");
     users_ = userRecords({"212", "212", "212"});
     dir_.write("PUB/DATA/USERS.DAT", users_);
     makeLink("../SECRET", dir_ / "PUB/X", nobody_);
@@ -121,8 +123,9 @@ class NameSwapRaceTest : public ::testing::Test {
 TEST_F(NameSwapRaceTest, SwapsNeverLeadTheRunOutsideItsFolder) {
   const Snapshot board = Snapshot::of(dir_ / "BOARD");
   const Snapshot secret = Snapshot::of(dir_ / "SECRET");
-  NameSwapper swapper(dir_ / "PUB", {{"GEN", "X"}, {"DATA", "Y"}, {"GEN", "Y"}},
-                      static_cast<int>(nobody_), static_cast<int>(nobody_));
+  NameSwapper swapper(
+      dir_ / "PUB", {{"GEN", "X"}, {"DATA", "Y"}, {"GEN", "Y"}, {"GEN", "OLD"}},
+      static_cast<int>(nobody_), static_cast<int>(nobody_));
   int runs = 0;
   int written = 0;
   for (const Clock::time_point start = Clock::now(); !timeIsUp(start, runs);) {
