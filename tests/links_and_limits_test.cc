@@ -48,24 +48,30 @@ TEST(BulletinOverInputTest, IsRefusedAndNothingChanges) {
   const struct {
     const char* name;
     void (*make)(const TempDir& dir);
+    const char* reason;  // the end of the line on standard error
   } kCases[] = {
       {"link to the user file",
-       [](const TempDir& d) { makeLink("USERS.DAT", d / "STATES.BBS"); }},
+       [](const TempDir& d) { makeLink("USERS.DAT", d / "STATES.BBS"); },
+       "/USERS.DAT: the user file, which the run reads\n"},
       {"link to the configuration",
-       [](const TempDir& d) { makeLink("VORMAK.CFG", d / "STATES.BBS"); }},
+       [](const TempDir& d) { makeLink("VORMAK.CFG", d / "STATES.BBS"); },
+       "/VORMAK.CFG: the configuration file, which the run reads\n"},
       {"absolute link to the user file",
-       [](const TempDir& d) { makeLink(d / "USERS.DAT", d / "STATES.BBS"); }},
+       [](const TempDir& d) { makeLink(d / "USERS.DAT", d / "STATES.BBS"); },
+       "/USERS.DAT: the user file, which the run reads\n"},
       {"chain of links through a directory",
        [](const TempDir& d) {
          d.makeDirectory("SUB");
          makeLink("../USERS.DAT", d / "SUB/HOP");
          makeLink("SUB/HOP", d / "STATES.BBS");
-       }},
+       },
+       "/USERS.DAT: the user file, which the run reads\n"},
       {"hard link to the user file",
        [](const TempDir& d) {
          ASSERT_EQ(link((d / "USERS.DAT").c_str(), (d / "STATES.BBS").c_str()),
                    0);
-       }},
+       },
+       "/STATES.BBS: the user file, which the run reads\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -73,7 +79,14 @@ TEST(BulletinOverInputTest, IsRefusedAndNothingChanges) {
     makeFlatBoard(dir);
     c.make(dir);
     const Snapshot before = Snapshot::of(dir.path());
-    expectRefused(runProgram(dir.path(), {ORVALMERE_BIN}));
+    const ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
+    expectRefused(result);
+    // The file it leads to is named, as resolved.
+    const std::string& err = result.err;
+    const std::string end = c.reason;
+    EXPECT_TRUE(err.size() > end.size() &&
+                err.compare(err.size() - end.size(), end.size(), end) == 0)
+        << err;
     const Snapshot after = Snapshot::of(dir.path());
     EXPECT_TRUE(after == before) << before.differences(after);
   }

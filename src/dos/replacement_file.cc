@@ -116,7 +116,8 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
   }
   for (const ReadFile& input : inputs) {
     if (end.status.identity == input.identity) {
-      return Refused(kRefused, {end.path, input.what});
+      return Refused(kRefused,
+                     {end.path, input.what + ", which the run reads"});
     }
   }
   if ((end.status.mode & 0222) == 0) {
