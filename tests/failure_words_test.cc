@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,10 +56,21 @@ class Board {
   ProgramResult run(int uid = -1) const {
     ProgramOptions options;
     options.runAs = uid;
-    return runProgram(root_ / "run", {ORVALMERE_BIN}, options);
+    return runProgram(root_ / "run", {program(uid)}, options);
   }
 
  private:
+  // Another user may not reach the build tree (a checkout in a private
+  // directory): that user runs a copy in the board's own directory.
+  std::string program(int uid) const {
+    if (uid < 0) return ORVALMERE_BIN;
+    const std::string copy = root_ / "orvalmere";
+    std::filesystem::copy_file(
+        ORVALMERE_BIN, copy, std::filesystem::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0755);
+    return copy;
+  }
+
   TempDir root_;
   std::string real_;
 };

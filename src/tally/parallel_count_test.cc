@@ -170,8 +170,8 @@ TEST(ParallelCountTest, CountsExactlyAsOnePassInRecordOrder) {
 
 // Reads fail in stretches of 256 records, the later ones sooner; in blocks
 // of whatever size the threads use, the report is that of the lowest-
-// numbered block that failed, and no record number is shown before one is
-// counted.
+// numbered block that failed, and the record number shown never reaches
+// into that block, however many blocks after it other threads counted.
 TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
   constexpr std::uint64_t kStretch = 256 * kRecordSize;
   std::mt19937 random(7);
@@ -204,8 +204,12 @@ TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
         EXPECT_EQ(failure.code(), expected);
         EXPECT_EQ(failure.site().offset, sites::kUserFileRead.offset);
       }
-      // Record numbers start at 1: none is shown before a record is counted.
-      for (std::uint64_t n : shown) ASSERT_GT(n, 0u);
+      // Record numbers start at 1: none is shown before a record is counted,
+      // and none is shown that a record not yet read would make.
+      for (std::uint64_t n : shown) {
+        ASSERT_GT(n, 0u);
+        ASSERT_LE(n, failures[0].block * 256);
+      }
     }
   }
 }

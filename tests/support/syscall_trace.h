@@ -36,12 +36,15 @@ inline std::string straceUnusable() {
 // writing the trace to `log`. The exit status is the program's (strace
 // passes it on, and dies of the signal that killed the program). A leak
 // check at exit cannot run under ptrace, so a sanitizer build is told not
-// to try.
+// to try; and it leaves the faults' signals, which strace may send, to the
+// program's own handler.
 inline std::vector<std::string> tracedCommand(
     const std::string& log, const std::vector<std::string>& options) {
-  std::vector<std::string> argv = {
-      straceBinary(), "-f", "-s", "512",
-      "-o",           log,  "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  const std::string sanitizer =
+      "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:"
+      "handle_sigfpe=0";
+  std::vector<std::string> argv = {straceBinary(), "-f", "-s", "512",
+                                   "-o",           log,  "-E", sanitizer};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(ORVALMERE_BIN);
   return argv;
