@@ -43,18 +43,6 @@ bool isValidPart(std::string_view part) {
   return true;
 }
 
-std::vector<std::string_view> splitParts(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || isSeparator(path[i])) {
-      if (i > start) parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
 // On MS-DOS ".." at the root of a drive is that root: drops each ".." that
 // would climb above it, so that a drive path never leaves its drive.
 std::vector<std::string_view> withinDrive(
@@ -80,6 +68,19 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> splitAtAny(std::string_view path,
+                                         std::string_view separators) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || separators.find(path[i]) != separators.npos) {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
 
 std::string withoutPadding(std::string_view name) {
   if (name == "." || name == "..") return std::string(name);
@@ -115,7 +116,7 @@ bool isValidDosFileName(std::string_view path) {
     if (!isValidCharacter(path[i], i, path)) return false;
   }
   std::string_view rest = hasDrive(path) ? path.substr(2) : path;
-  for (std::string_view part : splitParts(rest)) {
+  for (std::string_view part : splitAtAny(rest, "\\/")) {
     if (!isValidPart(part)) return false;
   }
   return true;
@@ -137,7 +138,7 @@ DosPathParts splitDosPath(std::string_view path) {
     rest = path.substr(2);
   }
   split.absolute = !rest.empty() && isSeparator(rest[0]);
-  std::vector<std::string_view> parts = splitParts(rest);
+  std::vector<std::string_view> parts = splitAtAny(rest, "\\/");
   if (split.drive != 0) parts = withinDrive(parts);
   split.parts.assign(parts.begin(), parts.end());
   return split;

@@ -26,6 +26,10 @@ std::string dosPathWithoutPadding(std::string_view path);
 // The name MS-DOS gives a file or directory it makes: in upper case.
 std::string newDosName(std::string_view name);
 
+// The parts of `path` between any of `separators`; empty parts are dropped.
+std::vector<std::string_view> splitAtAny(std::string_view path,
+                                         std::string_view separators);
+
 // Whether two names are the same but for ASCII case.
 bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 

@@ -23,19 +23,6 @@ struct Part {
   bool folded;
 };
 
-// The parts of `text`, split at `separator`, in order.
-std::vector<std::string> splitAt(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == separator) {
-      if (i > start) parts.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
 // The host path of the directory reached, for the operator: every part a
 // real directory, so that ".." simply drops the last one.
 class ResolvedPath {
@@ -240,16 +227,17 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
     if (Refusal refusal = start(true)) return refusal;
   }
   if (text.back() == '/') pending->push_back({".", false});
-  const std::vector<std::string> parts = splitAt(text, '/');
+  const std::vector<std::string_view> parts = splitAtAny(text, "/");
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    pending->push_back({*it, false});
+    pending->push_back({std::string(*it), false});
   }
   return std::nullopt;
 }
 
-std::vector<Part> partsOf(const std::vector<std::string>& names, bool folded) {
+template <typename Names>
+std::vector<Part> partsOf(const Names& names, bool folded) {
   std::vector<Part> parts;
-  for (const std::string& name : names) parts.push_back({name, folded});
+  for (const auto& name : names) parts.push_back({std::string(name), folded});
   return parts;
 }
 
@@ -264,7 +252,9 @@ Refusal startAtDrive(Walker& walker, Disk& disk, const LinkRule& rule,
     WalkEnd root;
     Refusal refusal = toDrive.start(false);
     if (!refusal) {
-      refusal = toDrive.walk(partsOf({"dosdevices", entry, "."}, false), &root);
+      refusal = toDrive.walk(
+          partsOf(std::vector<std::string>{"dosdevices", entry, "."}, false),
+          &root);
     }
     if (refusal && *refusal != FailureCode::kPathNotFound &&
         *refusal != FailureCode::kFileNotFound) {
@@ -307,5 +297,5 @@ Refusal walkHostPath(Disk& disk, const std::string& hostPath,
   Walker walker(disk, rule, FailureCode::kPathFileAccessError);
   const bool absolute = !hostPath.empty() && hostPath[0] == '/';
   if (Refusal refusal = walker.start(absolute)) return refusal;
-  return walker.walk(partsOf(splitAt(hostPath, '/'), false), end);
+  return walker.walk(partsOf(splitAtAny(hostPath, "/"), false), end);
 }
