@@ -10,8 +10,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/process.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "run/config.h"
 #include "run/progress.h"
 #include "run/run.h"

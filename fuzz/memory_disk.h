@@ -22,7 +22,8 @@ class MemoryDisk : public Disk {
 
   int openAt(int dir, const std::string& name, OpenFor purpose,
              unsigned) override {
-    if (!isDirectory(dir)) return dir < 0 || open_.count(dir) ? -ENOTDIR : -EBADF;
+    if (!isDirectory(dir))
+      return dir < 0 || open_.count(dir) ? -ENOTDIR : -EBADF;
     if (name == "." || name == "..") return openAs(directoryName(), true);
     if (name.find('/') != std::string::npos) return -ENOENT;
     if (purpose == OpenFor::kListing) {

@@ -188,9 +188,9 @@ int refused(const char* path, const Refused& refusal) {
                  path);
   } else {
     const std::string& reason = refusal.detail.reason;
-    std::fprintf(stderr, "make-users: %s: %s\n", path,
-                 reason.empty() ? failureMessage(refusal.code)
-                                : reason.c_str());
+    std::fprintf(
+        stderr, "make-users: %s: %s\n", path,
+        reason.empty() ? failureMessage(refusal.code) : reason.c_str());
   }
   return 1;
 }

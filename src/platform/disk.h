@@ -38,11 +38,11 @@ constexpr int kCurrentDirectory = -100;
 
 // What a name is opened for. None of them follows a link.
 enum class OpenFor {
-  kHandle,    // the name itself, whatever it is (a link, a directory, a
-              // FIFO), without opening it: to look at, to read a link, and
-              // as a directory to walk from
-  kListing,   // a directory, read only: to list or to sync
-  kNewFile,   // write only, created by this open
+  kHandle,   // the name itself, whatever it is (a link, a directory, a
+             // FIFO), without opening it: to look at, to read a link, and
+             // as a directory to walk from
+  kListing,  // a directory, read only: to list or to sync
+  kNewFile,  // write only, created by this open
 };
 
 class Disk {

@@ -132,8 +132,8 @@ void PosixDisk::adviseSequential(int fd) {
   (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-int PosixDisk::renameAt(int dir, const std::string& from,
-                        const std::string& to, bool replace) {
+int PosixDisk::renameAt(int dir, const std::string& from, const std::string& to,
+                        bool replace) {
   if (replace) {
     return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : failed();
   }

@@ -2,9 +2,9 @@
 
 #include "bulletin/bulletin.h"
 #include "console/console.h"
+#include "dos/replacement_file.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
-#include "dos/replacement_file.h"
 #include "platform/disk.h"
 #include "platform/process.h"
 #include "platform/threads.h"
@@ -15,9 +15,8 @@
 #include "tally/tally.h"
 #include "tally/user_file.h"
 
-FileIdentity countCallers(Disk& disk, const RunUser& user,
-                          const Config& config, ProgressScreen& progress,
-                          Tally& tally) {
+FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
+                          ProgressScreen& progress, Tally& tally) {
   UserFile userFile(disk, user);
   userFile.open(userFilePath(config));
   tally.recordCount = userFile.recordCount();
@@ -56,10 +55,9 @@ void runSteps(Disk& disk, Console& console) {
       countCallers(disk, user, config, progress, tally);
   const Figures figures = computeFigures(tally);
   progress.showSteps(2);
-  writeBulletin(disk, user, bulletinPath(config), labels, figures,
-                tally.recordCount,
-                {{configFile, "the configuration file"},
-                 {userFile, "the user file"}});
+  writeBulletin(
+      disk, user, bulletinPath(config), labels, figures, tally.recordCount,
+      {{configFile, "the configuration file"}, {userFile, "the user file"}});
 }
 
 int reportFailure(Console& console, FailureReport& report,

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "dos/record_input.h"
-#include "platform/process.h"
 #include "failure/sites.h"
+#include "platform/process.h"
 
 UserFile::UserFile(Disk& disk, const RunUser& user)
     : input_(std::make_unique<RecordInput>(disk, LinkRule{user.uid})) {}

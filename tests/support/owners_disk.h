@@ -29,8 +29,8 @@ class OwnersDisk : public ForwardingDisk {
   int status(int fd, FileStatus* status) override {
     const int result = ForwardingDisk::status(fd, status);
     if (result == 0) {
-      const auto it = owners_.find(
-          {status->identity.device, status->identity.inode});
+      const auto it =
+          owners_.find({status->identity.device, status->identity.inode});
       status->uid = it == owners_.end() ? defaultOwner_ : it->second;
     }
     return result;

@@ -164,8 +164,8 @@ inline void placePathCall(const std::string& args, std::set<long>* board,
     // newfstatat(fd, "", ..., AT_EMPTY_PATH) is fstat(fd).
     call->onBoard = atBoard;
   } else if (hasPath && path.rfind(kOwnEntry, 0) == 0) {
-    call->onBoard = board->count(std::strtol(
-                        path.c_str() + kOwnEntry.size(), nullptr, 10)) > 0;
+    call->onBoard = board->count(std::strtol(path.c_str() + kOwnEntry.size(),
+                                             nullptr, 10)) > 0;
   } else {
     call->onBoard = hasPath && path[0] != '/' && (atCwd || atBoard);
   }
