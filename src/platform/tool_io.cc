@@ -39,6 +39,7 @@ bool BlockFileReader::checkOpened() {
     const off_t here = ::lseek(fd_, 0, SEEK_CUR);
     if (here < 0) return fail(errno);
     start_ = here;
+    modified_ = static_cast<long long>(status.st_mtime);
   }
   buffer_.resize(kBlockSize);
   return true;
@@ -53,6 +54,12 @@ bool BlockFileReader::next(std::string_view* block) {
     }
     if (errno != EINTR) return fail(errno);
   }
+}
+
+bool BlockFileReader::modificationTime(long long* seconds) const {
+  if (!regular_) return false;
+  *seconds = modified_;
+  return true;
 }
 
 bool BlockFileReader::rewind() {
