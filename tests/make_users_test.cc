@@ -1,7 +1,12 @@
 // Runs the built make-users tool and checks the user files it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tally/area_codes.h"
@@ -118,6 +123,58 @@ TEST_F(MakeUsersTest, ReplacesAFileOnlyWithForce) {
   EXPECT_EQ(run({"--force", path, "10", "1"}), 0);
   EXPECT_EQ(err_, "");
   EXPECT_EQ(dir_.read("USERS.DAT").size(), 10 * kRecordSize);
+}
+
+// The file is written beside the old one and put in its place whole: a
+// reader sees the old file or the new one, never a part; no hidden file is
+// left, and the file keeps its mode.
+TEST_F(MakeUsersTest, ReplacesTheFileWholeOrNotAtAll) {
+  const std::string path = dir_ / "USERS.DAT";
+  const std::string old = "the board's own callers";
+  dir_.write("USERS.DAT", old);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  constexpr long kRecords = 200000;
+  std::atomic<bool> done{false};
+  std::set<long long> sizes;
+  std::thread reader([&] {
+    while (!done.load()) {
+      struct stat st;
+      if (stat(path.c_str(), &st) == 0) sizes.insert(st.st_size);
+    }
+  });
+  const int status = run({"--force", path, std::to_string(kRecords), "5"});
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(status, 0) << err_;
+  const long long whole = kRecords * static_cast<long long>(kRecordSize);
+  for (long long size : sizes) {
+    EXPECT_TRUE(size == static_cast<long long>(old.size()) || size == whole)
+        << "a reader saw " << size << " bytes";
+  }
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, whole);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir_.listing(), std::set<std::string>{"USERS.DAT"});
+}
+
+// Another user's link is not followed, --force or not: it could lead the
+// tool to replace any file its user may write.
+TEST_F(MakeUsersTest, FollowsNoLinkOfAnotherUser) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving a link to another user needs root";
+  dir_.write("victim", "root's own file");
+  const std::string path = dir_ / "USERS.DAT";
+  ASSERT_EQ(symlink("victim", path.c_str()), 0);
+  ASSERT_EQ(lchown(path.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(run({"--force", path, "10", "1"}), 1);
+  EXPECT_EQ(
+      err_.rfind(
+          "make-users: " + path + ": a link of another user (uid 65534): ", 0),
+      0u)
+      << err_;
+  EXPECT_EQ(dir_.read("victim"), "root's own file");
+  EXPECT_EQ(dir_.listing(), (std::set<std::string>{"USERS.DAT", "victim"}));
 }
 
 }  // namespace

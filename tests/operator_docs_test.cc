@@ -168,19 +168,17 @@ TEST(OperatorDocsTest, ReadmeAndPageNameTheSameMessages) {
 // or a network one), from the calls' manual pages.
 using Call = FaultyDisk::Call;
 const std::map<Call, std::vector<int>> kRealErrors = {
-    {Call::kOpen, {EACCES, EIO}},
+    {Call::kOpenAt, {EACCES, EIO}},
     {Call::kRead, {EIO}},
     {Call::kReadAt, {EIO}},
     {Call::kWrite, {EIO, ENOSPC, EDQUOT, EFBIG}},
-    {Call::kPathStatus, {EACCES, EIO}},
-    {Call::kLinkStatus, {EACCES, EIO}},
-    {Call::kReadLink, {EACCES, EIO}},
-    {Call::kCanWrite, {EACCES, EROFS}},
+    {Call::kReopenForReading, {EACCES, EIO}},
+    {Call::kReadLinkAt, {EACCES, EIO}},
     {Call::kChangeMode, {EPERM, EIO}},
     {Call::kChangeOwner, {EIO}},
     {Call::kSync, {EIO, ENOSPC, EDQUOT}},
     {Call::kClose, {EIO, ENOSPC, EDQUOT}},
-    {Call::kRename, {EACCES, EPERM, EBUSY, EIO, ENOSPC, EDQUOT}},
+    {Call::kRenameAt, {EACCES, EPERM, EBUSY, EIO, ENOSPC, EDQUOT}},
     {Call::kListDirectory, {EACCES, EIO}},
 };
 

@@ -10,13 +10,14 @@
 #include "figures/labels.h"
 
 class Disk;
-struct FileIdentity;
+struct ReadFile;
+struct RunUser;
 
-// Creates or replaces the bulletin at a DOS path, or stops the run leaving
-// any earlier bulletin as it was. `inputs` are the files the run read,
-// which the bulletin may never replace.
-void writeBulletin(Disk& disk, const std::string& dosPath,
+// Creates or replaces the bulletin at a DOS path as `user`, or stops the
+// run leaving any earlier bulletin as it was. `inputs` are the files the
+// run read, which the bulletin may never replace.
+void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
-                   float recordCount, const std::vector<FileIdentity>& inputs);
+                   float recordCount, const std::vector<ReadFile>& inputs);
 
 #endif  // ORVALMERE_BULLETIN_BULLETIN_H_

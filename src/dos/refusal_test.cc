@@ -1,11 +1,12 @@
 #include "dos/refusal.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "dos/files.h"
+#include "dos/record_input.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/readme_tables.h"
@@ -33,14 +34,14 @@ TEST(RefusalTest, EveryErrorOfEitherCallGoesThroughTheTable) {
     const Refusal expected = refusalFor(err);
     {
       FaultyDisk disk(posix);
-      disk.failEvery(FaultyDisk::Call::kOpen, err);
-      RecordInput input(disk);
+      disk.failEvery(FaultyDisk::Call::kOpenAt, err);
+      RecordInput input(disk, LinkRule{geteuid()});
       EXPECT_EQ(input.open("USERS.DAT"), expected) << std::strerror(err);
     }
     {
       FaultyDisk disk(posix);
       disk.failEvery(FaultyDisk::Call::kReadAt, err);
-      RecordInput input(disk);
+      RecordInput input(disk, LinkRule{geteuid()});
       ASSERT_FALSE(input.open("USERS.DAT"));
       char record[256];
       EXPECT_EQ(input.readAt(0, record, sizeof record), expected)

@@ -9,6 +9,7 @@
 
 #include "failure/failure.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
@@ -18,7 +19,7 @@ namespace {
 
 FailureCode readConfigFailure(Disk& disk) {
   const std::optional<RunFailure> failure =
-      failureOf([&] { readConfig(disk); });
+      failureOf([&] { readConfig(disk, currentRunUser()); });
   if (failure) return failure->code();
   ADD_FAILURE() << "readConfig did not stop the run";
   return FailureCode::kIllegalFunctionCall;
@@ -33,7 +34,7 @@ TEST(ConfigTest, ReadsTheFirstFourLinesAsTheyStand) {
             "\r\nfive\r\n\x1a");
   InDirectory here(dir.path());
   PosixDisk disk;
-  Config config = readConfig(disk);
+  Config config = readConfig(disk, currentRunUser());
   EXPECT_EQ(config.line1, "one");
   EXPECT_EQ(config.line2, "\"two, 2\"");
   EXPECT_EQ(config.line3, "D:\\BBS\\ ");
@@ -89,10 +90,10 @@ TEST(ConfigTest, RefusalsOfTheHost) {
     int err;
     FailureCode code;
   } kCases[] = {
-      {FaultyDisk::Call::kOpen, EACCES, FailureCode::kPathFileAccessError},
-      {FaultyDisk::Call::kOpen, EAGAIN, FailureCode::kPermissionDenied},
-      {FaultyDisk::Call::kOpen, EIO, FailureCode::kDeviceIoError},
-      {FaultyDisk::Call::kOpen, EINVAL, FailureCode::kFileNotFound},
+      {FaultyDisk::Call::kOpenAt, EACCES, FailureCode::kPathFileAccessError},
+      {FaultyDisk::Call::kOpenAt, EAGAIN, FailureCode::kPermissionDenied},
+      {FaultyDisk::Call::kOpenAt, EIO, FailureCode::kDeviceIoError},
+      {FaultyDisk::Call::kOpenAt, EINVAL, FailureCode::kFileNotFound},
       {FaultyDisk::Call::kRead, EIO, FailureCode::kDeviceIoError},
       {FaultyDisk::Call::kRead, EAGAIN, FailureCode::kPermissionDenied},
   };

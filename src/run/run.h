@@ -9,12 +9,13 @@ class Console;
 class Disk;
 struct FileIdentity;
 class ProgressScreen;
+struct RunUser;
 class FailureReport;
 struct Tally;
 
 // The counting pass: every record of the user file that line 3 names,
 // shown and classified into the tally. Returns which file that was.
-FileIdentity countCallers(Disk& disk, const Config& config,
+FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
                           ProgressScreen& progress, Tally& tally);
 
 // Runs the whole job in the current directory. Returns the exit status: 0

@@ -87,7 +87,7 @@ struct Fault {
   int err;
 };
 
-constexpr Fault kNoFault = {Call::kOpen, "", 0, 0};
+constexpr Fault kNoFault = {Call::kOpenAt, "", 0, 0};
 
 Fault fail(Call call, const char* pathEnd, int occurrence, int err) {
   return Fault{call, pathEnd, occurrence, err};
@@ -210,12 +210,12 @@ TEST(RunTest, UsesOneFileAtATimeInTheirOrder) {
     return positions.empty() ? files.size() : positions.back();
   };
 
-  const std::size_t configOpen = first(Call::kOpen, kConfigName);
+  const std::size_t configOpen = first(Call::kOpenAt, kConfigName);
   const std::size_t configClose = last(Call::kClose, kConfigName);
-  const std::size_t userOpen = first(Call::kOpen, kUserName);
+  const std::size_t userOpen = first(Call::kOpenAt, kUserName);
   const std::size_t userRead = first(Call::kReadAt, kUserName);
   const std::size_t userClose = last(Call::kClose, kUserName);
-  const std::size_t bulletinCreate = first(Call::kOpen, kTemporaryEnd);
+  const std::size_t bulletinCreate = first(Call::kOpenAt, kTemporaryEnd);
   const std::size_t bulletinWrite = first(Call::kWrite, kTemporaryEnd);
   ASSERT_LT(bulletinWrite, files.size());
   EXPECT_LT(configOpen, configClose);
@@ -239,7 +239,7 @@ TEST(RunTest, EachStepThatFailsLeavesWhatItShould) {
       {"no configuration", false, kTwoBlocks, kNoFault,
        FailureCode::kFileNotFound, 0, kBlank, 2, false},
       {"user file refused", true, kTwoBlocks,
-       fail(Call::kOpen, kUserName, 1, EACCES),
+       fail(Call::kOpenAt, kUserName, 1, EACCES),
        FailureCode::kPathFileAccessError, 1, kBlank, 5, false},
       {"second block of the user file refused", true, kTwoBlocks,
        fail(Call::kReadAt, kUserName, 2, EIO), FailureCode::kDeviceIoError, 1,

@@ -17,6 +17,7 @@
 #include "failure/failure.h"
 #include "failure/sites.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "tally/area_codes.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
@@ -43,7 +44,7 @@ std::string randomUserFile(std::mt19937& random, std::size_t records) {
 
 // The counts of one pass in record order, as a small file is counted.
 Tally countedInOnePass(Disk& disk) {
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   Tally tally;
   for (std::uint64_t n = 1; n <= file.wholeRecordCount(); ++n) {
@@ -55,7 +56,7 @@ Tally countedInOnePass(Disk& disk) {
 // The counts on `threads` threads, and the numbers shown on the way.
 Tally countedInParallel(Disk& disk, unsigned threads,
                         std::vector<std::uint64_t>* shown = nullptr) {
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   Tally tally;
   countInParallel(file, threads, tally, [&](std::uint64_t n) {
@@ -223,7 +224,7 @@ TEST(ParallelCountTest, RecordsLostToAShrinkingFileCountNowhere) {
   PosixDisk disk;
   const Tally expected = countedInOnePass(disk);
   dir.write("USERS.DAT", bytes);
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   ASSERT_EQ(truncate("USERS.DAT", 7000 * kRecordSize + 100), 0);
   Tally tally;
@@ -263,7 +264,7 @@ TEST(ParallelCountTest, AFileThatChangesWhileTheThreadsCount) {
       dir.write("USERS.DAT", bytes);
       ChangingDisk disk(4, c.change);
       std::uint64_t last = 0;
-      UserFile file(disk);
+      UserFile file(disk, currentRunUser());
       file.open("USERS.DAT");
       Tally tally;
       countInParallel(file, threads, tally, [&](std::uint64_t n) { last = n; });

@@ -14,6 +14,7 @@
 class Disk;
 struct FileIdentity;
 class RecordInput;
+struct RunUser;
 
 constexpr std::size_t kRecordSize = 256;
 constexpr std::size_t kTelephoneOffset = 78;
@@ -47,7 +48,8 @@ class UserFile {
   // its pages cost more to fault in than the few extra system calls.
   static constexpr std::size_t kBlockRecords = 128;
 
-  explicit UserFile(Disk& disk);
+  // Read as `user`, whose links alone (and root's) are followed.
+  UserFile(Disk& disk, const RunUser& user);
   ~UserFile();
 
   // Opens the user file at a DOS path for reading, or stops the run.

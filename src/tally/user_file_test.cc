@@ -8,6 +8,7 @@
 
 #include "failure/sites.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
@@ -41,7 +42,7 @@ TEST(UserFileTest, HandsOutEveryRecordReadInBlocks) {
   InDirectory here(dir.path());
   PosixDisk posix;
   FaultyDisk disk(posix);
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   ASSERT_EQ(file.wholeRecordCount(), records);
   EXPECT_EQ(file.recordCount(), static_cast<float>(records));
@@ -67,7 +68,7 @@ TEST(UserFileTest, RecordsLostToAShrinkingFileReadAsZeros) {
   dir.write("USERS.DAT", bytes);
   InDirectory here(dir.path());
   PosixDisk disk;
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   const std::size_t kept = 100 * kRecordSize + 10;
   ASSERT_EQ(truncate((dir / "USERS.DAT").c_str(), kept), 0);
@@ -90,7 +91,7 @@ TEST(UserFileTest, RefusedReadStopsTheRun) {
   PosixDisk posix;
   FaultyDisk disk(posix);
   disk.failEvery(FaultyDisk::Call::kReadAt, EIO);
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   const std::optional<RunFailure> failure = failureOf([&] { file.read(1); });
   ASSERT_TRUE(failure) << "the read went through";
