@@ -74,7 +74,7 @@ constexpr StopPoint kStopPoints[] = {
     {"writing the bulletin", "write", 1, false},
     {"making the bulletin durable", "fsync", 1, false},
     {"closing the new bulletin", "close", 0, false},
-    {"renaming the new bulletin over the old", "rename", 1, true},
+    {"renaming the new bulletin over the old", "renameat", 1, true},
 };
 
 class InterruptionTest : public ::testing::Test {

@@ -1,6 +1,7 @@
+#include "bulletin/compose.h"
+
 #include <string_view>
 
-#include "bulletin/bulletin.h"
 #include "layout/bulletin_layout.h"
 
 namespace {

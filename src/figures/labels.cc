@@ -1,4 +1,4 @@
-#include "figures/figures.h"
+#include "figures/labels.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "figures/labels.h"
 
-#include "figures/figures.h"
+#include <gtest/gtest.h>
 
 namespace {
 
-TEST(Labels, ExactTexts) {
+TEST(LabelsTest, ExactTexts) {
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   EXPECT_EQ(labels.state(1), " AL ");
@@ -18,7 +18,7 @@ TEST(Labels, ExactTexts) {
   EXPECT_EQ(labels.province(10), " Prince Edward Island ");
 }
 
-TEST(Labels, EveryLabelIsItsEntryFramedToWidth) {
+TEST(LabelsTest, EveryLabelIsItsEntryFramedToWidth) {
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   for (int k = 1; k <= kStateCount; ++k) {
@@ -36,7 +36,7 @@ TEST(Labels, EveryLabelIsItsEntryFramedToWidth) {
   }
 }
 
-TEST(Labels, InitRegionsZeroesEveryCounter) {
+TEST(LabelsTest, InitRegionsZeroesEveryCounter) {
   Tally tally;
   tally.stateCounters.fill(3);
   tally.provinceCounters.fill(5);

@@ -9,11 +9,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/write_all.h"
 
 namespace {
 
-std::atomic<const char*> removePath{nullptr};
+std::atomic<int> removeDirectory{-1};
+std::atomic<const char*> removeName{nullptr};
 std::atomic<const char*> terminalReset{nullptr};
 
 // The terminal settings to put back if a signal ends or stops the key
@@ -61,21 +65,11 @@ sigset_t endingSignals() {
   return set;
 }
 
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
 // Only async-signal-safe calls from here on.
 void onInterrupt(int signal) {
-  if (const char* path = removePath.load()) ::unlink(path);
+  if (const char* name = removeName.load()) {
+    ::unlinkat(removeDirectory.load(), name, 0);
+  }
   if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
   if (const char* reset = terminalReset.load()) {
     writeAll(STDERR_FILENO, reset, std::strlen(reset));
@@ -212,12 +206,43 @@ void waitForKey() {
   restoreTerminal(original);
 }
 
-unsigned effectiveUserId() { return geteuid(); }
+namespace {
 
-unsigned fileCreationMask() {
-  const mode_t mask = umask(0);
+// The umask as /proc shows it ("Umask:\t0022"), so that it is never
+// changed, not even for a moment; without /proc, the strictest one is set
+// while the old one is read back, so that nothing is created more open.
+unsigned readUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return mask & 0777;
+  }
+  const mode_t mask = umask(0777);
   umask(mask);
   return mask;
+}
+
+}  // namespace
+
+RunUser currentRunUser() {
+  RunUser user;
+  user.uid = geteuid();
+  user.gid = getegid();
+  const int count = getgroups(0, nullptr);
+  if (count > 0) {
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = getgroups(count, groups.data());
+    for (int i = 0; i < got; ++i) {
+      user.groups.push_back(groups[static_cast<std::size_t>(i)]);
+    }
+  }
+  user.umask = readUmask();
+  return user;
 }
 
 void installInterruptHandlers() {
@@ -254,7 +279,12 @@ void installInterruptHandlers() {
   }
 }
 
-void setInterruptRemovePath(const char* path) { removePath.store(path); }
+void setInterruptRemoveFile(int dir, const char* name) {
+  // The name last: the handler reads it first, and the directory after.
+  removeName.store(nullptr);
+  removeDirectory.store(dir);
+  removeName.store(name);
+}
 
 void setInterruptTerminalReset(const char* text) { terminalReset.store(text); }
 

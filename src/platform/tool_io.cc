@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 BlockFileReader::~BlockFileReader() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -70,16 +72,9 @@ bool BlockFileReader::rewind() {
 }
 
 bool writeStandardOutputFully(std::string_view text, std::string* error) {
-  while (!text.empty()) {
-    ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      *error = std::strerror(errno);
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  const int err = writeAll(STDOUT_FILENO, text.data(), text.size());
+  if (err != 0) *error = std::strerror(err);
+  return err == 0;
 }
 
 int standardOutputColumns() {

@@ -10,13 +10,14 @@ class Console;
 class Disk;
 struct FileIdentity;
 class ProgressScreen;
+struct RunUser;
 class FailureReport;
 struct Tally;
 
 // The counting pass: every record of the user file that line 3 names,
 // shown and classified into the tally by the chosen table. Returns which
 // file that was.
-FileIdentity countCallers(Disk& disk, const Config& config,
+FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
                           AreaCodeChoice codes, ProgressScreen& progress,
                           Tally& tally);
 

@@ -17,6 +17,7 @@
 #include "failure/failure.h"
 #include "failure/sites.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "tally/area_codes.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
@@ -48,7 +49,7 @@ std::string randomUserFile(std::mt19937& random, std::size_t records) {
 // The counts of one pass in record order, as a small file is counted.
 Tally countedInOnePass(Disk& disk,
                        AreaCodeChoice codes = AreaCodeChoice::kListed) {
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   Tally tally;
   for (std::uint64_t n = 1; n <= file.wholeRecordCount(); ++n) {
@@ -61,7 +62,7 @@ Tally countedInOnePass(Disk& disk,
 Tally countedInParallel(Disk& disk, unsigned threads,
                         std::vector<std::uint64_t>* shown = nullptr,
                         AreaCodeChoice codes = AreaCodeChoice::kListed) {
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   Tally tally;
   countInParallel(file, codes, threads, tally, [&](std::uint64_t n) {
@@ -249,7 +250,7 @@ TEST(ParallelCountTest, RecordsLostToAShrinkingFileCountNowhere) {
   PosixDisk disk;
   const Tally expected = countedInOnePass(disk);
   dir.write("USERS.DAT", bytes);
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   ASSERT_EQ(truncate("USERS.DAT", 7000 * kRecordSize + 100), 0);
   Tally tally;
@@ -290,7 +291,7 @@ TEST(ParallelCountTest, AFileThatChangesWhileTheThreadsCount) {
       dir.write("USERS.DAT", bytes);
       ChangingDisk disk(4, c.change);
       std::uint64_t last = 0;
-      UserFile file(disk);
+      UserFile file(disk, currentRunUser());
       file.open("USERS.DAT");
       Tally tally;
       countInParallel(file, AreaCodeChoice::kListed, threads, tally,

@@ -15,6 +15,7 @@
 class Disk;
 struct FileIdentity;
 class RecordInput;
+struct RunUser;
 
 constexpr std::size_t kRecordSize = 256;
 constexpr std::size_t kTelephoneOffset = 78;
@@ -53,7 +54,8 @@ class UserFile {
   // its pages cost more to fault in than the few extra system calls.
   static constexpr std::size_t kBlockRecords = 128;
 
-  explicit UserFile(Disk& disk);
+  // Read as `user`, whose links alone (and root's) are followed.
+  UserFile(Disk& disk, const RunUser& user);
   ~UserFile();
 
   // Opens the user file at a DOS path for reading, or stops the run.
@@ -70,8 +72,6 @@ class UserFile {
     if (n - 1 - blockFirst_ >= blockCount_) fill(n - 1);
     return block_->records[n - 1 - blockFirst_];
   }
-  // Fills `record` with record n.
-  void read(std::uint64_t n, UserRecord& record) { record = read(n); }
   // Copies `count` records from the one of 0-based index `first` into `out`,
   // and hands a refusal back instead of raising it. Several threads may
   // read at once, each into a buffer of its own.

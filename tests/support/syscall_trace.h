@@ -147,19 +147,27 @@ inline bool readCall(const std::string& line, TracedCall* call,
   return true;
 }
 
-// Whether a call that names a path is on the board; a successful open of
-// a board path adds its descriptor to `board`.
+// Whether a call that names a path is on the board: a relative path from
+// the current directory or from a board descriptor, a board descriptor's
+// own entry in /proc, or a board descriptor itself (the "" of fstat or
+// readlink on a handle). A successful open of a board path adds its
+// descriptor to `board`.
 inline void placePathCall(const std::string& args, std::set<long>* board,
                           TracedCall* call) {
   const long firstNumber = std::strtol(args.c_str(), nullptr, 10);
   std::string path;
   const bool hasPath = firstString(args, &path);
   const bool atCwd = args.rfind("AT_FDCWD", 0) == 0 || args.rfind("\"", 0) == 0;
+  const bool atBoard = !atCwd && board->count(firstNumber) > 0;
+  const std::string kOwnEntry = "/proc/self/fd/";
   if (hasPath && path.empty()) {
     // newfstatat(fd, "", ..., AT_EMPTY_PATH) is fstat(fd).
-    call->onBoard = board->count(firstNumber) > 0;
+    call->onBoard = atBoard;
+  } else if (hasPath && path.rfind(kOwnEntry, 0) == 0) {
+    call->onBoard = board->count(std::strtol(path.c_str() + kOwnEntry.size(),
+                                             nullptr, 10)) > 0;
   } else {
-    call->onBoard = hasPath && atCwd && path[0] != '/';
+    call->onBoard = hasPath && path[0] != '/' && (atCwd || atBoard);
   }
   if (call->onBoard && call->name.rfind("open", 0) == 0 && call->result >= 0 &&
       !call->injected) {

@@ -1,22 +1,26 @@
+#include "run/run.h"
+
 #include <new>
 
 #include "bulletin/bulletin.h"
 #include "console/console.h"
+#include "dos/replacement_file.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
+#include "figures/labels.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "platform/threads.h"
 #include "run/report.h"
-#include "run/run.h"
 #include "tally/area_codes.h"
 #include "tally/parallel_count.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 
-FileIdentity countCallers(Disk& disk, const Config& config,
+FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
                           AreaCodeChoice codes, ProgressScreen& progress,
                           Tally& tally) {
-  UserFile userFile(disk);
+  UserFile userFile(disk, user);
   userFile.open(userFilePath(config));
   tally.recordCount = userFile.recordCount();
   // Counted in whole numbers: a float record number would stop growing at
@@ -44,17 +48,20 @@ namespace {
 void runSteps(Disk& disk, Console& console, AreaCodeChoice codes) {
   ProgressScreen progress(console);
   progress.showBanner();
+  // Who the run is, read once: every file it opens goes by this.
+  const RunUser user = currentRunUser();
   FileIdentity configFile;
-  const Config config = readConfig(disk, &configFile);
+  const Config config = readConfig(disk, user, &configFile);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   progress.showSteps(1);
   const FileIdentity userFile =
-      countCallers(disk, config, codes, progress, tally);
+      countCallers(disk, user, config, codes, progress, tally);
   const Figures figures = computeFigures(tally);
   progress.showSteps(2);
-  writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount,
-                {configFile, userFile});
+  writeBulletin(
+      disk, user, bulletinPath(config), labels, figures, tally.recordCount,
+      {{configFile, "the configuration file"}, {userFile, "the user file"}});
 }
 
 int reportFailure(Console& console, FailureReport& report,
