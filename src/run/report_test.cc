@@ -1,12 +1,9 @@
 #include "run/report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "failure/sites.h"
-#include "tests/support/in_directory.h"
 #include "tests/support/reports.h"
-#include "tests/support/temp_dir.h"
 
 TEST(FailureReportTest, ReportIsOneLineBetweenLineEnds) {
   RunFailure failure(FailureCode::kFileNotFound, FailureSite{0x1A2B, 0x003C});
