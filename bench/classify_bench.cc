@@ -1,8 +1,12 @@
 // The cost of classifying one area code, paid once per record: one lookup
-// in the index built at compile time and one addition, whatever the code.
+// in the index built at compile time and one addition, whatever the code;
+// and a whole telephone field by either table, the current one reading the
+// number as it is typed.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +25,8 @@ std::vector<AreaCode> listedCodes() {
       if (!code.empty()) codes.push_back({code[0], code[1], code[2]});
     }
   };
-  for (const AreaCodeList& list : AreaCodeTable.states) add(list);
-  for (const AreaCodeList& list : AreaCodeTable.provinces) add(list);
+  for (const AreaCodeList& list : kAreaCodeTable.states) add(list);
+  for (const AreaCodeList& list : kAreaCodeTable.provinces) add(list);
   return codes;
 }
 
@@ -88,5 +92,55 @@ void BM_ClassifySameCode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ClassifySameCode);
+
+// Telephone fields as a board of today holds them: today's codes typed in
+// the forms people use, with a few that hold no number of the plan.
+std::vector<UserRecord> typedRecords(std::size_t count) {
+  std::vector<std::string> codes;
+  auto add = [&codes](const auto& list) {
+    for (std::string_view code : list.codes) {
+      if (!code.empty()) codes.emplace_back(code);
+    }
+  };
+  for (const auto& list : kCurrentAreaCodeTable.states) add(list);
+  for (const auto& list : kCurrentAreaCodeTable.provinces) add(list);
+  const char* const forms[] = {"C-555-0142",   "C5550142",      "(C)555-0142",
+                               "(C) 555-0142", "C.555.0142",    "+1 C 555 01",
+                               "1-C-555-01",   "+44 20 7946 0", "N/A"};
+  std::vector<UserRecord> records(count);
+  std::uint64_t state = 88172645463325252u;
+  for (UserRecord& record : records) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    std::string field = forms[state % std::size(forms)];
+    const std::size_t at = field.find('C');
+    if (at != std::string::npos) {
+      field.replace(at, 1, codes[(state >> 8) % codes.size()]);
+    }
+    field.resize(kTelephoneLength, ' ');
+    record.bytes.fill('x');
+    std::memcpy(record.bytes.data() + kTelephoneOffset, field.data(),
+                kTelephoneLength);
+  }
+  return records;
+}
+
+// classifyRecord over those fields, by the table of the argument (0 listed,
+// 1 current): what a record costs a run that chose it.
+void BM_ClassifyRecord(benchmark::State& state) {
+  const std::vector<UserRecord> records = typedRecords(4096);
+  const AreaCodeChoice choice =
+      state.range(0) == 0 ? AreaCodeChoice::kListed : AreaCodeChoice::kCurrent;
+  Tally tally;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    classifyRecord(records[i], choice, tally);
+    i = (i + 1) & 4095;
+  }
+  benchmark::DoNotOptimize(tally);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ClassifyRecord)->ArgName("current")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "figures/figures.h"
+#include "figures/labels.h"
 
 namespace {
 

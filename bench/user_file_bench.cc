@@ -10,8 +10,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "dos/files.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "run/config.h"
 #include "run/progress.h"
 #include "run/run.h"
@@ -65,7 +65,9 @@ void BM_ReadBlocksOnly(benchmark::State& state) {
   };
   auto block = std::make_unique<Block>();
   for (auto _ : state) {
-    const int fd = disk.open("USERS.DAT", OpenFor::kReading, 0);
+    const int handle =
+        disk.openAt(kCurrentDirectory, "USERS.DAT", OpenFor::kHandle, 0);
+    const int fd = disk.reopenForReading(handle);
     std::uint64_t offset = 0;
     unsigned sum = 0;
     long n;
@@ -77,6 +79,7 @@ void BM_ReadBlocksOnly(benchmark::State& state) {
       offset += static_cast<std::uint64_t>(n);
     }
     disk.close(fd);
+    disk.close(handle);
     benchmark::DoNotOptimize(sum);
   }
   reportSize(state);
@@ -90,7 +93,7 @@ void BM_UserFilePass(benchmark::State& state) {
   const Config config;
   for (auto _ : state) {
     Tally tally;
-    UserFile userFile(disk);
+    UserFile userFile(disk, currentRunUser());
     userFile.open(userFilePath(config));
     const std::uint64_t limit = userFile.wholeRecordCount();
     for (std::uint64_t n = 1; n <= limit; ++n) {
@@ -112,9 +115,10 @@ void BM_CountInParallel(benchmark::State& state) {
   const auto threads = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
     Tally tally;
-    UserFile userFile(disk);
+    UserFile userFile(disk, currentRunUser());
     userFile.open(userFilePath(config));
-    countInParallel(userFile, threads, tally, [](std::uint64_t) {});
+    countInParallel(userFile, AreaCodeChoice::kListed, threads, tally,
+                    [](std::uint64_t) {});
     userFile.close();
     benchmark::DoNotOptimize(tally);
   }
@@ -140,7 +144,8 @@ void BM_CountingLoop(benchmark::State& state) {
   progress.showSteps(1);
   for (auto _ : state) {
     Tally tally;
-    countCallers(disk, config, progress, tally);
+    countCallers(disk, currentRunUser(), config, AreaCodeChoice::kListed,
+                 progress, tally);
     benchmark::DoNotOptimize(tally);
   }
   reportSize(state);

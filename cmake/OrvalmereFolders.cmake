@@ -53,11 +53,14 @@ function(orvalmere_folder name)
 endfunction()
 
 # A program of a folder's sources, linked with the folders it uses; its
-# includes are checked as a folder's are.
+# includes are checked as a folder's are. LIBRARY_INCLUDES names the
+# directories of a library's headers (<dir/...>) it may include as well.
 #
-#   orvalmere_program(TARGET FOLDER folder USES folder... SOURCES file...)
+#   orvalmere_program(TARGET FOLDER folder USES folder... SOURCES file...
+#                     [LIBRARY_INCLUDES dir...])
 function(orvalmere_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "USES;SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER"
+                        "USES;SOURCES;LIBRARY_INCLUDES")
   add_executable(${target} ${arg_SOURCES})
   set(reach ${arg_FOLDER})
   foreach(used IN LISTS arg_USES)
@@ -67,8 +70,9 @@ function(orvalmere_program target)
   endforeach()
   list(REMOVE_DUPLICATES reach)
   orvalmere_note_listed(${arg_SOURCES})
-  orvalmere_check_includes(${arg_FOLDER} program "${reach}" ${arg_SOURCES})
-  add_dependencies(${target} ${arg_FOLDER}_program_includes)
+  set(ORVALMERE_LIBRARY_INCLUDES ${arg_LIBRARY_INCLUDES})
+  orvalmere_check_includes(${target} program "${reach}" ${arg_SOURCES})
+  add_dependencies(${target} ${target}_program_includes)
 endfunction()
 
 # Remembers files as listed in some target, for orvalmere_check_listed.
@@ -110,9 +114,11 @@ function(orvalmere_check_includes name kind reach)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_${kind}_includes.checked)
   string(REPLACE ";" "," reach_text "${reach}")
   string(REPLACE ";" "," files_text "${files}")
+  string(REPLACE ";" "," libraries_text "${ORVALMERE_LIBRARY_INCLUDES}")
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DFOLDER=${name} -DKIND=${kind}
+            -DLIBRARY_INCLUDES=${libraries_text}
             -DREACH=${reach_text} -DFILES=${files_text} -DSTAMP=${stamp}
             -DROOT=${PROJECT_SOURCE_DIR} -P ${ORVALMERE_CHECK_INCLUDES}
     DEPENDS ${files} ${ORVALMERE_CHECK_INCLUDES}

@@ -4,6 +4,7 @@
 cmake_minimum_required(VERSION 3.18)
 string(REPLACE "," ";" reach "${REACH}")
 string(REPLACE "," ";" files "${FILES}")
+string(REPLACE "," ";" libraries "${LIBRARY_INCLUDES}")
 if(KIND STREQUAL "test")
   list(APPEND reach tests)
 endif()
@@ -18,6 +19,8 @@ foreach(file IN LISTS files)
                "${REACH})")
       endif()
     elseif(KIND STREQUAL "test")
+    elseif(line MATCHES "^#include <([a-z_]+)/" AND
+           CMAKE_MATCH_1 IN_LIST libraries)
     elseif(line MATCHES "^#include <gtest/")
       string(APPEND faults "\n  ${shown}: ${line} (test code in the product)")
     elseif(line MATCHES "^#include <([a-z0-9_/]+\\.h|csignal)>" AND

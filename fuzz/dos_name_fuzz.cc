@@ -1,9 +1,9 @@
-// Fuzzes the MS-DOS file-name rules and the path resolver with arbitrary
+// Fuzzes the MS-DOS file-name rules and the walk with arbitrary
 // paths. Checks: a path with a control character, a wildcard, a forbidden
 // character or a colon anywhere but after a leading drive letter is always
-// refused, and refused by the resolver as "Bad file name"; dropping the
+// refused, and refused by the walk as "Bad file name"; dropping the
 // padding of names loses nothing more a second time and never makes a good
-// path bad; a host path the resolver makes never holds a backslash.
+// path bad; a host path the walk makes never holds a backslash.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "dos/dos_path.h"
+#include "dos/walk.h"
 #include "fuzz/memory_disk.h"
 #include "platform/disk.h"
 
@@ -36,29 +37,21 @@ bool hasForbiddenCharacter(std::string_view path) {
   return false;
 }
 
-// A disk where every directory exists and is empty, but the drives' roots.
+// A disk where every name is an empty directory, but the drives' roots:
+// only dosdevices/c: is there.
 class EmptyDirectories : public MemoryDisk {
  public:
-  int pathStatus(const std::string& path, FileStatus* status) override {
-    if (path.rfind("dosdevices/", 0) == 0 && path.size() == 13) {
-      return path[11] == 'c' ? directory(status) : -ENOENT;
+  int openAt(int dir, const std::string& name, OpenFor, unsigned) override {
+    auto it = open_.find(dir);
+    const std::string below = it == open_.end() ? "." : it->second.name;
+    if (below == "dosdevices" && name.size() == 2 && name[1] == ':' &&
+        name[0] != 'c') {
+      return -ENOENT;
     }
-    return directory(status);
+    return openAs(name == "." ? below : name, true);
   }
-  int linkStatus(const std::string& path, FileStatus* status) override {
-    return pathStatus(path, status);
-  }
-  int canWrite(const std::string&) override { return 0; }
-  int listDirectory(const std::string&,
-                    std::vector<std::string>* names) override {
-    names->clear();
-    return 0;
-  }
-
- private:
-  static int directory(FileStatus* status) {
-    *status = FileStatus{};
-    status->isDirectory = true;
+  int listDirectory(int, std::vector<std::string>* names) override {
+    names->assign({".", ".."});
     return 0;
   }
 };
@@ -77,8 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (isValidDosFileName(path)) check(valid);
 
   EmptyDirectories disk;
-  std::string hostPath;
-  const Refusal refusal = resolveDosPath(disk, path, &hostPath);
+  WalkEnd end;
+  const Refusal refusal = walkDosPath(disk, path, LinkRule{},
+                                      FailureCode::kPathFileAccessError, &end);
+  const std::string& hostPath = end.path;
   if (!valid) {
     check(refusal == Refusal(FailureCode::kBadFileName));
   } else if (!refusal) {

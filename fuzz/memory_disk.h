@@ -1,7 +1,10 @@
 // For fuzzing: a disk held in memory, one flat directory ".", no links.
-// Enough of the host's behaviour for a whole run, and fast.
+// Enough of the host's behaviour for a whole run, and fast. Its files
+// belong to the user who runs the fuzzer.
 #ifndef ORVALMERE_FUZZ_MEMORY_DISK_H_
 #define ORVALMERE_FUZZ_MEMORY_DISK_H_
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,17 +20,27 @@ class MemoryDisk : public Disk {
  public:
   std::map<std::string, std::string> files;
 
-  int open(const std::string& path, OpenFor purpose, unsigned) override {
-    if (path == ".") return openAs(path);
-    const std::string name = plain(path);
-    if (name.empty()) return -ENOENT;
-    if (purpose == OpenFor::kDirectory) return -ENOTDIR;
+  int openAt(int dir, const std::string& name, OpenFor purpose,
+             unsigned) override {
+    if (!isDirectory(dir))
+      return dir < 0 || open_.count(dir) ? -ENOTDIR : -EBADF;
+    if (name == "." || name == "..") return openAs(directoryName(), true);
+    if (name.find('/') != std::string::npos) return -ENOENT;
+    if (purpose == OpenFor::kListing) {
+      return files.count(name) ? -ENOTDIR : -ENOENT;
+    }
     const bool exists = files.count(name) > 0;
     const bool creates = purpose == OpenFor::kNewFile;
     if (creates && exists) return -EEXIST;
     if (!exists && !creates) return -ENOENT;
     if (!exists) files[name];
-    return openAs(name);
+    return openAs(name, false);
+  }
+  int reopenForReading(int handle) override {
+    auto it = open_.find(handle);
+    if (it == open_.end()) return -EBADF;
+    if (it->second.directory || !files.count(it->second.name)) return -ENOENT;
+    return openAs(it->second.name, false);
   }
   long read(int fd, void* buffer, std::size_t size) override {
     auto it = open_.find(fd);
@@ -39,7 +52,7 @@ class MemoryDisk : public Disk {
   long readAt(int fd, void* buffer, std::size_t size,
               std::uint64_t offset) override {
     auto it = open_.find(fd);
-    if (it == open_.end()) return -EBADF;
+    if (it == open_.end() || it->second.directory) return -EBADF;
     const std::string& bytes = files[it->second.name];
     if (offset >= bytes.size()) return 0;
     const std::size_t n = std::min<std::size_t>(size, bytes.size() - offset);
@@ -48,36 +61,33 @@ class MemoryDisk : public Disk {
   }
   long write(int fd, const void* data, std::size_t size) override {
     auto it = open_.find(fd);
-    if (it == open_.end()) return -EBADF;
+    if (it == open_.end() || it->second.directory) return -EBADF;
     files[it->second.name].append(static_cast<const char*>(data), size);
     return static_cast<long>(size);
   }
   int status(int fd, FileStatus* status) override {
     auto it = open_.find(fd);
     if (it == open_.end()) return -EBADF;
-    return pathStatus(it->second.name, status);
-  }
-  int pathStatus(const std::string& path, FileStatus* status) override {
     *status = FileStatus{};
-    if (path == ".") {
+    status->uid = geteuid();
+    status->gid = getegid();
+    status->mode = 0644;
+    if (it->second.directory) {
       status->isDirectory = true;
+      status->mode = 0755;
+      status->identity.inode = 2;
       return 0;
     }
-    auto it = files.find(plain(path));
-    if (it == files.end()) return -ENOENT;
+    auto file = files.find(it->second.name);
+    if (file == files.end()) return -ENOENT;
     status->isRegular = true;
-    status->size = it->second.size();
-    status->mode = 0644;
+    status->size = file->second.size();
     // A file's name is its identity here, as nothing is linked.
-    status->identity.inode = std::hash<std::string>{}(it->first) | 1;
+    status->identity.inode = (std::hash<std::string>{}(file->first) << 2) | 3;
     return 0;
   }
-  int linkStatus(const std::string& path, FileStatus* status) override {
-    return pathStatus(path, status);
-  }
-  int readLink(const std::string&, std::string*) override { return -EINVAL; }
-  int canWrite(const std::string& path) override {
-    return files.count(plain(path)) ? 0 : -ENOENT;
+  int readLinkAt(int, const std::string&, std::string*) override {
+    return -EINVAL;
   }
   int changeMode(int fd, unsigned) override {
     return open_.count(fd) ? 0 : -EBADF;
@@ -87,38 +97,43 @@ class MemoryDisk : public Disk {
   }
   int sync(int fd) override { return open_.count(fd) ? 0 : -EBADF; }
   int close(int fd) override { return open_.erase(fd) ? 0 : -EBADF; }
-  int rename(const std::string& from, const std::string& to) override {
-    auto it = files.find(plain(from));
-    if (it == files.end() || plain(to).empty()) return -ENOENT;
+  int renameAt(int dir, const std::string& from, const std::string& to,
+               bool replace) override {
+    if (!isDirectory(dir)) return -EBADF;
+    auto it = files.find(from);
+    if (it == files.end()) return -ENOENT;
+    if (!replace && files.count(to)) return -EEXIST;
     std::string bytes = std::move(it->second);
     files.erase(it);
-    files[plain(to)] = std::move(bytes);
+    files[to] = std::move(bytes);
     return 0;
   }
-  int remove(const std::string& path) override {
-    return files.erase(plain(path)) ? 0 : -ENOENT;
+  int removeAt(int dir, const std::string& name) override {
+    if (!isDirectory(dir)) return -EBADF;
+    return files.erase(name) ? 0 : -ENOENT;
   }
-  int listDirectory(const std::string& path,
-                    std::vector<std::string>* names) override {
-    if (path != ".") return -ENOENT;
-    names->clear();
+  int listDirectory(int dir, std::vector<std::string>* names) override {
+    if (!isDirectory(dir)) return -ENOTDIR;
+    names->assign({".", ".."});
     for (const auto& entry : files) names->push_back(entry.first);
     return 0;
   }
 
- private:
+ protected:
   struct OpenFile {
     std::string name;
+    bool directory = false;
     std::uint64_t position = 0;
   };
 
-  // The name of a file in ".", or "" for any other path.
-  static std::string plain(const std::string& path) {
-    std::string name = path.rfind("./", 0) == 0 ? path.substr(2) : path;
-    return name.find('/') == std::string::npos ? name : "";
+  static std::string directoryName() { return "."; }
+  bool isDirectory(int dir) const {
+    if (dir == kCurrentDirectory) return true;
+    auto it = open_.find(dir);
+    return it != open_.end() && it->second.directory;
   }
-  int openAs(const std::string& name) {
-    open_[next_] = OpenFile{name, 0};
+  int openAs(const std::string& name, bool directory) {
+    open_[next_] = OpenFile{name, directory, 0};
     return next_++;
   }
 

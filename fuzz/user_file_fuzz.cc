@@ -2,7 +2,8 @@
 // the user file; its first two bytes, read as a number up to 10100, also
 // give a number of copies of its last whole record to add after it, so a
 // count can reach and pass 9999 (larger numbers add none: most runs stay
-// small and fast).
+// small and fast). Its third byte's lowest bit chooses the table of area
+// codes: set, today's, which reads the field as a typed number.
 // Checks: a run that succeeds writes a bulletin of 3,207 bytes whose
 // counts add up (the states to the United States total, the provinces to
 // the Canada total, and those two and Other Countries to the record
@@ -97,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     users += tail;
   }
   const long records = static_cast<long>(users.size() / kRecord);
+  const AreaCodeChoice codes = size >= 3 && (data[2] & 1) != 0
+                                   ? AreaCodeChoice::kCurrent
+                                   : AreaCodeChoice::kListed;
 
   MemoryDisk disk;
   disk.files["VORMAK.CFG"] = "Board\r\nSysop\r\n\r\nSTATES\r\n";
@@ -104,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   disk.files["STATES.BBS"] = kEarlier;
   Console console;
   RecordedReports reports;
-  const int status = runOrvalmere(disk, console, reports);
+  const int status = runOrvalmere(disk, console, reports, codes);
 
   check(disk.files.size() == 3);
   check(disk.files["USERS.DAT"] == users);

@@ -157,6 +157,13 @@ TEST_F(BbsviewTest, ShowsTheBulletinInEachMode) {
   EXPECT_EQ(html.status, 0);
   EXPECT_EQ(html.out.substr(0, 15), "<!DOCTYPE html>");
   EXPECT_NE(html.out.find("<title>STATES.BBS</title>"), std::string::npos);
+
+  // A UTF-8 name reaches the title as UTF-8.
+  writeFile("\xc3\x89TATS.BBS", golden_bulletin::bytes());
+  html = bbsview({"--html", "\xc3\x89TATS.BBS"});
+  EXPECT_EQ(html.status, 0);
+  EXPECT_NE(html.out.find("<title>\xc3\x89TATS.BBS</title>"),
+            std::string::npos);
 }
 
 TEST_F(BbsviewTest, RefusesWithOneLine) {
@@ -167,7 +174,8 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
     std::string err;
   };
   const std::string usage =
-      "usage: bbsview [--html | --text] [--color=auto|always|never] FILE\n";
+      "usage: bbsview [--html | --text | --json | --csv] "
+      "[--color=auto|always|never] FILE\n";
   const Case cases[] = {
       {{"NONE.BBS"}, 1, "bbsview: NONE.BBS: No such file or directory\n"},
       {{"--html", "GEN"}, 1, "bbsview: GEN: Is a directory\n"},
@@ -187,6 +195,10 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
       {{"\xc0\x9b\xed\xa0\x80\xf8\x90\x80\x80\xc3\x7f\xe2\x82.BBS"},
        1,
        "bbsview: ?????????????.BBS: No such file or directory\n"},
+      // A right-to-left override and an isolate would reorder the line.
+      {{"\xe2\x80\xaeSBB.\xe2\x81\xa6x"},
+       1,
+       "bbsview: ???SBB.???x: No such file or directory\n"},
       {{}, 2, usage},
       {{"--text"}, 2, usage},
       {{"--bold", "STATES.BBS"}, 2, usage},
@@ -231,12 +243,13 @@ TEST_F(BbsviewTest, ADashReadsStandardInput) {
   EXPECT_EQ(directory.err, "bbsview: standard input: Is a directory\n");
 }
 
-// Colour and the width note, to a file and to terminals of 80 and 60
-// columns, by option and environment.
+// Colour and the width note, to a file and to terminals of 80 to 60
+// columns, by option and environment. The bulletin's rows are 72 columns
+// wide: on 72 nothing wraps.
 TEST_F(BbsviewTest, ColourOnlyWhereWantedAndANoteWhenNarrow) {
   writeFile("STATES.BBS", golden_bulletin::bytes());
   const std::string narrowNote =
-      "bbsview: 60 columns, the bulletin needs 80: rows will wrap\n";
+      "bbsview: 60 columns, the bulletin needs 72: rows will wrap\n";
   const struct {
     const char* name;
     int terminalColumns;  // 0: standard output is a file
@@ -256,6 +269,13 @@ TEST_F(BbsviewTest, ColourOnlyWhereWantedAndANoteWhenNarrow) {
       {"NO_COLOR", 80, {}, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, false, ""},
       {"TERM=dumb", 80, {}, {{"TERM", "dumb"}}, false, ""},
       {"never", 80, {"--color=never"}, {{"TERM", "xterm"}}, false, ""},
+      {"as wide as the widest row", 72, {}, {{"TERM", "xterm"}}, true, ""},
+      {"one column short",
+       71,
+       {},
+       {{"TERM", "xterm"}},
+       true,
+       "bbsview: 71 columns, the bulletin needs 72: rows will wrap\n"},
       {"narrow", 60, {}, {{"TERM", "xterm"}}, true, narrowNote},
       {"narrow text", 60, {"--text"}, {{"TERM", "xterm"}}, false, narrowNote},
       {"narrow page", 60, {"--html"}, {{"TERM", "xterm"}}, false, ""},
@@ -295,7 +315,7 @@ TEST_F(BbsviewTest, TheNarrowNoteFollowsTheScreen) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const std::string shown = terminal.received();
   const std::string note =
-      "bbsview: 60 columns, the bulletin needs 80: rows will wrap\r\n";
+      "bbsview: 60 columns, the bulletin needs 72: rows will wrap\r\n";
   ASSERT_GT(shown.size(), note.size());
   EXPECT_EQ(shown.substr(shown.size() - note.size()), note) << shown;
   EXPECT_EQ(shown.find(note), shown.size() - note.size());
@@ -437,17 +457,18 @@ TEST_F(BbsviewTest, PageRendersInChromium) {
   }
 }
 
-// The page measured in the browser: shown in a frame of the given width
-// (a browser window is never narrower than 500 px) of a page whose script
-// writes down the frame's width, how wide its document is, where the grid
-// ends, and the grid's height and letter size.
+// The page laid out in the browser: shown in a frame of the given width of
+// a page whose script writes down the frame's width, how wide its document
+// is, where the grid starts and ends, how wide the grid's scrolling box is
+// and how wide its content, and the letter size.
 struct PageLayout {
-  double window = 0, document = 0, gridRight = 0, gridHeight = 0, font = 0;
+  double window = 0, document = 0, gridLeft = 0, gridRight = 0, boxWidth = 0,
+         boxContent = 0, font = 0;
 };
 
-std::string framedPage(const std::string& page, int width) {
+std::string quotedAttribute(const std::string& text) {
   std::string quoted;
-  for (char c : page) {
+  for (char c : text) {
     if (c == '&') {
       quoted += "&amp;";
     } else if (c == '"') {
@@ -456,57 +477,158 @@ std::string framedPage(const std::string& page, int width) {
       quoted += c;
     }
   }
+  return quoted;
+}
+
+std::string framedPage(const std::string& page, int width) {
   return "<!DOCTYPE html>\n<html><body style=\"margin:0\"><iframe style=\""
          "border:0;width:" +
-         std::to_string(width) + "px;height:900px\" srcdoc=\"" + quoted +
+         std::to_string(width) + "px;height:900px\" srcdoc=\"" +
+         quotedAttribute(page) +
          "\"></iframe><script>onload=()=>{const w=frames[0];"
          "const g=w.document.querySelector('pre');"
-         "const r=g.getBoundingClientRect();"
+         "const box=g.parentElement;const r=g.getBoundingClientRect();"
          "const m=document.createElement('p');m.id='layout';"
          "m.textContent=[w.innerWidth,w.document.documentElement.scrollWidth,"
-         "r.right,r.height,parseFloat(w.getComputedStyle(g).fontSize)]"
-         ".join(' ');document.body.appendChild(m);};</script></body></html>\n";
+         "r.left,r.right,box.clientWidth,box.scrollWidth,"
+         "parseFloat(w.getComputedStyle(g).fontSize)].join(' ');"
+         "document.body.appendChild(m);};</script></body></html>\n";
 }
 
-bool readLayout(const std::string& dom, PageLayout* layout) {
-  const std::string mark = "<p id=\"layout\">";
+// The numbers a script wrote into <p id="ID"> of a dumped page.
+std::vector<double> writtenNumbers(const std::string& dom,
+                                   const std::string& id) {
+  const std::string mark = "<p id=\"" + id + "\">";
   const std::size_t at = dom.find(mark);
-  if (at == std::string::npos) return false;
-  std::istringstream numbers(dom.substr(at + mark.size()));
-  numbers >> layout->window >> layout->document >> layout->gridRight >>
-      layout->gridHeight >> layout->font;
-  return static_cast<bool>(numbers);
+  std::vector<double> numbers;
+  if (at == std::string::npos) return numbers;
+  std::istringstream in(dom.substr(at + mark.size()));
+  for (double n; in >> n;) numbers.push_back(n);
+  return numbers;
 }
 
-// At a phone's width and at a desktop's, the whole grid shows, no row
-// wraps, and only the narrow window makes the letters smaller.
+// The grid lies inside the window's width and only its own box scrolls;
+// the letters are 20px in a desktop window, smaller in a narrower one, and
+// never below 12px, where the grid scrolls sideways instead.
 TEST_F(BbsviewTest, PageScalesToTheWindow) {
   const std::vector<std::string> browser = this->browser();
   if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
   writeFile("STATES.BBS", golden_bulletin::bytes());
   ProgramResult html = bbsview({"--html", "STATES.BBS"});
   ASSERT_EQ(html.status, 0);
-  const double rows =
-      static_cast<double>(lines(bbsview({"--text", "STATES.BBS"}).out).size());
-  for (int width : {412, 1280}) {
-    writeFile("framed.html", framedPage(html.out, width));
+  const struct {
+    int width;
+    double font;
+    bool scrolls;
+  } kCases[] = {{412, 12, true}, {800, 800 * 0.0195, false}, {1280, 20, false}};
+  for (const auto& c : kCases) {
+    writeFile("framed.html", framedPage(html.out, c.width));
     std::vector<std::string> dump = browser;
     dump.push_back("--window-size=1400,1000");
     dump.push_back("--dump-dom");
     dump.push_back("file://" + path("framed.html"));
     ProgramResult dom = run(dump);
     ASSERT_EQ(dom.status, 0) << dom.err;
-    PageLayout layout;
-    ASSERT_TRUE(readLayout(dom.out, &layout)) << dom.out;
-    EXPECT_EQ(layout.window, width);
-    EXPECT_LE(layout.document, layout.window) << width;
-    EXPECT_LE(layout.gridRight, layout.window) << width;
-    EXPECT_NEAR(layout.gridHeight, rows * layout.font, 1.0) << width;
+    const std::vector<double> numbers = writtenNumbers(dom.out, "layout");
+    ASSERT_EQ(numbers.size(), 7u) << dom.out;
+    PageLayout layout = {numbers[0], numbers[1], numbers[2], numbers[3],
+                         numbers[4], numbers[5], numbers[6]};
+    EXPECT_EQ(layout.window, c.width);
+    EXPECT_LE(layout.document, layout.window) << c.width;
+    EXPECT_NEAR(layout.font, c.font, 0.1) << c.width;
+    EXPECT_EQ(layout.boxContent > layout.boxWidth, c.scrolls) << c.width;
+    if (!c.scrolls) {
+      EXPECT_LE(layout.gridRight, layout.window) << c.width;
+      EXPECT_NEAR(layout.gridLeft, layout.window - layout.gridRight, 1.0)
+          << c.width;
+    }
+  }
+}
+
+std::string base64(const std::string& bytes) {
+  static const char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size())
+      group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    for (std::size_t k = 0; k < 4; ++k) {
+      text +=
+          i + k <= bytes.size() ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+  }
+  return text;
+}
+
+// A page that draws a PNG on a canvas and writes down its size and the
+// bounding box of everything not black: left, top, right, bottom.
+std::string pngMeasurePage(const std::string& png) {
+  return "<!DOCTYPE html>\n<html><body><img id=\"shot\" src=\"data:image/png;"
+         "base64," +
+         base64(png) +
+         "\"><script>onload=()=>{const i=document.getElementById('shot');"
+         "const c=document.createElement('canvas');c.width=i.naturalWidth;"
+         "c.height=i.naturalHeight;const g=c.getContext('2d');"
+         "g.drawImage(i,0,0);const d=g.getImageData(0,0,c.width,c.height)"
+         ".data;let l=c.width,t=c.height,r=-1,b=-1;"
+         "for(let y=0;y<c.height;++y)for(let x=0;x<c.width;++x){"
+         "const p=4*(y*c.width+x);if(d[p]+d[p+1]+d[p+2]>48){"
+         "l=Math.min(l,x);r=Math.max(r,x);t=Math.min(t,y);b=Math.max(b,y);}}"
+         "const m=document.createElement('p');m.id='box';"
+         "m.textContent=[c.width,c.height,l,t,r,b].join(' ');"
+         "document.body.appendChild(m);};</script></body></html>\n";
+}
+
+// Screenshots of the page at a phone's width and two desktop widths,
+// measured: in a wide window the grid stands in the middle; in the narrow
+// one it starts at the left and goes on past the right edge (it scrolls),
+// its rows still at least 12 pixels high.
+TEST_F(BbsviewTest, ScreenshotsAtThreeWidths) {
+  const std::vector<std::string> browser = this->browser();
+  if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
+  writeFile("STATES.BBS", golden_bulletin::bytes());
+  ASSERT_EQ(bbsview({"--html", "STATES.BBS"}, path("page.html")).status, 0);
+  // The rows the grid shows: the bulletin's first is empty.
+  const int rows = 21;
+  for (int width : {412, 1280, 1920}) {
+    const std::string shotPath = path("page-" + std::to_string(width) + ".png");
+    std::vector<std::string> shot = browser;
+    shot.push_back("--screenshot=" + shotPath);
+    shot.push_back("--window-size=" + std::to_string(width) + ",700");
+    shot.push_back("file://" + path("page.html"));
+    const ProgramResult screenshot = run(shot, path("chromium.out"));
+    ASSERT_EQ(screenshot.status, 0) << screenshot.err;
+    const std::string png = slurp(shotPath);
+    ASSERT_GT(png.size(), 24u);
+    ASSERT_EQ(png.substr(1, 3), "PNG");
+    if (const char* keep = std::getenv("BBSVIEW_SCREENSHOTS")) {
+      std::ofstream(
+          std::string(keep) + "/page-" + std::to_string(width) + ".png",
+          std::ios::binary)
+          << png;
+    }
+    writeFile("measure.html", pngMeasurePage(png));
+    std::vector<std::string> dump = browser;
+    dump.push_back("--dump-dom");
+    dump.push_back("file://" + path("measure.html"));
+    const ProgramResult dom = run(dump);
+    ASSERT_EQ(dom.status, 0) << dom.err;
+    const std::vector<double> box = writtenNumbers(dom.out, "box");
+    ASSERT_EQ(box.size(), 6u) << width;
+    const double shotWidth = box[0], left = box[2], top = box[3],
+                 right = box[4], bottom = box[5];
+    ASSERT_EQ(shotWidth, width);
+    ASSERT_GE(right, left) << width << ": nothing drawn";
+    const double rowHeight = (bottom - top + 1) / rows;
     if (width < 1000) {
-      EXPECT_LT(layout.font, 20) << width;
-      EXPECT_GT(layout.font, 6) << width;
+      EXPECT_LE(left, 16) << width;
+      EXPECT_EQ(right, width - 1) << width;
+      EXPECT_GE(rowHeight, 12) << width;
     } else {
-      EXPECT_EQ(layout.font, 20) << width;
+      EXPECT_NEAR(left, width - 1 - right, 3) << width;
+      EXPECT_GE(rowHeight, 20) << width;
     }
   }
 }

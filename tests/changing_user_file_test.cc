@@ -37,7 +37,10 @@ class ChangingDisk : public ForwardingDisk {
     const long result = pass();
     const Call after =
         when_ == When::kAfterLength ? Call::kStatus : Call::kReadAt;
-    if (call == after && isUserFile(path) && !changed_) {
+    // The length is that of the file opened for reading, which is looked at
+    // once reopened from the walk's handle.
+    if (call == Call::kReopenForReading && isUserFile(path)) reopened_ = true;
+    if (call == after && reopened_ && isUserFile(path) && !changed_) {
       changed_ = true;
       change_();
     }
@@ -52,6 +55,7 @@ class ChangingDisk : public ForwardingDisk {
 
   When when_;
   std::function<void()> change_;
+  bool reopened_ = false;
   bool changed_ = false;
 };
 

@@ -37,7 +37,7 @@ TEST(ConfigFailuresTest, EachEndsWithItsReportAndStatusOne) {
       dir.write("VORMAK.CFG", board.config);
     }
     const std::set<std::string> before = dir.listing();
-    ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN, "--ignored"});
+    ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN, "ignored"});
     EXPECT_EQ(result.status, 1) << board.name;
     EXPECT_EQ(result.out, reportLine(board.message, board.address))
         << board.name;

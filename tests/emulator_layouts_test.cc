@@ -1,6 +1,7 @@
 // The built program beside a board kept for an emulator: the README's
-// recipes for Wine, DOSBox and dosemu laid out by hand, each reaching the
-// board's drive through links in dosdevices/ of a directory of its own.
+// recipes for Wine, DOSBox and dosemu laid out by hand, and its first
+// example of a drive elsewhere, each reaching the board's drive through
+// links in dosdevices/ of a directory of its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +16,13 @@
 
 namespace {
 
-constexpr char kConfig[] =
-    "My Board\r\nSysop\r\nC:\\BBS\\\r\nC:\\BBS\\GEN\\STATES\r\n";
 constexpr int kCallers = 300;
+
+// Lines 3 and 4 name the board's directory and bulletin on `drive`.
+std::string config(char drive) {
+  const std::string board = std::string(1, drive) + ":\\BBS\\";
+  return "My Board\r\nSysop\r\n" + board + "\r\n" + board + "GEN\\STATES\r\n";
+}
 
 struct Link {
   const char* name;    // below the scratch root
@@ -26,43 +31,64 @@ struct Link {
 
 struct Layout {
   const char* name;
-  const char* drive;  // the directory the emulator shows as C:
+  char letter;        // the drive the configuration names
+  const char* drive;  // the directory the emulator shows as that drive
   const char* runIn;  // where VORMAK.CFG is and orvalmere runs
   std::vector<const char*> directories;
   std::vector<Link> links;
-  bool loops;  // a walk that follows links comes back into itself
+  bool loops;    // a walk that follows links comes back into itself
+  bool earlier;  // a bulletin of an earlier run is there to be replaced
 };
 
 const Layout kLayouts[] = {
     // The prefix's own drive links, reached through one link to them.
     {"Wine",
+     'C',
      "home/bbs/.wine/drive_c",
      "home/bbs/orvalmere",
      {"home/bbs/.wine/dosdevices", "home/bbs/orvalmere"},
      {{"home/bbs/.wine/dosdevices/c:", "../drive_c"},
       {"home/bbs/orvalmere/dosdevices", "/home/bbs/.wine/dosdevices"}},
-     false},
+     false,
+     true},
     // A directory beside the one mounted as C:.
     {"DOSBox",
+     'C',
      "home/bbs/dos",
      "home/bbs/orvalmere",
      {"home/bbs/orvalmere/dosdevices"},
      {{"home/bbs/orvalmere/dosdevices/c:", "/home/bbs/dos"}},
-     false},
+     false,
+     true},
     {"dosemu",
+     'C',
      "home/bbs/.dosemu/drive_c",
      "home/bbs/orvalmere",
      {"home/bbs/orvalmere/dosdevices"},
      {{"home/bbs/orvalmere/dosdevices/c:", "/home/bbs/.dosemu/drive_c"}},
-     false},
+     false,
+     true},
     // What the DOSBox recipe avoids: the link made inside the drive itself
     // works, but leads back into its own parent.
     {"DOSBox link inside the drive",
+     'C',
      "home/bbs/dos",
      "home/bbs/dos",
      {"home/bbs/dos/dosdevices"},
      {{"home/bbs/dos/dosdevices/c:", "/home/bbs/dos"}},
+     true,
      true},
+    // The README's first example: drive D: a link to a directory elsewhere,
+    // where no bulletin is yet; both paths of the configuration go through
+    // it.
+    {"Drive D: elsewhere",
+     'D',
+     "elsewhere",
+     "board",
+     {"board/dosdevices"},
+     {{"board/dosdevices/d:", "/elsewhere"}},
+     false,
+     false},
 };
 
 // The first directory a walk that follows links reaches twice on one path,
@@ -112,11 +138,11 @@ void lay(const TempDir& root, const Layout& layout) {
     ASSERT_EQ(symlink(target.c_str(), (root / link.name).c_str()), 0)
         << link.name;
   }
-  root.write(std::string(layout.runIn) + "/VORMAK.CFG", kConfig);
+  root.write(std::string(layout.runIn) + "/VORMAK.CFG", config(layout.letter));
   const std::string board = std::string(layout.drive) + "/BBS/";
   root.write(board + "USERS.DAT",
              userRecords(std::vector<std::string>(kCallers, "212")));
-  root.write(board + "GEN/STATES.BBS", kEarlierBulletin);
+  if (layout.earlier) root.write(board + "GEN/STATES.BBS", kEarlierBulletin);
 }
 
 }  // namespace
@@ -126,18 +152,22 @@ TEST(EmulatorLayoutsTest, BulletinLandsOnTheBoardsDrive) {
     SCOPED_TRACE(layout.name);
     TempDir root;
     lay(root, layout);
-    const std::set<std::string> before = root.listing();
+    std::set<std::string> expected = root.listing();
+    const std::string bulletinPath =
+        std::string(layout.drive) + "/BBS/GEN/STATES.BBS";
+    expected.insert(bulletinPath);
 
     ProgramResult result = runProgram(root / layout.runIn, {ORVALMERE_BIN});
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out, "");
-    // C:\BBS\GEN\STATES.BBS, where the board shows it from; nothing else
-    // new anywhere.
-    const std::string bulletin =
-        root.read(std::string(layout.drive) + "/BBS/GEN/STATES.BBS");
+    // BBS\GEN\STATES.BBS on the drive, where the board shows it from;
+    // nothing else new anywhere.
+    const std::string bulletin = root.read(bulletinPath);
     EXPECT_EQ(bulletin.size(), 3207u);
     EXPECT_NE(bulletin.find(" NY @X1E  300 @X19"), std::string::npos);
-    EXPECT_EQ(root.listing(), before);
+    EXPECT_NE(bulletin.find(" Total                @X1E  300 "),
+              std::string::npos);
+    EXPECT_EQ(root.listing(), expected);
 
     const std::string loop = firstLoop(root.path());
     EXPECT_EQ(!loop.empty(), layout.loops) << loop;

@@ -187,6 +187,25 @@ TEST(FailureWordsTest, TheReportStaysAndTheHostsWordsFollow) {
   }
 }
 
+// The drive's link made by another user: the line names the link and says
+// why a layout through it is refused.
+TEST(FailureWordsTest, AnotherUsersLinkIsNamedAndWhy) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving a link to another user needs root";
+  Board board;
+  const std::string link = board.dir() / "run/dosdevices/c:";
+  ASSERT_EQ(lchown(link.c_str(), nobodyId(), static_cast<gid_t>(-1)), 0);
+  const ProgramResult result = board.run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"));
+  EXPECT_EQ(result.err, "orvalmere: " + board.host("run/dosdevices/c:") +
+                            ": a link of another user (uid " +
+                            std::to_string(nobodyId()) +
+                            "): only the run's own links and root's are "
+                            "followed, so a layout that needs another "
+                            "user's link is refused\n");
+}
+
 // A name that is not a host path: the line shows it as the configuration
 // gives it.
 TEST(FailureWordsTest, ABadNameIsShownAsWritten) {

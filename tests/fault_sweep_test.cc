@@ -249,7 +249,7 @@ TEST_P(FaultSweepTest, EveryFailedCallKeepsThePromise) {
     // rename, and the rename itself can never fail unnoticed.
     std::size_t rename = calls.size();
     for (std::size_t i = 0; i < calls.size(); ++i) {
-      if (calls[i] == FaultyDisk::Call::kRename) rename = i;
+      if (calls[i] == FaultyDisk::Call::kRenameAt) rename = i;
     }
     ASSERT_LT(rename, calls.size());
     for (std::size_t i = 0; i < calls.size(); ++i) {

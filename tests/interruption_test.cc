@@ -3,7 +3,9 @@
 // number), and leaves every file as it was: the new bulletin is removed,
 // the earlier one stands. In a terminal, the colours and the
 // terminal's settings are put back. The built program is stopped at a
-// chosen system call by strace, which delivers the signal there.
+// chosen system call by strace, which delivers the signal there; a real
+// stack overflow comes from a library loaded into the program. Ctrl-Z at
+// the key wait only stops the run, with the terminal as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +15,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "tests/support/board.h"
@@ -33,12 +37,17 @@ struct Interrupt {
   std::string number() const { return std::to_string(signal); }
 };
 
+// The faults' own signals too (SIGSEGV to SIGSTKFLT), sent here as by kill;
+// a real fault, a stack overflow, is further below.
 const Interrupt kInterrupts[] = {
-    {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"},   {SIGHUP, "SIGHUP"},
-    {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},   {SIGUSR2, "SIGUSR2"},
-    {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"},   {SIGVTALRM, "SIGVTALRM"},
-    {SIGPROF, "SIGPROF"}, {SIGIO, "SIGIO"},       {SIGPWR, "SIGPWR"},
-    {SIGSYS, "SIGSYS"},   {SIGRTMIN, "SIGRTMIN"}, {SIGRTMAX, "SIGRTMAX"},
+    {SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},   {SIGHUP, "SIGHUP"},
+    {SIGQUIT, "SIGQUIT"},     {SIGUSR1, "SIGUSR1"},   {SIGUSR2, "SIGUSR2"},
+    {SIGALRM, "SIGALRM"},     {SIGXCPU, "SIGXCPU"},   {SIGVTALRM, "SIGVTALRM"},
+    {SIGPROF, "SIGPROF"},     {SIGIO, "SIGIO"},       {SIGPWR, "SIGPWR"},
+    {SIGSYS, "SIGSYS"},       {SIGRTMIN, "SIGRTMIN"}, {SIGRTMAX, "SIGRTMAX"},
+    {SIGSEGV, "SIGSEGV"},     {SIGBUS, "SIGBUS"},     {SIGILL, "SIGILL"},
+    {SIGFPE, "SIGFPE"},       {SIGABRT, "SIGABRT"},   {SIGTRAP, "SIGTRAP"},
+    {SIGSTKFLT, "SIGSTKFLT"},
 };
 
 // In a terminal, a few: each takes a second.
@@ -65,7 +74,7 @@ constexpr StopPoint kStopPoints[] = {
     {"writing the bulletin", "write", 1, false},
     {"making the bulletin durable", "fsync", 1, false},
     {"closing the new bulletin", "close", 0, false},
-    {"renaming the new bulletin over the old", "rename", 1, true},
+    {"renaming the new bulletin over the old", "renameat", 1, true},
 };
 
 class InterruptionTest : public ::testing::Test {
@@ -147,6 +156,40 @@ void expectTerminalRestored(TmuxPane& pane, const TempDir& dir) {
   EXPECT_TRUE(found);
 }
 
+// A run on the sample board in a terminal that `signal` ended, once the
+// banner had been painted in colour: its status, the terminal as it was
+// found, and the board as it was before the run.
+void expectEndedInTerminal(TmuxPane& pane, const TempDir& dir,
+                           const Snapshot& before, int signal) {
+  EXPECT_EQ(pane.waitForExit(), 128 + signal);
+  expectTerminalRestored(pane, dir);
+  EXPECT_NE(pane.text().find("Orvalmere v1.5"), std::string::npos)
+      << pane.text();
+  const Snapshot after =
+      Snapshot::of(dir.path())
+          .without({"run.sh", "stty-before", "stty-after", "exit-status"});
+  EXPECT_TRUE(after == before) << before.differences(after);
+}
+
+// Whether `stty -a` output has the flag set ("echo"), not cleared ("-echo").
+bool settingOn(const std::string& settings, const std::string& flag) {
+  std::istringstream words(settings);
+  std::string word;
+  while (words >> word) {
+    if (word == flag) return true;
+  }
+  return false;
+}
+
+// The program linked dynamically, with the library whose fsync overflows the
+// stack, under a small stack limit; in a sanitizer build the overflow is
+// left to the program's own handler, and the library may come before the
+// sanitizer's.
+const char kOverflowCommand[] =
+    "ulimit -s 256; LD_PRELOAD=\"$1\" "
+    "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:verify_asan_link_order=0 "
+    "exec \"$0\"";
+
 }  // namespace
 
 TEST_F(InterruptionTest, EndsTheRunAndLeavesEveryFileAsItWas) {
@@ -201,15 +244,7 @@ TEST_F(InterruptionTest, InATerminalTheColoursAndSettingsAreRestored) {
         settingsScript(quoted(tracedCommand(
             scratch / "trace", {"-e", injection(kStopPoints[0], interrupt)}))));
     ASSERT_TRUE(pane.started());
-    EXPECT_EQ(pane.waitForExit(), 128 + interrupt.signal);
-    expectTerminalRestored(pane, dir);
-    // The banner had been painted, in colour, when the signal came.
-    EXPECT_NE(pane.text().find("Orvalmere v1.5"), std::string::npos)
-        << pane.text();
-    const Snapshot after =
-        Snapshot::of(dir.path())
-            .without({"run.sh", "stty-before", "stty-after", "exit-status"});
-    EXPECT_TRUE(after == before) << before.differences(after);
+    expectEndedInTerminal(pane, dir, before, interrupt.signal);
   }
 }
 
@@ -236,6 +271,74 @@ TEST_F(InterruptionTest, TheKeyWaitPutsTheTerminalSettingsBack) {
     EXPECT_EQ(pane.waitForExit(), 128 + interrupt.signal);
     expectTerminalRestored(pane, dir);
   }
+}
+
+// A real stack overflow while the new bulletin is made durable: the
+// handler runs on a stack of its own, so the new bulletin is removed, the
+// terminal is put back and the run ends as SIGSEGV would, status 128 + 11.
+// Without it the kernel has nowhere to run the handler and ends the run
+// with the new bulletin left behind.
+TEST(StackOverflowTest, EndsTheRunAndLeavesEveryFileAsItWas) {
+  TempDir dir;
+  makeBoard(dir, kExactNames);
+  const Snapshot before = Snapshot::of(dir.path());
+  const ProgramResult result = runProgram(
+      dir.path(), {"/bin/sh", "-c", kOverflowCommand, ORVALMERE_DYNAMIC_BIN,
+                   ORVALMERE_OVERFLOW_PRELOAD});
+  EXPECT_EQ(result.status, 128 + SIGSEGV) << result.err;
+  EXPECT_EQ(result.out, "");
+  const Snapshot after = Snapshot::of(dir.path());
+  EXPECT_TRUE(after == before) << before.differences(after);
+}
+
+TEST(StackOverflowTest, InATerminalTheColoursAndSettingsAreRestored) {
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  makeBoard(dir, kExactNames);
+  const Snapshot before = Snapshot::of(dir.path());
+  TmuxPane pane(dir, settingsScript("(sh -c " + shellQuote(kOverflowCommand) +
+                                    quoted({ORVALMERE_DYNAMIC_BIN,
+                                            ORVALMERE_OVERFLOW_PRELOAD}) +
+                                    ")"));
+  ASSERT_TRUE(pane.started());
+  expectEndedInTerminal(pane, dir, before, SIGSEGV);
+}
+
+// Ctrl-Z at the key wait stops the run as any job, and the shell that takes
+// over finds the terminal as it was (echo, whole lines); `fg` makes it raw
+// again, and the run still waits for its key. The script's shell runs with
+// job control (set -m), so a stopped job gives it the terminal back.
+TEST(StopAtTheKeyWaitTest, CtrlZGivesTheTerminalBackAndFgTakesItUpAgain) {
+  if (findProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;  // no VORMAK.CFG: the run fails at once
+  TmuxPane pane(dir, settingsScript("set -m\n" + shellQuote(ORVALMERE_BIN) +
+                                    "\nstty -a > stty-stopped.tmp\n"
+                                    "mv stty-stopped.tmp stty-stopped\nfg"));
+  ASSERT_TRUE(pane.started());
+  const auto raw = [&] {
+    const std::string settings = pane.settings();
+    return !settingOn(settings, "icanon") && !settingOn(settings, "echo");
+  };
+  ASSERT_TRUE(pane.waitFor(raw)) << "the key wait never set raw mode";
+  pane.sendKeys("C-z");
+  ASSERT_TRUE(pane.waitFor([&] { return dir.exists("stty-stopped"); }))
+      << "Ctrl-Z did not stop the run";
+  const std::string stopped = dir.read("stty-stopped");
+  EXPECT_TRUE(settingOn(stopped, "icanon")) << stopped;
+  EXPECT_TRUE(settingOn(stopped, "echo")) << stopped;
+
+  ASSERT_TRUE(pane.waitFor(raw)) << "fg did not make the terminal raw again";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(dir.exists("exit-status")) << "the run no longer waits";
+  // A key sent while the wait's short pause still runs is dropped, and a
+  // loaded machine may stretch it: a key each second until one is taken.
+  int tries = 0;
+  ASSERT_TRUE(pane.waitFor([&] {
+    if (tries++ % 10 == 0) pane.sendKeys("x");
+    return dir.exists("exit-status");
+  })) << "no key ended the wait";
+  EXPECT_EQ(pane.waitForExit(), 1);
+  expectTerminalRestored(pane, dir);
 }
 
 // A report written to a pipe whose reader has gone is a write error like

@@ -1,8 +1,9 @@
 // The built program on boards whose files take the shapes a file system
 // allows: a bulletin name that leads to an input, links made by another
-// user in a directory open to others, drives that are links, a file-size
-// limit. Either the bulletin is written where the operator meant, or the
-// run fails and every file is as it was.
+// user in a directory open to others, a file-size limit, a user file
+// longer than MS-DOS allows. Either the bulletin is written where the
+// operator meant, or the run fails and every file is as it was. Drives that
+// are links are the emulator layouts' own test.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -48,24 +49,30 @@ TEST(BulletinOverInputTest, IsRefusedAndNothingChanges) {
   const struct {
     const char* name;
     void (*make)(const TempDir& dir);
+    const char* reason;  // the end of the line on standard error
   } kCases[] = {
       {"link to the user file",
-       [](const TempDir& d) { makeLink("USERS.DAT", d / "STATES.BBS"); }},
+       [](const TempDir& d) { makeLink("USERS.DAT", d / "STATES.BBS"); },
+       "/USERS.DAT: the user file, which the run reads\n"},
       {"link to the configuration",
-       [](const TempDir& d) { makeLink("VORMAK.CFG", d / "STATES.BBS"); }},
+       [](const TempDir& d) { makeLink("VORMAK.CFG", d / "STATES.BBS"); },
+       "/VORMAK.CFG: the configuration file, which the run reads\n"},
       {"absolute link to the user file",
-       [](const TempDir& d) { makeLink(d / "USERS.DAT", d / "STATES.BBS"); }},
+       [](const TempDir& d) { makeLink(d / "USERS.DAT", d / "STATES.BBS"); },
+       "/USERS.DAT: the user file, which the run reads\n"},
       {"chain of links through a directory",
        [](const TempDir& d) {
          d.makeDirectory("SUB");
          makeLink("../USERS.DAT", d / "SUB/HOP");
          makeLink("SUB/HOP", d / "STATES.BBS");
-       }},
+       },
+       "/USERS.DAT: the user file, which the run reads\n"},
       {"hard link to the user file",
        [](const TempDir& d) {
          ASSERT_EQ(link((d / "USERS.DAT").c_str(), (d / "STATES.BBS").c_str()),
                    0);
-       }},
+       },
+       "/STATES.BBS: the user file, which the run reads\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -73,7 +80,14 @@ TEST(BulletinOverInputTest, IsRefusedAndNothingChanges) {
     makeFlatBoard(dir);
     c.make(dir);
     const Snapshot before = Snapshot::of(dir.path());
-    expectRefused(runProgram(dir.path(), {ORVALMERE_BIN}));
+    const ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
+    expectRefused(result);
+    // The file it leads to is named, as resolved.
+    const std::string& err = result.err;
+    const std::string end = c.reason;
+    EXPECT_TRUE(err.size() > end.size() &&
+                err.compare(err.size() - end.size(), end.size(), end) == 0)
+        << err;
     const Snapshot after = Snapshot::of(dir.path());
     EXPECT_TRUE(after == before) << before.differences(after);
   }
@@ -111,17 +125,20 @@ TEST(InputThatIsNoFileTest, IsRefusedWithoutBeingOpened) {
         runTraced(dir.path(), scratch / "trace", {"-e", "trace=openat,open"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, reportLine("Path/File access error", c.address));
+    // Only ever held as a path handle, which opens nothing.
     for (const TracedCall& call : boardCalls(readWhole(scratch / "trace"))) {
-      EXPECT_EQ(call.line.find(std::string(c.name) + "\""), std::string::npos)
-          << call.line;
+      if (call.line.find(std::string(c.name) + "\"") == std::string::npos) {
+        continue;
+      }
+      EXPECT_NE(call.line.find("O_PATH"), std::string::npos) << call.line;
     }
   }
 }
 
 // As root, in a board directory that others may write to: a link is
-// followed only when it is root's own or the directory owner's. Another
-// user's link, at the bulletin's name or at any hop after it, is refused,
-// whether its target exists or not.
+// followed only when it is root's own (the run's user). Another user's
+// link, at the bulletin's name or at any hop after it, is refused, whether
+// its target exists or not.
 class ForeignLinkTest : public ::testing::TestWithParam<unsigned> {
  protected:
   void SetUp() override {
@@ -176,9 +193,11 @@ TEST_P(ForeignLinkTest, AnotherUsersLinkIsNotFollowed) {
   }
 }
 
-// The operator's own links keep working: root's, and those of the user who
-// owns the directory, lead to the file that is replaced (or created).
-TEST_P(ForeignLinkTest, TheOwnersLinksAreFollowed) {
+// The operator's own links keep working: root's (the run's own user here)
+// lead to the file that is replaced. The owner of the directory gets no
+// trust of its own: their link is refused like anyone else's, as they may
+// put any link in a directory of theirs.
+TEST_P(ForeignLinkTest, OnlyTheRunsOwnLinksAreFollowed) {
   const unsigned nobody = nobodyId();
   linkOwnedBy("../ELSEWHERE/ROOTONLY", "BOARD/STATES.BBS", 0);
   ProgramResult result = run();
@@ -191,12 +210,10 @@ TEST_P(ForeignLinkTest, TheOwnersLinksAreFollowed) {
   ASSERT_EQ(unlink((dir_ / "BOARD/STATES.BBS").c_str()), 0);
   ASSERT_EQ(chown((dir_ / "BOARD").c_str(), nobody, static_cast<gid_t>(-1)), 0);
   linkOwnedBy("../ELSEWHERE/NEW.BBS", "BOARD/STATES.BBS", nobody);
-  result = run();
-  ASSERT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(dir_.read("ELSEWHERE/NEW.BBS").size(), 3207u);
-  EXPECT_EQ(dir_.listing("BOARD"),
-            (std::set<std::string>{"BOARD/STATES.BBS", "BOARD/USERS.DAT",
-                                   "BOARD/VORMAK.CFG"}));
+  const Snapshot before = Snapshot::of(dir_.path());
+  expectRefused(run());
+  const Snapshot after = Snapshot::of(dir_.path());
+  EXPECT_TRUE(after == before) << before.differences(after);
 
   // Root's own link counts in a directory of another user's too.
   ASSERT_EQ(unlink((dir_ / "BOARD/STATES.BBS").c_str()), 0);
@@ -241,32 +258,6 @@ INSTANTIATE_TEST_SUITE_P(Directories, ForeignLinkTest,
                                                        : "GroupWritable";
                          });
 
-// The README's first example: drive D: is a link to a directory elsewhere,
-// and both paths of the configuration go through it.
-TEST(DriveLetterTest, ABoardOnADriveElsewhere) {
-  TempDir elsewhere;
-  elsewhere.makeDirectory("BBS");
-  elsewhere.makeDirectory("BBS/GEN");
-  elsewhere.write("BBS/USERS.DAT", userRecords({"212", "212", "416", "999"}));
-  TempDir dir;
-  dir.makeDirectory("dosdevices");
-  makeLink(elsewhere.path(), dir / "dosdevices/d:");
-  dir.write("VORMAK.CFG",
-            "Board\r\nSysop\r\nD:\\BBS\\\r\nD:\\BBS\\GEN\\STATES\r\n");
-  ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
-  ASSERT_EQ(result.status, 0) << result.out;
-  const std::string bulletin = elsewhere.read("BBS/GEN/STATES.BBS");
-  EXPECT_EQ(bulletin.size(), 3207u);
-  EXPECT_NE(bulletin.find(" NY @X1E    2 @X19"), std::string::npos);
-  EXPECT_NE(bulletin.find(" Total                @X1E    4 "),
-            std::string::npos);
-  EXPECT_EQ(elsewhere.listing(),
-            (std::set<std::string>{"BBS", "BBS/GEN", "BBS/GEN/STATES.BBS",
-                                   "BBS/USERS.DAT"}));
-  EXPECT_EQ(dir.listing(), (std::set<std::string>{"VORMAK.CFG", "dosdevices",
-                                                  "dosdevices/d:"}));
-}
-
 // Past a file-size limit (ulimit -f) a write fails as on a full disk: the
 // run reports it instead of being killed by SIGXFSZ, and the earlier
 // bulletin stands, with no temporary file left.
@@ -308,4 +299,28 @@ TEST(TemporaryModeTest, OnlyTheOwnerCanOpenTheNewBulletin) {
   struct stat st;
   ASSERT_EQ(stat((dir / "STATES.BBS").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666u);
+}
+
+// A user file longer than MS-DOS allows (here a sparse one a byte past
+// 2,147,483,647) ends the run at once with its report, before a record is
+// read: counting it through could take years. Nothing is changed.
+TEST(LongUserFileTest, IsRefusedWhenOpened) {
+  TempDir dir;
+  makeFlatBoard(dir);
+  ASSERT_EQ(truncate((dir / "USERS.DAT").c_str(), 2147483648LL), 0);
+  dir.write("STATES.BBS", kEarlierBulletin);
+  const std::set<std::string> before = dir.listing();
+  const ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"));
+  EXPECT_NE(
+      result.err.find(
+          "/USERS.DAT: longer than MS-DOS allows (2,147,483,647 bytes)\n"),
+      std::string::npos)
+      << result.err;
+  EXPECT_EQ(dir.read("STATES.BBS"), kEarlierBulletin);
+  EXPECT_EQ(dir.listing(), before);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "USERS.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 2147483648LL);
 }

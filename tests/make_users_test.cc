@@ -1,7 +1,12 @@
 // Runs the built make-users tool and checks the user files it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tally/area_codes.h"
@@ -13,7 +18,7 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-class MakeUsers : public ::testing::Test {
+class MakeUsersTest : public ::testing::Test {
  protected:
   // The exit status of make-users run with the given arguments; what it
   // says on standard error is kept in err_.
@@ -35,7 +40,7 @@ class MakeUsers : public ::testing::Test {
   std::string err_;
 };
 
-TEST_F(MakeUsers, WholeRecordsTheSameForASeed) {
+TEST_F(MakeUsersTest, WholeRecordsTheSameForASeed) {
   const std::string a = make("a.dat", {"1000", "7"});
   EXPECT_EQ(a.size(), 1000 * kRecordSize);
   EXPECT_EQ(make("b.dat", {"1000", "7"}), a);
@@ -45,7 +50,7 @@ TEST_F(MakeUsers, WholeRecordsTheSameForASeed) {
   EXPECT_EQ(make("e.dat", {"20000", "7"}).substr(0, a.size()), a);
 }
 
-TEST_F(MakeUsers, MostlyListedCodesWithEveryOtherKindPresent) {
+TEST_F(MakeUsersTest, MostlyListedCodesWithEveryOtherKindPresent) {
   const std::string file = make("users.dat", {"4000", "3"});
   ASSERT_EQ(file.size(), 4000 * kRecordSize);
   int listed = 0, unlistedDigits = 0, blank = 0, zero = 0, other = 0;
@@ -79,7 +84,7 @@ TEST_F(MakeUsers, MostlyListedCodesWithEveryOtherKindPresent) {
   EXPECT_GT(other, 50);
 }
 
-TEST_F(MakeUsers, RefusesBadArguments) {
+TEST_F(MakeUsersTest, RefusesBadArguments) {
   const std::string path = dir_ / "x.dat";
   const std::string usage = "usage: make-users [--force] FILE N [SEED]\n";
   const struct {
@@ -107,7 +112,7 @@ TEST_F(MakeUsers, RefusesBadArguments) {
   }
 }
 
-TEST_F(MakeUsers, ReplacesAFileOnlyWithForce) {
+TEST_F(MakeUsersTest, ReplacesAFileOnlyWithForce) {
   const std::string path = dir_ / "USERS.DAT";
   dir_.write("USERS.DAT", "the board's own callers");
   EXPECT_EQ(run({path, "10", "1"}), 1);
@@ -118,6 +123,58 @@ TEST_F(MakeUsers, ReplacesAFileOnlyWithForce) {
   EXPECT_EQ(run({"--force", path, "10", "1"}), 0);
   EXPECT_EQ(err_, "");
   EXPECT_EQ(dir_.read("USERS.DAT").size(), 10 * kRecordSize);
+}
+
+// The file is written beside the old one and put in its place whole: a
+// reader sees the old file or the new one, never a part; no hidden file is
+// left, and the file keeps its mode.
+TEST_F(MakeUsersTest, ReplacesTheFileWholeOrNotAtAll) {
+  const std::string path = dir_ / "USERS.DAT";
+  const std::string old = "the board's own callers";
+  dir_.write("USERS.DAT", old);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  constexpr long kRecords = 200000;
+  std::atomic<bool> done{false};
+  std::set<long long> sizes;
+  std::thread reader([&] {
+    while (!done.load()) {
+      struct stat st;
+      if (stat(path.c_str(), &st) == 0) sizes.insert(st.st_size);
+    }
+  });
+  const int status = run({"--force", path, std::to_string(kRecords), "5"});
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(status, 0) << err_;
+  const long long whole = kRecords * static_cast<long long>(kRecordSize);
+  for (long long size : sizes) {
+    EXPECT_TRUE(size == static_cast<long long>(old.size()) || size == whole)
+        << "a reader saw " << size << " bytes";
+  }
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, whole);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir_.listing(), std::set<std::string>{"USERS.DAT"});
+}
+
+// Another user's link is not followed, --force or not: it could lead the
+// tool to replace any file its user may write.
+TEST_F(MakeUsersTest, FollowsNoLinkOfAnotherUser) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving a link to another user needs root";
+  dir_.write("victim", "root's own file");
+  const std::string path = dir_ / "USERS.DAT";
+  ASSERT_EQ(symlink("victim", path.c_str()), 0);
+  ASSERT_EQ(lchown(path.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(run({"--force", path, "10", "1"}), 1);
+  EXPECT_EQ(
+      err_.rfind(
+          "make-users: " + path + ": a link of another user (uid 65534): ", 0),
+      0u)
+      << err_;
+  EXPECT_EQ(dir_.read("victim"), "root's own file");
+  EXPECT_EQ(dir_.listing(), (std::set<std::string>{"USERS.DAT", "victim"}));
 }
 
 }  // namespace

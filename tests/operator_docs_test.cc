@@ -1,8 +1,8 @@
 // What the operator reads, kept true to the program: every address the
 // program can report has its row in README.md and its entry in the manual
 // page, both name the same messages for it, the two lists of messages agree,
-// and the README's fix for LF line ends and the page's schedule examples
-// are the ones that work.
+// the README's fix for LF line ends and the page's schedule examples are the
+// ones that work, and both name the source of today's area codes.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,11 +19,13 @@
 #include "failure/sites.h"
 #include "platform/disk.h"
 #include "run/run.h"
+#include "tally/current_area_code_table.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/program_finder.h"
+#include "tests/support/readme_tables.h"
 #include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
@@ -34,11 +36,7 @@ namespace fs = std::filesystem;
 
 using Names = std::set<std::string>;
 // A row or entry by its first column: an address or a message.
-using Rows = std::map<std::string, std::string>;
-
-std::string source(const std::string& name) {
-  return readWhole(std::string(ORVALMERE_SOURCE_DIR) + "/" + name);
-}
+using Rows = ReadmeRows;
 
 // Every message a failure can show.
 Names allMessages() {
@@ -61,7 +59,7 @@ Names programAddresses() {
 // The addresses written in the list of sites, whether or not the list of
 // all of them names them.
 Names declaredAddresses() {
-  const std::string text = source("src/failure/sites.h");
+  const std::string text = sourceFile("src/failure/sites.h");
   const std::regex site(
       R"(FailureSite\s+k\w+\s*\{\s*0x([0-9A-Fa-f]{4}),\s*0x([0-9A-Fa-f]{4})\s*\})");
   Names addresses;
@@ -74,46 +72,11 @@ Names declaredAddresses() {
   return addresses;
 }
 
-// The cells of a Markdown table row; a "|" inside `code` is text.
-std::vector<std::string> cells(const std::string& row) {
-  std::vector<std::string> result;
-  std::string cell;
-  bool code = false;
-  for (std::size_t i = 1; i < row.size(); ++i) {
-    if (row[i] == '`') code = !code;
-    if (row[i] == '|' && !code) {
-      const std::size_t start = cell.find_first_not_of(' ');
-      result.push_back(start == std::string::npos ? "" : cell.substr(start));
-      cell.clear();
-    } else {
-      cell += row[i];
-    }
-  }
-  return result;
-}
-
-// The rows of the README's table whose header starts with `header`.
-Rows readmeTable(const std::string& header) {
-  Rows rows;
-  const std::vector<std::string> text = lines(source("README.md"));
-  std::size_t at = 0;
-  while (at < text.size() && text[at].rfind(header, 0) != 0) ++at;
-  for (at += 2; at < text.size() && !text[at].empty() && text[at][0] == '|';
-       ++at) {
-    const std::vector<std::string> row = cells(text[at]);
-    if (row.size() < 2) continue;
-    std::string rest;
-    for (std::size_t i = 1; i < row.size(); ++i) rest += row[i] + " ";
-    rows[row[0].substr(0, row[0].find_last_not_of(' ') + 1)] = rest;
-  }
-  return rows;
-}
-
 // The entries of the manual page's subsection: ".TP", ".B name", and the
 // text up to the next entry.
 Rows manualSection(const std::string& title) {
   Rows rows;
-  const std::vector<std::string> text = lines(source("doc/orvalmere.1"));
+  const std::vector<std::string> text = lines(sourceFile("doc/orvalmere.1"));
   std::size_t at = 0;
   while (at < text.size() && text[at] != ".SS " + title) ++at;
   std::string* body = nullptr;
@@ -206,19 +169,17 @@ TEST(OperatorDocsTest, ReadmeAndPageNameTheSameMessages) {
 // or a network one), from the calls' manual pages.
 using Call = FaultyDisk::Call;
 const std::map<Call, std::vector<int>> kRealErrors = {
-    {Call::kOpen, {EACCES, EIO}},
+    {Call::kOpenAt, {EACCES, EIO}},
     {Call::kRead, {EIO}},
     {Call::kReadAt, {EIO}},
     {Call::kWrite, {EIO, ENOSPC, EDQUOT, EFBIG}},
-    {Call::kPathStatus, {EACCES, EIO}},
-    {Call::kLinkStatus, {EACCES, EIO}},
-    {Call::kReadLink, {EACCES, EIO}},
-    {Call::kCanWrite, {EACCES, EROFS}},
+    {Call::kReopenForReading, {EACCES, EIO}},
+    {Call::kReadLinkAt, {EACCES, EIO}},
     {Call::kChangeMode, {EPERM, EIO}},
     {Call::kChangeOwner, {EIO}},
     {Call::kSync, {EIO, ENOSPC, EDQUOT}},
     {Call::kClose, {EIO, ENOSPC, EDQUOT}},
-    {Call::kRename, {EACCES, EPERM, EBUSY, EIO, ENOSPC, EDQUOT}},
+    {Call::kRenameAt, {EACCES, EPERM, EBUSY, EIO, ENOSPC, EDQUOT}},
     {Call::kListDirectory, {EACCES, EIO}},
 };
 
@@ -269,7 +230,7 @@ TEST(OperatorDocsTest, EveryReportOfAFailedCallIsExplained) {
 TEST(OperatorDocsTest, ReadmeFixesLfLineEnds) {
   if (findProgram("sed").empty()) GTEST_SKIP() << "sed is not installed";
   std::string command;
-  for (const std::string& line : lines(source("README.md"))) {
+  for (const std::string& line : lines(sourceFile("README.md"))) {
     if (line.rfind("    sed -i ", 0) == 0) command = line.substr(4);
   }
   ASSERT_NE(command.find("VORMAK.CFG"), std::string::npos) << command;
@@ -290,7 +251,7 @@ TEST(OperatorDocsTest, ReadmeFixesLfLineEnds) {
 // The page's crontab line and systemd settings are those of examples/.
 TEST(OperatorDocsTest, PageSchedulesAsTheExamples) {
   std::string page;
-  for (const std::string& line : lines(source("doc/orvalmere.1"))) {
+  for (const std::string& line : lines(sourceFile("doc/orvalmere.1"))) {
     page += std::regex_replace(line, std::regex(R"(\\-)"), "-") + "\n";
   }
   const struct {
@@ -306,7 +267,7 @@ TEST(OperatorDocsTest, PageSchedulesAsTheExamples) {
   for (const auto& example : kExamples) {
     const std::regex wanted(example.lines);
     int shown = 0;
-    for (const std::string& line : lines(source(example.file))) {
+    for (const std::string& line : lines(sourceFile(example.file))) {
       if (!std::regex_search(line, wanted)) continue;
       ++shown;
       EXPECT_NE(page.find("\n" + line + "\n"), std::string::npos)
@@ -314,6 +275,18 @@ TEST(OperatorDocsTest, PageSchedulesAsTheExamples) {
     }
     EXPECT_GT(shown, 0) << example.file;
   }
+}
+
+// The library version and data the current table was written from, as the
+// table itself names them.
+TEST(OperatorDocsTest, ReadmeAndPageNameTheCurrentTablesSource) {
+  for (const char* doc : {"README.md", "doc/orvalmere.1"}) {
+    EXPECT_NE(sourceFile(doc).find(kCurrentAreaCodeSource), std::string::npos)
+        << doc << " does not name " << kCurrentAreaCodeSource;
+  }
+  const std::string count =
+      "Today's " + std::to_string(kCurrentCodeCount) + " codes";
+  EXPECT_NE(sourceFile("README.md").find(count), std::string::npos) << count;
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(ScheduleTest, SystemdUnitsVerify) {
   EXPECT_NE(unitValue(service, "TimeoutStartSec"), "");
 
   const std::vector<std::string> dropIns = readmeDropIns();
-  ASSERT_GE(dropIns.size(), 2u);
+  ASSERT_GE(dropIns.size(), 3u);
   for (const std::string& dropIn : dropIns) {
     EXPECT_NE(unitValue(dropIn, "User"), "") << dropIn;
     EXPECT_NE(unitValue(dropIn, "User"), "root") << dropIn;
@@ -124,7 +124,7 @@ TEST(ScheduleTest, SystemdUnitsVerify) {
     SCOPED_TRACE(dropIn);
     TempDir units;
     units.write("orvalmere@.service",
-                onScratchBoard(service, board) + "\n" + dropIn);
+                onScratchBoard(service + "\n" + dropIn, board));
     units.write("orvalmere@.timer", readExample("orvalmere@.timer"));
     ProgramResult verify =
         runProgram(units.path(), {analyze, "verify", "--man=no",

@@ -13,9 +13,11 @@
 #include <sstream>
 #include <thread>
 
-#include "bulletin/bulletin.h"
+#include "bulletin/compose.h"
 #include "figures/figures.h"
+#include "figures/labels.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "platform/threads.h"
 #include "tally/area_codes.h"
 #include "tally/tally.h"
@@ -100,7 +102,7 @@ std::vector<std::string> mixedCallers(std::mt19937& random, int records) {
 // counted in one pass in record order.
 std::string bulletinOfOnePass() {
   PosixDisk disk;
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("BBS\\USERS.DAT");
   Tally tally;
   const RegionLabels labels = initRegions(tally);

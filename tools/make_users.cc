@@ -2,16 +2,22 @@
 // records for tests and benchmarks. The same seed always gives the same
 // bytes: mostly listed area codes, some unlisted three-digit codes, and a
 // few foreign, blank or zeroed telephone fields. Its natural output name is
-// a board's own USERS.DAT, so it replaces a file only when told to.
+// a board's own USERS.DAT, so it replaces a file only when told to, and
+// then whole or not at all.
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/replacement_file.h"
+#include "failure/failure.h"
+#include "platform/disk.h"
+#include "platform/process.h"
 #include "tally/area_code_table.h"
 #include "tally/area_codes.h"
 #include "tally/user_file.h"
@@ -37,12 +43,12 @@ class SplitMix64 {
 constexpr std::array<std::string_view, kListedCodeCount> listedCodes() {
   std::array<std::string_view, kListedCodeCount> codes{};
   std::size_t n = 0;
-  for (const AreaCodeList& list : AreaCodeTable.states) {
+  for (const AreaCodeList& list : kAreaCodeTable.states) {
     for (const std::string_view& code : list.codes) {
       if (!code.empty()) codes[n++] = code;
     }
   }
-  for (const AreaCodeList& list : AreaCodeTable.provinces) {
+  for (const AreaCodeList& list : kAreaCodeTable.provinces) {
     for (const std::string_view& code : list.codes) {
       if (!code.empty()) codes[n++] = code;
     }
@@ -173,18 +179,20 @@ int usage() {
   return 2;
 }
 
-// Without `force`, an existing file is left alone: "x" creates the file or
-// fails, in one step, so nothing can slip in between a check and the write.
-std::FILE* openOutput(const char* path, bool force) {
-  std::FILE* file = std::fopen(path, force ? "wb" : "wbx");
-  if (file) return file;
-  if (!force && errno == EEXIST) {
+// Says why the file could not be made, and gives the exit status.
+int refused(const char* path, const Refused& refusal) {
+  // Without `force`, an existing file is left alone, also one that appears
+  // while the new one is written: the rename then takes no file's place.
+  if (refusal.detail.reason == std::strerror(EEXIST)) {
     std::fprintf(stderr, "make-users: %s exists; give --force to replace it\n",
                  path);
   } else {
-    std::perror(path);
+    const std::string& reason = refusal.detail.reason;
+    std::fprintf(
+        stderr, "make-users: %s: %s\n", path,
+        reason.empty() ? failureMessage(refusal.code) : reason.c_str());
   }
-  return nullptr;
+  return 1;
 }
 
 }  // namespace
@@ -201,8 +209,14 @@ int main(int argc, char** argv) {
       (argc == 4 && !parseCount(argv[3], seed))) {
     return usage();
   }
-  std::FILE* file = openOutput(argv[1], force);
-  if (!file) return 1;
+  // Written whole beside the file and put in its place only when complete,
+  // so no reader ever takes a half-written file for a board; through no
+  // link of another user's, as a run would.
+  PosixDisk disk;
+  ReplacementFile file(disk, currentRunUser());
+  if (Refusal refusal = file.createHostFile(argv[1], force)) {
+    return refused(argv[1], *refusal);
+  }
   constexpr std::uint64_t kBlockRecords = 16384;
   std::vector<std::uint8_t> block(kBlockRecords * kRecordSize);
   SplitMix64 random(seed);
@@ -211,16 +225,11 @@ int main(int argc, char** argv) {
     for (std::uint64_t i = 0; i < n; ++i) {
       fillRecord(random, block.data() + i * kRecordSize);
     }
-    if (std::fwrite(block.data(), kRecordSize, n, file) != n) {
-      std::perror(argv[1]);
-      std::fclose(file);
-      return 1;
+    if (Refusal refusal = file.write(block.data(), n * kRecordSize)) {
+      return refused(argv[1], *refusal);
     }
     done += n;
   }
-  if (std::fclose(file) != 0) {
-    std::perror(argv[1]);
-    return 1;
-  }
+  if (Refusal refusal = file.commit()) return refused(argv[1], *refusal);
   return 0;
 }

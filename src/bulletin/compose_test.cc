@@ -1,9 +1,10 @@
+#include "bulletin/compose.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "bulletin/bulletin.h"
 #include "failure/sites.h"
 #include "tests/support/failures.h"
 #include "tests/support/golden_bulletin.h"
@@ -33,9 +34,9 @@ std::vector<std::string> linesOf(const std::string& bulletin) {
   return lines;
 }
 
-class ComposeBulletin : public ::testing::Test {
+class ComposeBulletinTest : public ::testing::Test {
  protected:
-  ComposeBulletin() : labels(initRegions(tally)) {}
+  ComposeBulletinTest() : labels(initRegions(tally)) {}
 
   std::string compose(float recordCount) {
     const Figures figures = computeFigures(tally);
@@ -59,7 +60,7 @@ class ComposeBulletin : public ::testing::Test {
   RegionLabels labels;
 };
 
-TEST_F(ComposeBulletin, LineLengthsAndLineEnds) {
+TEST_F(ComposeBulletinTest, LineLengthsAndLineEnds) {
   const std::string bulletin = compose(0);
   EXPECT_EQ(bulletin.size(), 3207u);
   ASSERT_EQ(bulletin.substr(bulletin.size() - 2), "\r\n");
@@ -74,7 +75,7 @@ TEST_F(ComposeBulletin, LineLengthsAndLineEnds) {
   }
 }
 
-TEST_F(ComposeBulletin, TitleFrameAndFooterLines) {
+TEST_F(ComposeBulletinTest, TitleFrameAndFooterLines) {
   const std::vector<std::string> lines = linesOf(compose(0));
   ASSERT_EQ(lines.size(), 22u);
   const std::string upper(26, '\xDF'), lower(12, '\xDC');
@@ -101,7 +102,7 @@ TEST_F(ComposeBulletin, TitleFrameAndFooterLines) {
             top28 + kRightEdge);
 }
 
-TEST_F(ComposeBulletin, StatesAndProvincesInTheirCells) {
+TEST_F(ComposeBulletinTest, StatesAndProvincesInTheirCells) {
   countRegionNumbers();
   const std::vector<std::string> lines = linesOf(compose(tally.recordCount));
   ASSERT_EQ(lines.size(), 22u);
@@ -130,7 +131,7 @@ TEST_F(ComposeBulletin, StatesAndProvincesInTheirCells) {
   EXPECT_NE(lines[11].find(" DC @X1E   51 "), std::string::npos);
 }
 
-TEST_F(ComposeBulletin, NovaScotiaAndPrinceEdwardIslandShareOneCount) {
+TEST_F(ComposeBulletinTest, NovaScotiaAndPrinceEdwardIslandShareOneCount) {
   countRegionNumbers();
   const std::vector<std::string> lines = linesOf(compose(tally.recordCount));
   ASSERT_EQ(lines.size(), 22u);
@@ -144,7 +145,7 @@ TEST_F(ComposeBulletin, NovaScotiaAndPrinceEdwardIslandShareOneCount) {
   EXPECT_EQ(lines[12].find(" 1000 "), std::string::npos);
 }
 
-TEST_F(ComposeBulletin, TotalsBox) {
+TEST_F(ComposeBulletinTest, TotalsBox) {
   countRegionNumbers();
   const std::vector<std::string> lines = linesOf(compose(12345));
   ASSERT_EQ(lines.size(), 22u);
@@ -159,7 +160,7 @@ TEST_F(ComposeBulletin, TotalsBox) {
   EXPECT_EQ(column4(20), cell(" Total                ", "12345 ") + kRightEdge);
 }
 
-TEST_F(ComposeBulletin, EmptyTallyShowsZeroEverywhere) {
+TEST_F(ComposeBulletinTest, EmptyTallyShowsZeroEverywhere) {
   const std::string bulletin = compose(0);
   int fields = 0;
   for (std::size_t at = bulletin.find("@X1E"); at != std::string::npos;
@@ -173,7 +174,7 @@ TEST_F(ComposeBulletin, EmptyTallyShowsZeroEverywhere) {
 
 // The grand total is made only when the Total piece is reached, so a record
 // count too wide leaves everything before it composed.
-TEST_F(ComposeBulletin, GrandTotalTooWideStopsAtTheTotalPiece) {
+TEST_F(ComposeBulletinTest, GrandTotalTooWideStopsAtTheTotalPiece) {
   const std::string whole = compose(0);
   const std::size_t totalPiece = whole.find("@X10\xB3@X1B Total ");
   ASSERT_NE(totalPiece, std::string::npos);
@@ -195,7 +196,7 @@ TEST_F(ComposeBulletin, GrandTotalTooWideStopsAtTheTotalPiece) {
 
 // The golden bulletin, that the viewer's tests read, is this composer's own,
 // byte for byte.
-TEST_F(ComposeBulletin, TheGoldenBoardGivesTheGoldenBulletin) {
+TEST_F(ComposeBulletinTest, TheGoldenBoardGivesTheGoldenBulletin) {
   for (int k = 1; k <= kStateCount; ++k) {
     tally.stateCounters[k - 1] =
         static_cast<float>(golden_bulletin::kStateCounts[k - 1]);

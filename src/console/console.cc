@@ -1,14 +1,39 @@
 #include "console/console.h"
 
+#include <string>
 #include <utility>
 
 #include "console/terminal_view.h"
+#include "failure/failure.h"
+#include "failure/sites.h"
 #include "platform/process.h"
 
-Console::Console() = default;
-Console::Console(std::unique_ptr<TerminalView> view) : view_(std::move(view)) {}
-// What is owed is written, so no owed write outlives its console.
-Console::~Console() { writeOwed(); }
+namespace {
+
+void checkForeground(int foreground) {
+  if (foreground < 0 || foreground > Screen::kMaxForeground) {
+    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
+  }
+}
+
+void checkBackground(int background) {
+  if (background < 0 || background > Screen::kMaxBackground) {
+    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
+  }
+}
+
+void checkPosition(int row, int column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleCursor);
+  }
+}
+
+}  // namespace
+
+Console::Console() : throttle_(nullptr) {}
+Console::Console(std::unique_ptr<TerminalView> view)
+    : view_(std::move(view)), throttle_(view_->clock()) {}
+Console::~Console() = default;
 
 std::unique_ptr<Console> Console::forStandardError() {
   if (!standardErrorIsTerminal()) return std::make_unique<Console>();
@@ -17,30 +42,73 @@ std::unique_ptr<Console> Console::forStandardError() {
 }
 
 void Console::clearScreen() {
-  writeOwed();
+  writeCounter();
   screen_.clearScreen();
   if (view_) view_->cleared(screen_);
 }
 
-void Console::writeOwedNow() {
-  OwedWrite* write = owed_;
-  owed_ = nullptr;
-  write->writeTo(*this);
+void Console::setColour(int foreground) {
+  writeCounter();
+  checkForeground(foreground);
+  screen_.setColour(foreground);
 }
 
-void Console::refreshViewSoon() {
-  const bool due = view_->clockSaysPaint();
-  callsBeforeClock_ = view_->callsBetweenChecks();
-  if (!due) return;
-  writeOwed();
+void Console::setColour(int foreground, int background) {
+  writeCounter();
+  checkForeground(foreground);
+  checkBackground(background);
+  screen_.setColour(foreground, background);
+}
+
+void Console::moveCursor(int row, int column) {
+  writeCounter();
+  checkPosition(row, column);
+  screen_.moveCursor(row, column);
+}
+
+void Console::placeCounter(CounterPlace place) {
+  writeCounter();
+  checkPosition(place.row, place.column);
+  checkForeground(place.colour);
+  counterPlace_ = place;
+}
+
+void Console::showCounterAfresh(std::uint64_t n) {
+  writeCounter();
+  counterNumber_ = n;
+  counterPending_ = true;
+  refreshSoon();
+}
+
+void Console::writeCounterNow() {
+  writeCounterOn(screen_);
+  counterPending_ = false;
+}
+
+void Console::writeCounterOn(Screen& screen) const {
+  screen.moveCursor(counterPlace_.row, counterPlace_.column);
+  screen.setColour(counterPlace_.colour);
+  screen.writeText(" " + std::to_string(counterNumber_) + " ");
+  screen.endLine();
+}
+
+void Console::paintSoon() {
+  writeCounter();
   view_->paintSoon(screen_);
 }
+
 void Console::refresh() {
-  writeOwed();
+  writeCounter();
   if (view_) view_->refresh(screen_);
 }
 
 void Console::finish() {
-  writeOwed();
+  writeCounter();
   if (view_) view_->finish(screen_);
+}
+
+Screen Console::screen() const {
+  Screen shown = screen_;
+  if (counterPending_) writeCounterOn(shown);
+  return shown;
 }

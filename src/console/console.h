@@ -4,25 +4,25 @@
 #ifndef ORVALMERE_CONSOLE_CONSOLE_H_
 #define ORVALMERE_CONSOLE_CONSOLE_H_
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "console/paint_throttle.h"
 #include "screen/screen.h"
 
 class TerminalView;
 
 // The console the run paints on: the screen model, shown on a terminal when
-// one is attached.
+// one is attached. A colour or position outside the screen stops the run
+// with "Illegal function call".
 class Console {
  public:
-  // A write the console is owed and makes only when something next reads or
-  // writes the screen: a counter shown for every record then costs next to
-  // nothing in between, and the screen still ends up as if written each
-  // time.
-  class OwedWrite {
-   public:
-    virtual ~OwedWrite() = default;
-    virtual void writeTo(Console& console) = 0;
+  // Where the counter stands and the foreground it is written in.
+  struct CounterPlace {
+    int row = 1;
+    int column = 1;
+    int colour = 7;
   };
 
   // Model only: nothing is ever painted.
@@ -32,44 +32,43 @@ class Console {
   // Paints onto standard error when it is a terminal.
   static std::unique_ptr<Console> forStandardError();
   ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   void clearScreen();
   // The others act on the model alone; the view looks at it when it paints.
-  void setColour(int foreground) {
-    writeOwed();
-    screen_.setColour(foreground);
-  }
-  void setColour(int foreground, int background) {
-    writeOwed();
-    screen_.setColour(foreground, background);
-  }
-  void moveCursor(int row, int column) {
-    writeOwed();
-    screen_.moveCursor(row, column);
-  }
+  void setColour(int foreground);
+  void setColour(int foreground, int background);
+  void moveCursor(int row, int column);
   void writeText(std::string_view text) {
-    writeOwed();
+    writeCounter();
     screen_.writeText(text);
   }
   void endLine() {
-    writeOwed();
+    writeCounter();
     screen_.endLine();
   }
 
-  // Owes the screen `write` (made at once if another one is owed already).
-  void owe(OwedWrite* write) {
-    writeOwed();
-    owed_ = write;
-  }
-  const OwedWrite* owed() const { return owed_; }
-  // Makes the write that is owed, if any.
-  void writeOwed() {
-    if (owed_) writeOwedNow();
+  // The counter: a number shown at one place, far more often than anyone
+  // can read it (the record being counted). Showing n is moveCursor to the
+  // place, setColour with the counter's foreground, writeText of a blank,
+  // the digits of n and a blank, and endLine. It is written only when
+  // something next uses, paints or looks at the screen: while nothing else
+  // does, a number that only rises covers the one before, so the newest
+  // alone is kept, for a compare and a store.
+  void placeCounter(CounterPlace place);
+  void showCounter(std::uint64_t n) {
+    if (counterPending_ && n >= counterNumber_) {
+      counterNumber_ = n;
+      refreshSoon();
+      return;
+    }
+    showCounterAfresh(n);
   }
 
   // Paints what changed, when enough time has passed since the last time.
   void refreshSoon() {
-    if (view_ && --callsBeforeClock_ <= 0) refreshViewSoon();
+    if (view_ && throttle_.due()) paintSoon();
   }
   // Paints what changed now, and leaves the terminal's cursor at the
   // model's cursor (before a failure report).
@@ -77,21 +76,25 @@ class Console {
   // The last refresh of a run: colours reset, cursor below the screen.
   void finish();
 
-  const Screen& screen() {
-    writeOwed();
-    return screen_;
-  }
+  // What the screen shows, the counter included.
+  Screen screen() const;
 
  private:
-  void writeOwedNow();
-  void refreshViewSoon();
+  void showCounterAfresh(std::uint64_t n);
+  // Writes a counter that is still to be written into the model.
+  void writeCounter() {
+    if (counterPending_) writeCounterNow();
+  }
+  void writeCounterNow();
+  void writeCounterOn(Screen& screen) const;
+  void paintSoon();
 
   Screen screen_;
   std::unique_ptr<TerminalView> view_;
-  OwedWrite* owed_ = nullptr;
-  // Counted here, inline, so that a call between two looks at the clock
-  // costs a decrement.
-  int callsBeforeClock_ = 1;
+  PaintThrottle throttle_;
+  CounterPlace counterPlace_;
+  std::uint64_t counterNumber_ = 0;
+  bool counterPending_ = false;  // counterNumber_ is not in screen_ yet
 };
 
 #endif  // ORVALMERE_CONSOLE_CONSOLE_H_

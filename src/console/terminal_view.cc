@@ -6,15 +6,9 @@
 
 #include "platform/process.h"
 #include "screen/cp437.h"
-#include "screen/pc_colours.h"
+#include "screen/sgr.h"
 
 namespace {
-
-// The clock is read about this often while records are counted, and at
-// least every kMaxStride calls, so that a sudden slowdown is noticed soon.
-constexpr std::chrono::nanoseconds kCheckInterval =
-    std::chrono::milliseconds(1);
-constexpr long long kMaxStride = 64;
 
 constexpr char kEscape = '\x1b';
 
@@ -41,22 +35,6 @@ TerminalView::~TerminalView() { disarmInterruptReset(); }
 void TerminalView::cleared(const Screen& screen) {
   clearPending_ = true;
   blank_ = screen.cell(1, 1);
-}
-
-bool TerminalView::clockSaysPaint() {
-  const auto now = port_.now();
-  // Aim at one clock reading per kCheckInterval: the stride follows the
-  // pace of the calls, growing at most twofold at a time.
-  const auto gap = now - lastCheck_;
-  const long long fit =
-      gap.count() > 0 ? stride_ * kCheckInterval / gap : kMaxStride;
-  stride_ = static_cast<int>(
-      std::clamp(fit, 1LL, std::min(2LL * stride_, kMaxStride)));
-  lastCheck_ = now;
-  if (paintedOnce_ && now - lastPaint_ < kPaintInterval) return false;
-  lastPaint_ = now;
-  paintedOnce_ = true;
-  return true;
 }
 
 void TerminalView::paintSoon(const Screen& screen) {
@@ -143,19 +121,14 @@ void TerminalView::setPen(const Cell& cell) {
       cell.background == pen_.background) {
     return;
   }
-  out_ += kEscape;
-  out_ += "[0;";
-  if (cell.foreground > 15) out_ += "5;";  // 16 to 31 blink
-  appendNumber(ansiForeground(cell.foreground));
-  out_ += ';';
-  appendNumber(ansiBackground(cell.background));
-  out_ += 'm';
+  // From no attributes, so that none left by another program stays.
+  appendSgrColours(out_, cell.foreground, cell.background, SgrStart::kFromNone);
   pen_ = cell;
   penKnown_ = true;
 }
 
 void TerminalView::resetPen() {
-  out_ += "\x1b[0m";
+  appendSgrReset(out_);
   penKnown_ = false;
 }
 

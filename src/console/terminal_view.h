@@ -1,7 +1,6 @@
 // Shows the screen model on an ANSI terminal. It remembers what it last
 // painted and sends only the cells that changed since (cursor position, SGR
-// colours, the glyph as UTF-8), and while a run counts records it paints at
-// most every 50 ms, so the terminal's speed never sets the run's.
+// colours, the glyph as UTF-8). When it paints is the console's to say.
 #ifndef ORVALMERE_CONSOLE_TERMINAL_VIEW_H_
 #define ORVALMERE_CONSOLE_TERMINAL_VIEW_H_
 
@@ -30,9 +29,6 @@ TerminalPort standardErrorPort();
 
 class TerminalView {
  public:
-  // The least time between two paints while records are counted.
-  static constexpr std::chrono::milliseconds kPaintInterval{50};
-
   explicit TerminalView(TerminalPort port);
   ~TerminalView();
   TerminalView(const TerminalView&) = delete;
@@ -41,11 +37,10 @@ class TerminalView {
   // The model has just been cleared: the next paint clears the terminal in
   // the blank's colours and homes its cursor.
   void cleared(const Screen& screen);
-  // Reads the clock: true when kPaintInterval has passed since the last
-  // paint. The caller calls it only every callsBetweenChecks() calls of its
-  // own, counted inline, so that a record costs a decrement.
-  bool clockSaysPaint();
-  int callsBetweenChecks() const { return stride_; }
+  // The terminal's clock, by which painting is paced.
+  const std::function<TerminalPort::Clock::time_point()>& clock() const {
+    return port_.now;
+  }
   // Paints what changed and leaves the cursor below the painted rows.
   void paintSoon(const Screen& screen);
   // Paints now, resets the colours and leaves the cursor at the model's
@@ -85,13 +80,6 @@ class TerminalView {
 
   // Bytes of one paint; kept to spare an allocation each time.
   std::string out_;
-
-  // Throttling: how many calls go between two readings of the clock, and
-  // when it was last read and painted.
-  int stride_ = 1;
-  TerminalPort::Clock::time_point lastCheck_{};
-  TerminalPort::Clock::time_point lastPaint_{};
-  bool paintedOnce_ = false;
 
   // Two buffers for the interrupt reset, so the one registered is never
   // the one being rewritten.

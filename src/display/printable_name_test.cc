@@ -28,6 +28,14 @@ TEST(PrintableNameTest, KeepsPrintableCharactersOnly) {
       {"a character cut short, also at the end", "\xe2\x82.\xf0\x9f\x93",
        "??.???"},
       {"a lone continuation byte", "A\xa9Z", "A?Z"},
+      // A bidirectional control is a '?' for each of its bytes, as C1 is.
+      {"right-to-left override and pop, at each end of the range",
+       "A\xe2\x80\xaeZ\xe2\x80\xaa\xe2\x80\xac", "A???Z??????"},
+      {"isolates, the first and the last", "\xe2\x81\xa6x\xe2\x81\xa9",
+       "???x???"},
+      {"the neighbours of both ranges are printable",
+       "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+       "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
       {"the empty name", "", ""},
   };
   for (const auto& c : kCases) {

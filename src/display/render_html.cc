@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "display/printable_name.h"
 #include "display/renderers.h"
 #include "screen/cp437.h"
 #include "screen/pc_colours.h"
@@ -17,15 +18,18 @@ constexpr char kHead[] =
     "<meta name=\"viewport\" content=\"width=device-width, "
     "initial-scale=1\">\n";
 
-// The grid keeps its 80 columns at any width: below a desktop window the
-// letters shrink with it. 80 columns of a monospaced face are about 48.2
-// times its size, so 1.95vw leaves the 96vw inside the padding a little to
-// spare. A browser that knows no min() keeps the fixed 20px.
+// The grid stands in the middle of a wide window. Below a desktop window
+// the letters shrink with it, but not below 12px, where they stop being
+// readable: a narrower window (a phone's) scrolls the grid sideways
+// instead. 80 columns of a monospaced face are about 48.2 times its size,
+// so 1.95vw leaves the 96vw inside the padding a little to spare. A
+// browser that knows no clamp() keeps the fixed 20px.
 constexpr char kStyle[] =
-    "body{margin:0;padding:16px;padding:min(16px,2vw);background:#000}\n"
-    "pre{display:inline-block;margin:0;color:#aaa;background:#000;"
+    "body{margin:0;background:#000}\n"
+    "div{overflow-x:auto;padding:16px;padding:min(16px,2vw)}\n"
+    "pre{width:max-content;margin:0 auto;color:#aaa;background:#000;"
     "font:20px/1 \"DejaVu Sans Mono\",\"Liberation Mono\",monospace;"
-    "font-size:min(20px,1.95vw)}\n";
+    "font-size:clamp(12px,1.95vw,20px)}\n";
 
 void appendEscaped(std::string& out, char32_t c) {
   switch (c) {
@@ -43,6 +47,19 @@ void appendEscaped(std::string& out, char32_t c) {
       break;
     default:
       appendUtf8(out, c);
+  }
+}
+
+// A file name is UTF-8 as the page is: its characters stand, and what
+// starts no printable character is '?'.
+void appendTitle(std::string& out, const std::string& title) {
+  for (char c : printableName(title)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      appendEscaped(out, byte);
+    } else {
+      out += c;
+    }
   }
 }
 
@@ -89,10 +106,7 @@ class HtmlRenderer : public Renderer {
   void begin() override {
     out_ += kHead;
     out_ += "<title>";
-    for (char c : title_) {
-      auto byte = static_cast<unsigned char>(c);
-      appendEscaped(out_, byte < 32 || byte == 127 ? '?' : byte);
-    }
+    appendTitle(out_, title_);
     out_ += "</title>\n<style>\n";
     out_ += kStyle;
     for (int colour = 0; colour < 16; ++colour) {
@@ -102,7 +116,7 @@ class HtmlRenderer : public Renderer {
       appendColourRule(out_, "background", colour);
     }
     // The parser drops a line end right after <pre>: this one, not a row's.
-    out_ += "</style>\n</head>\n<body>\n<pre>\n";
+    out_ += "</style>\n</head>\n<body>\n<div>\n<pre>\n";
   }
 
   void row(const DisplayRow& row) override {
@@ -119,7 +133,7 @@ class HtmlRenderer : public Renderer {
     out_ += '\n';
   }
 
-  void end() override { out_ += "</pre>\n</body>\n</html>\n"; }
+  void end() override { out_ += "</pre>\n</div>\n</body>\n</html>\n"; }
 
  private:
   void appendRun(const DisplayRow& row, int from, int to) {

@@ -20,16 +20,3 @@ class TextRenderer : public Renderer {
 std::unique_ptr<Renderer> makeTextRenderer(std::string& out) {
   return std::make_unique<TextRenderer>(out);
 }
-
-std::unique_ptr<Renderer> makeRenderer(ViewMode mode, std::string& out,
-                                       std::string_view title) {
-  switch (mode) {
-    case ViewMode::kTerminal:
-      return makeAnsiRenderer(out);
-    case ViewMode::kHtml:
-      return makeHtmlRenderer(out, title);
-    case ViewMode::kText:
-      break;
-  }
-  return makeTextRenderer(out);
-}

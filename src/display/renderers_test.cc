@@ -84,7 +84,8 @@ std::string firstForeignTag(const std::string& page) {
       "/head",         "title",
       "/title",        "style",
       "/style",        "body",
-      "/body",         "pre",
+      "/body",         "div",
+      "/div",          "pre",
       "/pre",          "/span"};
   for (std::size_t at = 0; at < page.size();) {
     std::size_t open = page.find('<', at);
@@ -104,11 +105,31 @@ std::string firstForeignTag(const std::string& page) {
 
 TEST(HtmlRendererTest, EscapesEverythingFromTheFile) {
   std::string page = render(ViewMode::kHtml, hostileBytes(), "<b>\x1b&.BBS");
-  EXPECT_NE(page.find("<title>&lt;b&gt;?&amp;.BBS</title>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"),
             std::string::npos);
   EXPECT_EQ(firstForeignTag(page), "");
   EXPECT_EQ(firstTerminalControl(page), "");
+}
+
+// The title is the file's name as UTF-8, as the page itself is.
+TEST(HtmlRendererTest, TitleIsTheNameAsUtf8) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string title;
+  } kCases[] = {
+      {"markup and a control", "<b>\x1b&.BBS", "&lt;b&gt;?&amp;.BBS"},
+      {"UTF-8 stands, not read as Latin-1", "\xc3\x89tats \xe2\x82\xac.BBS",
+       "\xc3\x89tats \xe2\x82\xac.BBS"},
+      {"Latin-1 bytes start no character", "\xc9tats.BBS", "?tats.BBS"},
+      {"a right-to-left override", "STATES\xe2\x80\xaeSBB.exe",
+       "STATES???SBB.exe"},
+  };
+  for (const auto& c : kCases) {
+    const std::string page = render(ViewMode::kHtml, "x", c.name);
+    EXPECT_NE(page.find("<title>" + c.title + "</title>"), std::string::npos)
+        << c.what;
+  }
 }
 
 TEST(HtmlRendererTest, SelfContainedPage) {

@@ -1,5 +1,6 @@
 #include "display/view.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -17,23 +18,27 @@ class ClearCounter : public RowSink {
   long clears_ = 0;
 };
 
-// Passes on only the rows after the first `skip` clears.
+// Passes on only the rows after the first `skip` clears, and measures them.
 class AfterClears : public RowSink {
  public:
   AfterClears(RowSink& next, long skip) : next_(next), skip_(skip) {}
   void row(const DisplayRow& row) override {
-    if (skip_ == 0) next_.row(row);
+    if (skip_ > 0) return;
+    next_.row(row);
+    widest_ = std::max(widest_, row.width);
   }
   void clearScreen() override {
     if (skip_ > 0) --skip_;
   }
+  int widest() const { return widest_; }
 
  private:
   RowSink& next_;
   long skip_;
+  int widest_ = 0;
 };
 
-bool parseAll(ByteSource& source, DisplayParser& parser, std::string& out,
+bool parseAll(DisplaySource& source, DisplayParser& parser, std::string& out,
               TextOutput& output, ViewResult* result) {
   std::string_view block;
   for (;;) {
@@ -57,8 +62,9 @@ bool parseAll(ByteSource& source, DisplayParser& parser, std::string& out,
 
 }  // namespace
 
-ViewResult viewDisplayFile(ByteSource& source, ViewMode mode,
-                           std::string_view title, TextOutput& output) {
+ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
+                           std::string_view title, TextOutput& output,
+                           int* widestRow) {
   ViewResult result = ViewResult::kShown;
   std::string out;
   long skip = 0;
@@ -75,5 +81,6 @@ ViewResult viewDisplayFile(ByteSource& source, ViewMode mode,
   renderer->begin();
   if (!parseAll(source, parser, out, output, &result)) return result;
   renderer->end();
+  if (widestRow != nullptr) *widestRow = visible.widest();
   return output.write(out) ? ViewResult::kShown : ViewResult::kWriteFailed;
 }

@@ -11,9 +11,9 @@
 
 // Where the file's bytes come from: a file or standard input in bbsview,
 // a string in tests.
-class ByteSource {
+class DisplaySource {
  public:
-  virtual ~ByteSource() = default;
+  virtual ~DisplaySource() = default;
   // The next block, empty at the end; false when reading fails.
   virtual bool next(std::string_view* block) = 0;
   // Back to the first byte; false when the source cannot go back.
@@ -33,8 +33,10 @@ class TextOutput {
 enum class ViewResult { kShown, kReadFailed, kWriteFailed };
 
 // Renders the file from `source` to `output` in `mode`; `title` names the
-// web page.
-ViewResult viewDisplayFile(ByteSource& source, ViewMode mode,
-                           std::string_view title, TextOutput& output);
+// web page. `widestRow`, when given, learns how many columns the widest row
+// shown takes.
+ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
+                           std::string_view title, TextOutput& output,
+                           int* widestRow = nullptr);
 
 #endif  // ORVALMERE_DISPLAY_VIEW_H_

@@ -17,14 +17,18 @@ constexpr ColourWord kColourWords[] = {
     {"--color=never", ColourWhen::kNever},
 };
 
+// One of these at most.
 struct ModeWord {
   std::string_view option;
   ViewMode mode;
+  CountsFormat counts;
 };
 
 constexpr ModeWord kModeWords[] = {
-    {"--html", ViewMode::kHtml},
-    {"--text", ViewMode::kText},
+    {"--html", ViewMode::kHtml, CountsFormat::kNone},
+    {"--text", ViewMode::kText, CountsFormat::kNone},
+    {"--json", ViewMode::kTerminal, CountsFormat::kJson},
+    {"--csv", ViewMode::kTerminal, CountsFormat::kCsv},
 };
 
 // Takes one option into `options`; false when it is none of bbsview's or a
@@ -40,6 +44,7 @@ bool takeOption(std::string_view option, bool* modeGiven,
   for (const ModeWord& word : kModeWords) {
     if (option == word.option && !*modeGiven) {
       options->mode = word.mode;
+      options->counts = word.counts;
       *modeGiven = true;
       return true;
     }

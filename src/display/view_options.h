@@ -1,5 +1,5 @@
-// What bbsview's command line asks for: how to show which file, and whether
-// the terminal view is in colour.
+// What bbsview's command line asks for: how to show which file (or its
+// counts), and whether the terminal view is in colour.
 #ifndef ORVALMERE_DISPLAY_VIEW_OPTIONS_H_
 #define ORVALMERE_DISPLAY_VIEW_OPTIONS_H_
 
@@ -10,10 +10,14 @@
 
 enum class ColourWhen { kAuto, kAlways, kNever };
 
+// The screen itself, or the counts it shows for a script or a page.
+enum class CountsFormat { kNone, kJson, kCsv };
+
 struct ViewOptions {
   bool help = false;
   bool version = false;
   ViewMode mode = ViewMode::kTerminal;
+  CountsFormat counts = CountsFormat::kNone;
   ColourWhen colour = ColourWhen::kAuto;
   std::string file;  // "-" is standard input
 };

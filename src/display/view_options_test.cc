@@ -16,6 +16,7 @@ TEST(ViewOptionsTest, ReadsModeColourAndFile) {
     ViewMode mode;
     ColourWhen colour;
     const char* file;
+    CountsFormat counts = CountsFormat::kNone;
   } kCases[] = {
       {{"STATES.BBS"}, ViewMode::kTerminal, ColourWhen::kAuto, "STATES.BBS"},
       {{"-"}, ViewMode::kTerminal, ColourWhen::kAuto, "-"},
@@ -30,6 +31,16 @@ TEST(ViewOptionsTest, ReadsModeColourAndFile) {
        "A"},
       // After "--", a name that starts with a dash is a file.
       {{"--", "--text"}, ViewMode::kTerminal, ColourWhen::kAuto, "--text"},
+      {{"--json", "A"},
+       ViewMode::kTerminal,
+       ColourWhen::kAuto,
+       "A",
+       CountsFormat::kJson},
+      {{"-", "--csv"},
+       ViewMode::kTerminal,
+       ColourWhen::kAuto,
+       "-",
+       CountsFormat::kCsv},
   };
   for (const auto& c : kCases) {
     const std::optional<ViewOptions> options = parse(c.arguments);
@@ -37,6 +48,7 @@ TEST(ViewOptionsTest, ReadsModeColourAndFile) {
     EXPECT_FALSE(options->help);
     EXPECT_EQ(options->mode, c.mode) << c.file;
     EXPECT_EQ(options->colour, c.colour) << c.file;
+    EXPECT_EQ(options->counts, c.counts) << c.file;
     EXPECT_EQ(options->file, c.file);
   }
 }
@@ -61,6 +73,8 @@ TEST(ViewOptionsTest, HelpWinsAndWrongArgumentsAreRefused) {
       {"--color=", "A"},
       {"--html", "--text", "A"},
       {"--html", "--html", "A"},
+      {"--json", "--csv", "A"},
+      {"--csv", "--html", "A"},
       {"-x", "A"},
       {"--", "A", "B"},
   };

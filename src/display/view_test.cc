@@ -11,7 +11,7 @@
 
 namespace {
 
-class StringSource : public ByteSource {
+class StringSource : public DisplaySource {
  public:
   StringSource(std::string bytes, bool canRewind, std::size_t blockSize = 4096)
       : bytes_(std::move(bytes)),
@@ -134,6 +134,33 @@ TEST(ViewTest, OnlyWhatTheLastClearLeaves) {
   EXPECT_EQ(page.find("old"), std::string::npos);
   EXPECT_NE(page.find(">new</span>"), std::string::npos);
   EXPECT_NE(page.find("</html>\n"), std::string::npos);
+}
+
+// The widest row shown, for the narrow-terminal note: rows a clear hides
+// do not count, a pipe's do, and a long line wraps at 80.
+TEST(ViewTest, MeasuresTheWidestRowShown) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool canRewind;
+    int widest;
+  } kCases[] = {
+      {"the bulletin", golden_bulletin::bytes(), true, 72},
+      {"a wide row cleared away", std::string(79, 'x') + "\r\n@CLS@abc", true,
+       3},
+      {"the same from a pipe", std::string(79, 'x') + "\r\n@CLS@abc", false,
+       79},
+      {"a long line", std::string(200, 'x'), true, 80},
+      {"nothing", "", true, 0},
+  };
+  for (const auto& c : kCases) {
+    StringSource source(c.bytes, c.canRewind);
+    StringOutput output;
+    int widest = -1;
+    ASSERT_EQ(viewDisplayFile(source, ViewMode::kText, "", output, &widest),
+              ViewResult::kShown);
+    EXPECT_EQ(widest, c.widest) << c.what;
+  }
 }
 
 TEST(ViewTest, LongLinesStreamInRowsOf80) {

@@ -1,15 +1,11 @@
-// MS-DOS paths on a POSIX host. Both '\' and '/' separate parts; drive X is
-// the directory or link ./dosdevices/x: (either case); names match without
-// regard to ASCII case, an exact match first.
+// MS-DOS paths: the name rules they keep, and their parts. Both '\' and
+// '/' separate parts; names match without regard to ASCII case.
 #ifndef ORVALMERE_DOS_DOS_PATH_H_
 #define ORVALMERE_DOS_DOS_PATH_H_
 
 #include <string>
 #include <string_view>
-
-#include "failure/failure.h"
-
-class Disk;
+#include <vector>
 
 // True when the path keeps the MS-DOS file-name rules: no control
 // character, wildcard or forbidden character, a colon only after a leading
@@ -30,10 +26,22 @@ std::string dosPathWithoutPadding(std::string_view path);
 // The name MS-DOS gives a file or directory it makes: in upper case.
 std::string newDosName(std::string_view name);
 
-// Turns a DOS path into the host path it names, its padding dropped first.
-// A directory part that does not exist gives "Path not found"; the last
-// part need not exist (a new file takes the name in upper case).
-Refusal resolveDosPath(Disk& disk, std::string_view dosPath,
-                       std::string* hostPath);
+// The parts of `path` between any of `separators`; empty parts are dropped.
+std::vector<std::string_view> splitAtAny(std::string_view path,
+                                         std::string_view separators);
+
+// Whether two names are the same but for ASCII case.
+bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// A DOS path taken apart: its drive letter in upper case (0 for none),
+// whether it starts at a root, and its parts. On MS-DOS ".." at the root of
+// a drive is that root, so each ".." that would climb above it is dropped
+// and a drive path never leaves its drive.
+struct DosPathParts {
+  char drive = 0;
+  bool absolute = false;
+  std::vector<std::string> parts;
+};
+DosPathParts splitDosPath(std::string_view path);
 
 #endif  // ORVALMERE_DOS_DOS_PATH_H_

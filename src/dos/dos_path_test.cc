@@ -1,11 +1,6 @@
 #include "dos/dos_path.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include "platform/disk.h"
-#include "tests/support/in_directory.h"
-#include "tests/support/temp_dir.h"
 
 TEST(DosPathTest, FileNameRules) {
   const struct {
@@ -102,130 +97,25 @@ TEST(DosPathTest, NewNamesAreUpperCase) {
             "BER.DAT");  // ASCII only
 }
 
-class DosPathResolveTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_.makeDirectory("Board");
-    dir_.makeDirectory("Board/Gen");
-    dir_.write("Board/Users.Dat", "");
-    dir_.makeDirectory("dosdevices");
-    dir_.makeDirectory("drive_d");
-    dir_.makeDirectory("drive_d/BBS");
-    ASSERT_EQ(symlink("../drive_d", (dir_ / "dosdevices/d:").c_str()), 0);
-    dir_.makeDirectory("dosdevices/E:");
-  }
-
-  std::string resolve(const std::string& dosPath, Refusal* refusal) {
-    InDirectory here(dir_.path());
-    std::string host;
-    *refusal = resolveDosPath(disk_, dosPath, &host);
-    return host;
-  }
-
-  TempDir dir_;
-  PosixDisk disk_;
-};
-
-TEST_F(DosPathResolveTest, ResolvesDrivesCaseAndSeparators) {
+TEST(DosPathTest, SplitsDrivesAndParts) {
   const struct {
-    const char* dosPath;
-    std::string host;
+    const char* path;
+    char drive;
+    bool absolute;
+    std::vector<std::string> parts;
   } kCases[] = {
-      {"BOARD\\USERS.DAT", "Board/Users.Dat"},            // case folded
-      {"board/gen\\STATES.BBS", "Board/Gen/STATES.BBS"},  // new file as written
-      {"Board\\Users.Dat", "Board/Users.Dat"},
-      {"D:\\BBS\\USERS.DAT", "dosdevices/d:/BBS/USERS.DAT"},
-      {"d:\\bbs\\X", "dosdevices/d:/BBS/X"},  // drive letter either case
-      {"D:NAME", "dosdevices/d:/NAME"},       // from the drive's root
-      {"e:\\NEW", "dosdevices/E:/NEW"},
-      {".\\BOARD\\..\\BOARD\\USERS.DAT", "./Board/../Board/Users.Dat"},
-      // ".." at a drive's root stays there.
-      {"D:\\..\\..\\X", "dosdevices/d:/X"},
-      {"D:..\\X", "dosdevices/d:/X"},
-      {"D:\\.\\..\\BBS\\X", "dosdevices/d:/./BBS/X"},
-      {"D:\\BBS\\..\\..\\X", "dosdevices/d:/BBS/../X"},
-      {"D:\\..", "dosdevices/d:"},
+      {"USERS.DAT", 0, false, {"USERS.DAT"}},
+      {"d:\\bbs/GEN\\\\X", 'D', true, {"bbs", "GEN", "X"}},
+      {"D:X", 'D', false, {"X"}},
+      {"\\BBS\\", 0, true, {"BBS"}},
+      // ".." at a drive's root stays there; a host path may climb.
+      {"C:\\..\\A\\..\\..\\B", 'C', true, {"A", "..", "B"}},
+      {"..\\..\\B", 0, false, {"..", "..", "B"}},
   };
   for (const auto& c : kCases) {
-    Refusal refusal;
-    EXPECT_EQ(resolve(c.dosPath, &refusal), c.host) << c.dosPath;
-    EXPECT_FALSE(refusal) << c.dosPath;
-  }
-}
-
-// The padding goes before the path is mapped, in directories and names
-// alike; a name that matches nothing is made in upper case, one that
-// exists is found whatever its case.
-TEST_F(DosPathResolveTest, PaddingDroppedAndNewNamesInUpperCase) {
-  const struct {
-    const char* dosPath;
-    std::string host;
-  } kCases[] = {
-      {"Board \\Users.Dat ", "Board/Users.Dat"},
-      {"BOARD\\USERS .DAT", "Board/Users.Dat"},
-      {"board\\gen  \\states .bbs", "Board/Gen/STATES.BBS"},
-      {"board\\gen\\states.bbs", "Board/Gen/STATES.BBS"},
-      {"d:\\bbs \\new file.bbs", "dosdevices/d:/BBS/NEW FILE.BBS"},
-      {"Board\\ Users.Dat", "Board/ USERS.DAT"},  // a leading blank stays
-  };
-  for (const auto& c : kCases) {
-    Refusal refusal;
-    EXPECT_EQ(resolve(c.dosPath, &refusal), c.host) << c.dosPath;
-    EXPECT_FALSE(refusal) << c.dosPath;
-  }
-}
-
-TEST_F(DosPathResolveTest, ExactMatchWinsOverFoldedOne) {
-  dir_.write("Board/USERS.DAT", "");
-  Refusal refusal;
-  EXPECT_EQ(resolve("Board\\USERS.DAT", &refusal), "Board/USERS.DAT");
-  EXPECT_EQ(resolve("Board\\Users.Dat", &refusal), "Board/Users.Dat");
-  EXPECT_EQ(resolve("Board\\users.dat", &refusal), "Board/USERS.DAT");
-}
-
-TEST_F(DosPathResolveTest, AbsoluteHostPaths) {
-  Refusal refusal;
-  std::string dosPath = dir_.path() + "/BOARD/users.dat";
-  for (char& c : dosPath) {
-    if (c == '/') c = '\\';
-  }
-  EXPECT_EQ(resolve(dosPath, &refusal), dir_.path() + "/Board/Users.Dat");
-  EXPECT_FALSE(refusal);
-}
-
-// Without a drive, ".." keeps its host meaning, also above the start.
-TEST_F(DosPathResolveTest, HostPathsMayClimb) {
-  const std::string here = dir_.path().substr(dir_.path().rfind('/') + 1);
-  Refusal refusal;
-  EXPECT_EQ(resolve("..\\" + here + "\\BOARD\\users.dat", &refusal),
-            "../" + here + "/Board/Users.Dat");
-  EXPECT_FALSE(refusal);
-}
-
-TEST_F(DosPathResolveTest, Refusals) {
-  const struct {
-    const char* dosPath;
-    FailureCode code;
-    const char* path;  // the host path named, "" for none
-  } kCases[] = {
-      {"NOPE\\USERS.DAT", FailureCode::kPathNotFound, "NOPE"},
-      // a file, not a directory
-      {"Board\\Users.Dat\\X", FailureCode::kPathNotFound, "Board/Users.Dat"},
-      {"D:\\NOPE\\USERS.DAT", FailureCode::kPathNotFound, "dosdevices/d:/NOPE"},
-      {"Q:USERS.DAT", FailureCode::kDeviceUnavailable, "dosdevices/q:"},
-      {"Q:BBS\\USERS.DAT", FailureCode::kDeviceUnavailable, "dosdevices/q:"},
-      {"Q:\\BBS\\USERS.DAT", FailureCode::kPathNotFound, "dosdevices/q:"},
-      // Board is beside the drive's directory, not on the drive.
-      {"D:\\..\\BOARD\\USERS.DAT", FailureCode::kPathNotFound,
-       "dosdevices/d:/BOARD"},
-      {"STATES.TXT.BBS", FailureCode::kBadFileName, ""},
-  };
-  for (const auto& c : kCases) {
-    Refusal refusal;
-    resolve(c.dosPath, &refusal);
-    ASSERT_TRUE(refusal) << c.dosPath;
-    EXPECT_EQ(*refusal, c.code) << c.dosPath;
-    EXPECT_EQ(refusal->detail.path, c.path) << c.dosPath;
-    EXPECT_FALSE(refusal->detail.reason.empty()) << c.dosPath;
+    const DosPathParts split = splitDosPath(c.path);
+    EXPECT_EQ(split.drive, c.drive) << c.path;
+    EXPECT_EQ(split.absolute, c.absolute) << c.path;
+    EXPECT_EQ(split.parts, c.parts) << c.path;
   }
 }

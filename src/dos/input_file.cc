@@ -1,20 +1,21 @@
-#include <cerrno>
+#include "dos/input_file.h"
 
-#include "dos/files.h"
+#include "dos/plain_file.h"
 #include "dos/refusal.h"
-#include "platform/disk.h"
 
 namespace {
 constexpr std::size_t kBufferSize = 4096;
 }
 
 Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
-  FileStatus status;
+  PlainFile plain;
   if (Refusal refusal =
-          openPlainFile(disk_, dosPath, otherwise, &fd_, &status, &path_)) {
+          openPlainFile(disk_, dosPath, rule_, otherwise, &plain)) {
     return refusal;
   }
-  identity_ = status.identity;
+  file_ = std::move(plain.file);
+  path_ = plain.path;
+  identity_ = plain.status.identity;
   buffer_.clear();
   position_ = 0;
   atEnd_ = false;
@@ -23,9 +24,9 @@ Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
 
 bool InputFile::next(std::uint8_t* byte, Refusal* refusal) {
   if (position_ == buffer_.size()) {
-    if (atEnd_ || fd_ < 0) return false;
+    if (atEnd_ || !file_.isOpen()) return false;
     buffer_.resize(kBufferSize);
-    long n = disk_.read(fd_, buffer_.data(), buffer_.size());
+    long n = disk_.read(file_.fd(), buffer_.data(), buffer_.size());
     if (n < 0) {
       *refusal = refusalAt(path_, static_cast<int>(-n));
       buffer_.clear();
@@ -40,10 +41,4 @@ bool InputFile::next(std::uint8_t* byte, Refusal* refusal) {
   }
   *byte = buffer_[position_++];
   return true;
-}
-
-void InputFile::close() {
-  // Only read from: an error on close loses nothing.
-  if (fd_ >= 0) disk_.close(fd_);
-  fd_ = -1;
 }

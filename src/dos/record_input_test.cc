@@ -1,8 +1,9 @@
+#include "dos/record_input.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dos/files.h"
 #include "platform/disk.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
@@ -28,7 +29,7 @@ TEST(RecordInputTest, ReadsEveryByteOneCallARead) {
   InDirectory here(dir.path());
   PosixDisk posix;
   FaultyDisk disk(posix);
-  RecordInput input(disk);
+  RecordInput input(disk, LinkRule{geteuid()});
   ASSERT_FALSE(input.open("USERS.DAT"));
   EXPECT_EQ(input.length(), size);
   std::string seen(size, '\0');
@@ -44,7 +45,7 @@ TEST(RecordInputTest, LengthIsFixedAtOpening) {
   dir.write("USERS.DAT", numbered(1024));
   InDirectory here(dir.path());
   PosixDisk disk;
-  RecordInput input(disk);
+  RecordInput input(disk, LinkRule{geteuid()});
   ASSERT_FALSE(input.open("USERS.DAT"));
   dir.write("USERS.DAT", numbered(512));  // shrinks before the first read
   EXPECT_EQ(input.length(), 1024u);
@@ -62,7 +63,7 @@ TEST(RecordInputTest, OpensReadOnlyFilesAndRefusesWhatIsNoFile) {
   dir.makeDirectory("DIR.DAT");
   InDirectory here(dir.path());
   PosixDisk disk;
-  RecordInput input(disk);
+  RecordInput input(disk, LinkRule{geteuid()});
   EXPECT_FALSE(input.open("users.dat"));
   input.close();
   EXPECT_EQ(input.open("DIR.DAT"), Refusal(FailureCode::kPathFileAccessError));
@@ -79,7 +80,7 @@ TEST(RecordInputTest, LargeReadsGoStraightToTheCaller) {
   InDirectory here(dir.path());
   PosixDisk posix;
   FaultyDisk disk(posix);
-  RecordInput input(disk);
+  RecordInput input(disk, LinkRule{geteuid()});
   ASSERT_FALSE(input.open("USERS.DAT"));
   std::string seen(size, '\x55');
   ASSERT_FALSE(input.readAt(0, &seen[0], size));

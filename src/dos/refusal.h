@@ -1,4 +1,5 @@
-// The one table from host errors to failure kinds.
+// The one table from host errors to failure kinds, and the refusals made
+// from it, with the host's words for the operator.
 #ifndef ORVALMERE_DOS_REFUSAL_H_
 #define ORVALMERE_DOS_REFUSAL_H_
 

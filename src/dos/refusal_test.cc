@@ -1,75 +1,89 @@
 #include "dos/refusal.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
-#include "dos/files.h"
+#include "dos/record_input.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
+#include "tests/support/readme_tables.h"
 #include "tests/support/temp_dir.h"
+
+// The table itself is written once, in refusal.cc. What these tests hold:
+// that the calls of a run take every host error through it, and that a few
+// of its rows are what the operator's documents say of those errors.
 
 namespace {
 
-const struct {
-  int err;
-  FailureCode code;
-} kTable[] = {
-    {ENOENT, FailureCode::kFileNotFound},
-    {ENOTDIR, FailureCode::kPathNotFound},
-    {EACCES, FailureCode::kPathFileAccessError},
-    {EPERM, FailureCode::kPathFileAccessError},
-    {EISDIR, FailureCode::kPathFileAccessError},
-    {EROFS, FailureCode::kPermissionDenied},
-    {EBUSY, FailureCode::kPermissionDenied},
-    {ETXTBSY, FailureCode::kPermissionDenied},
-    {EAGAIN, FailureCode::kPermissionDenied},
-    {ENOSPC, FailureCode::kDiskFull},
-    {EDQUOT, FailureCode::kDiskFull},
-    {EFBIG, FailureCode::kDiskFull},
-    {EIO, FailureCode::kDeviceIoError},
-    {ENOMEDIUM, FailureCode::kDiskNotReady},
-    {EMEDIUMTYPE, FailureCode::kDiskMediaError},
-    {ENXIO, FailureCode::kDeviceUnavailable},
-    {ENODEV, FailureCode::kDeviceUnavailable},
-    {EMFILE, FailureCode::kTooManyFiles},
-    {ENFILE, FailureCode::kTooManyFiles},
-    {ENAMETOOLONG, FailureCode::kBadFileName},
-    {EINVAL, FailureCode::kPathFileAccessError},
-    {ELOOP, FailureCode::kPathFileAccessError},
-};
+// The highest error number Linux has (EHWPOISON).
+constexpr int kLastError = 133;
 
 }  // namespace
 
 // Each host error, met while the user file is opened and while it is read,
-// reaches the caller as its failure kind.
-TEST(RefusalTest, HostErrorsBecomeFailureKinds) {
+// reaches the caller as the one table makes it, listed there or not.
+TEST(RefusalTest, EveryErrorOfEitherCallGoesThroughTheTable) {
   TempDir dir;
   dir.write("USERS.DAT", std::string(512, 'x'));
   InDirectory here(dir.path());
   PosixDisk posix;
-  for (const auto& c : kTable) {
+  for (int err = 1; err <= kLastError; ++err) {
+    const Refusal expected = refusalFor(err);
     {
       FaultyDisk disk(posix);
-      disk.failEvery(FaultyDisk::Call::kOpen, c.err);
-      RecordInput input(disk);
-      EXPECT_EQ(input.open("USERS.DAT"), Refusal(c.code)) << c.err;
+      disk.failEvery(FaultyDisk::Call::kOpenAt, err);
+      RecordInput input(disk, LinkRule{geteuid()});
+      EXPECT_EQ(input.open("USERS.DAT"), expected) << std::strerror(err);
     }
     {
       FaultyDisk disk(posix);
-      disk.failEvery(FaultyDisk::Call::kReadAt, c.err);
-      RecordInput input(disk);
+      disk.failEvery(FaultyDisk::Call::kReadAt, err);
+      RecordInput input(disk, LinkRule{geteuid()});
       ASSERT_FALSE(input.open("USERS.DAT"));
       char record[256];
-      EXPECT_EQ(input.readAt(0, record, sizeof record), Refusal(c.code))
-          << c.err;
+      EXPECT_EQ(input.readAt(0, record, sizeof record), expected)
+          << std::strerror(err);
     }
+  }
+}
+
+// Rows of the table against README.md's "Every message", where the
+// operator looks a report up: each error is what the row of its kind says.
+TEST(RefusalTest, ErrorsAreTheKindsTheOperatorIsToldOf) {
+  const struct {
+    int err;
+    FailureCode code;
+    const char* readme;  // words of the row of that message
+  } kCases[] = {
+      {ENOENT, FailureCode::kFileNotFound, "no user file where line 3 says"},
+      {ENOTDIR, FailureCode::kPathNotFound,
+       "A directory named in line 3 or 4 does not exist"},
+      {EACCES, FailureCode::kPathFileAccessError,
+       "A file the run reads may not be read"},
+      {EISDIR, FailureCode::kPathFileAccessError, "is a directory"},
+      {EROFS, FailureCode::kPermissionDenied, "The disk is read-only"},
+      {EDQUOT, FailureCode::kDiskFull, "the quota is spent"},
+      {EFBIG, FailureCode::kDiskFull, "would pass the file-size limit"},
+      {EIO, FailureCode::kDeviceIoError, "The disk failed"},
+      {EMFILE, FailureCode::kTooManyFiles, "the job has no file left to open"},
+  };
+  const ReadmeRows messages = readmeTable("| Message |");
+  for (const auto& c : kCases) {
+    EXPECT_EQ(refusalFor(c.err), c.code) << std::strerror(c.err);
+    const auto row = messages.find(failureMessage(c.code));
+    ASSERT_NE(row, messages.end()) << failureMessage(c.code);
+    EXPECT_NE(row->second.find(c.readme), std::string::npos)
+        << failureMessage(c.code) << ": " << c.readme;
   }
 }
 
 TEST(RefusalTest, UnlistedErrorTakesTheCallersKind) {
   EXPECT_EQ(refusalFor(EINVAL, FailureCode::kFileNotFound),
             FailureCode::kFileNotFound);
+  EXPECT_EQ(refusalFor(EINVAL), FailureCode::kPathFileAccessError);
   EXPECT_EQ(refusalFor(EIO, FailureCode::kFileNotFound),
             FailureCode::kDeviceIoError);
 }

@@ -1,60 +1,15 @@
-#include <cerrno>
-#include <cstdio>
+#include "dos/replacement_file.h"
 
-#include "dos/dos_path.h"
-#include "dos/files.h"
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 #include "dos/refusal.h"
-#include "platform/disk.h"
-#include "platform/process.h"
 
 namespace {
 
-constexpr int kMaxLinks = 40;
 constexpr int kMaxNameTries = 100;
-
-std::string directoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string inDirectory(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-// A refusal of the run's own, saying why.
-Refused refused(const std::string& path, const char* reason) {
-  return Refused(FailureCode::kPathFileAccessError, {path, reason});
-}
-
-// The parts of a host path, last first, to be taken from the back.
-std::vector<std::string> partsToWalk(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t end = path.size();
-  while (end > 0) {
-    std::size_t slash = path.rfind('/', end - 1);
-    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    if (slash == std::string::npos) break;
-    end = slash;
-  }
-  return parts;
-}
-
-// The directory above a walked path, which has no links in it, so that
-// dropping its last part is exact.
-std::string parentOf(const std::string& walked) {
-  if (walked == "/") return walked;
-  const std::string name = nameOf(walked);
-  if (walked.empty() || name == "..") return inDirectory(walked, "..");
-  return directoryOf(walked);
-}
 
 // A name nobody else is using: the target's name hidden, with the process
 // and a changing number.
@@ -62,17 +17,24 @@ std::string temporaryName(const std::string& target, int attempt) {
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".%ld.%lx%02x.tmp", processId(),
                 clockNanoseconds(), attempt);
-  return inDirectory(directoryOf(target), "." + nameOf(target) + suffix);
+  return "." + target + suffix;
 }
 
-// Makes the new name durable; the file is in place already, so a refusal
-// here changes nothing the caller can act on.
-void syncDirectory(Disk& disk, const std::string& target) {
-  std::string dir = directoryOf(target);
-  int fd = disk.open(dir.empty() ? "." : dir, OpenFor::kDirectory, 0);
-  if (fd < 0) return;
-  disk.sync(fd);
-  disk.close(fd);
+bool isMember(const RunUser& user, unsigned gid) {
+  if (gid == user.gid) return true;
+  for (unsigned group : user.groups) {
+    if (group == gid) return true;
+  }
+  return false;
+}
+
+// Whether the run's user may write the file, as the host decides for its
+// mode bits: replacing a file is writing it.
+bool mayWrite(const FileStatus& status, const RunUser& user) {
+  if (user.uid == 0) return true;
+  if (status.uid == user.uid) return (status.mode & 0200) != 0;
+  if (isMember(user, status.gid)) return (status.mode & 0020) != 0;
+  return (status.mode & 0002) != 0;
 }
 
 // The rule the kernel applies to files in sticky directories that others
@@ -80,221 +42,200 @@ void syncDirectory(Disk& disk, const std::string& target) {
 // theirs: a file there of neither the run's user nor the directory's owner
 // is not taken over, as keeping its owner would hand that user the new
 // bulletin to change at will.
-Refusal refuseOthersFileInSharedDirectory(Disk& disk, const std::string& path,
-                                          unsigned owner) {
+bool isOthersInSharedDirectory(const FileStatus& file,
+                               const FileStatus& directory, unsigned user) {
   constexpr unsigned kSticky = 01000;
   constexpr unsigned kWritableByOthers = 0022;
-  if (owner == effectiveUserId()) return std::nullopt;
-  const std::string dir = directoryOf(path);
-  FileStatus directory;
-  if (int err = disk.pathStatus(dir.empty() ? "." : dir, &directory)) {
-    return refusalAt(dir.empty() ? "." : dir, -err);
-  }
   const bool shared = (directory.mode & kSticky) != 0 &&
                       (directory.mode & kWritableByOthers) != 0;
-  if (shared && owner != directory.uid) {
-    return refused(path,
-                   "another user's file, in a sticky directory that others "
-                   "may write");
-  }
-  return std::nullopt;
+  return shared && file.uid != user && file.uid != directory.uid;
+}
+
+std::string plainReason(const FileStatus& status) {
+  return status.isDirectory ? "a directory" : "not a plain file";
 }
 
 }  // namespace
 
 Refusal ReplacementFile::create(const std::string& dosPath,
-                                const std::vector<FileIdentity>& inputs) {
+                                const std::vector<ReadFile>& inputs) {
   abandon();
-  std::string hostPath;
-  if (Refusal refusal = resolveDosPath(disk_, dosPath, &hostPath)) {
+  mayReplace_ = true;
+  WalkEnd end;
+  if (Refusal refusal = walkDosPath(disk_, dosPath, LinkRule{user_.uid},
+                                    FailureCode::kPathFileAccessError, &end)) {
     return refusal;
   }
-  if (Refusal refusal = findTarget(hostPath, inputs)) return refusal;
+  if (Refusal refusal = takeTarget(std::move(end), inputs)) return refusal;
   return createTemporary();
 }
 
-// Walks the path a part at a time and follows its links itself, so that the
-// file replaced is the one a link leads to, and only through links that the
-// rule below allows. The path found has no link left in it.
-Refusal ReplacementFile::findTarget(const std::string& hostPath,
-                                    const std::vector<FileIdentity>& inputs) {
-  std::string walked = (!hostPath.empty() && hostPath[0] == '/') ? "/" : "";
-  std::vector<std::string> parts = partsToWalk(hostPath);
-  int links = 0;
-  while (!parts.empty()) {
-    const std::string part = parts.back();
-    parts.pop_back();
-    if (part == "." || part == "..") {
-      if (part == "..") walked = parentOf(walked);
-      continue;
-    }
-    const std::string path = inDirectory(walked, part);
-    FileStatus status;
-    const int err = disk_.linkStatus(path, &status);
-    if (err == -ENOENT) {
-      if (!parts.empty()) {
-        return refusalAt(FailureCode::kPathNotFound, path, ENOENT);
-      }
-      target_ = path;
-      keepMode_ = false;
-      return std::nullopt;
-    }
-    if (err != 0) return refusalAt(path, -err);
-    if (status.isLink) {
-      if (++links > kMaxLinks) return refusalAt(path, ELOOP);
-      if (Refusal refusal = followLink(path, status.uid, &walked, &parts)) {
-        return refusal;
-      }
-    } else if (!parts.empty()) {
-      if (!status.isDirectory) {
-        return refusalAt(FailureCode::kPathNotFound, path, ENOTDIR);
-      }
-      walked = path;
-    } else {
-      return takeTarget(path, status, inputs);
-    }
+Refusal ReplacementFile::createHostFile(const std::string& hostPath,
+                                        bool mayReplace) {
+  abandon();
+  mayReplace_ = mayReplace;
+  WalkEnd end;
+  if (Refusal refusal =
+          walkHostPath(disk_, hostPath, LinkRule{user_.uid}, &end)) {
+    return refusal;
   }
-  return refusalAt(FailureCode::kPathFileAccessError,
-                   walked.empty() ? "." : walked, EISDIR);
+  if (end.exists() && !mayReplace) {
+    return Refused(FailureCode::kPathFileAccessError,
+                   {end.path, std::strerror(EEXIST)});
+  }
+  if (Refusal refusal = takeTarget(std::move(end), {})) return refusal;
+  return createTemporary();
 }
 
-// The rule the kernel applies to links in sticky directories, here for every
-// directory: a link is followed only when it belongs to the user the run
-// runs as, or to the owner of the directory that holds it. Another user's
-// link in a directory open to others could otherwise lead the run to
-// replace, or create, a file of their choosing.
-Refusal ReplacementFile::followLink(const std::string& path, unsigned owner,
-                                    std::string* walked,
-                                    std::vector<std::string>* parts) {
-  if (owner != effectiveUserId()) {
-    FileStatus directory;
-    const std::string dir = walked->empty() ? "." : *walked;
-    if (int err = disk_.pathStatus(dir, &directory)) {
-      return refusalAt(dir, -err);
-    }
-    if (owner != directory.uid) {
-      return refused(path,
-                     "a link of another user's, in a directory not theirs");
-    }
+// Keeps where the walk ended, and the owner and mode of the file there.
+Refusal ReplacementFile::takeTarget(WalkEnd&& end,
+                                    const std::vector<ReadFile>& inputs) {
+  keepMode_ = end.exists();
+  if (keepMode_) {
+    if (Refusal refusal = mayTake(end, inputs)) return refusal;
+    mode_ = end.status.mode;
+    uid_ = end.status.uid;
+    gid_ = end.status.gid;
   }
-  std::string link;
-  if (int err = disk_.readLink(path, &link)) return refusalAt(path, -err);
-  if (!link.empty() && link[0] == '/') *walked = "/";
-  // A trailing slash names a directory: a "." after the last part says so.
-  if (!link.empty() && link.back() == '/') parts->push_back(".");
-  std::vector<std::string> linkParts = partsToWalk(link);
-  parts->insert(parts->end(), linkParts.begin(), linkParts.end());
+  directory_ = std::move(end.directory);
+  name_ = end.name;
+  path_ = end.path;
+  directoryPath_ = end.directoryPath;
   return std::nullopt;
 }
 
 // Refuses what may not be replaced: anything but a regular file (a
-// directory, a device, a FIFO), a file the run reads (the configuration
-// or the user file, reached through a link), a read-only file, or another
-// user's file in a shared sticky directory.
-Refusal ReplacementFile::takeTarget(const std::string& path,
-                                    const FileStatus& status,
-                                    const std::vector<FileIdentity>& inputs) {
-  if (status.isDirectory) {
-    return refusalAt(FailureCode::kPathFileAccessError, path, EISDIR);
+// directory, a device, a FIFO), a file the run reads (reached through a
+// link or a second hard link), a file the run's user may not write, or
+// another user's file in a shared sticky directory.
+Refusal ReplacementFile::mayTake(const WalkEnd& end,
+                                 const std::vector<ReadFile>& inputs) {
+  const FailureCode kRefused = FailureCode::kPathFileAccessError;
+  if (!end.status.isRegular) {
+    return Refused(kRefused, {end.path, plainReason(end.status)});
   }
-  if (!status.isRegular) return refused(path, "not a plain file");
-  for (const FileIdentity& input : inputs) {
-    if (status.identity == input) {
-      return refused(path,
-                     "the configuration or the user file, which the run "
-                     "reads");
+  for (const ReadFile& input : inputs) {
+    if (end.status.identity == input.identity) {
+      return Refused(kRefused,
+                     {end.path, input.what + ", which the run reads"});
     }
   }
-  if ((status.mode & 0222) == 0) return refused(path, "read-only");
-  if (Refusal refusal =
-          refuseOthersFileInSharedDirectory(disk_, path, status.uid)) {
-    return refusal;
+  if ((end.status.mode & 0222) == 0) {
+    return Refused(kRefused, {end.path, "read-only"});
   }
-  if (int err = disk_.canWrite(path)) return refusalAt(path, -err);
-  target_ = path;
-  keepMode_ = true;
-  mode_ = status.mode;
-  uid_ = status.uid;
-  gid_ = status.gid;
+  if (!mayWrite(end.status, user_)) return refusalAt(end.path, EACCES);
+  FileStatus directory;
+  if (int err = disk_.status(end.directory.fd(), &directory)) {
+    return refusalAt(end.path, -err);
+  }
+  if (isOthersInSharedDirectory(end.status, directory, user_.uid)) {
+    return Refused(
+        kRefused,
+        {end.path, "a file of another user (uid " +
+                       std::to_string(end.status.uid) +
+                       ") in a sticky directory that others may write"});
+  }
   return std::nullopt;
 }
 
 // Made readable and writable by the run alone, so nobody else can open it
 // and keep it open; given its owner and final mode only once it exists.
 Refusal ReplacementFile::createTemporary() {
-  for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
-    std::string name = temporaryName(target_, attempt);
+  for (int attempt = 0; attempt < kMaxNameTries && !file_.isOpen(); ++attempt) {
+    std::string name = temporaryName(name_, attempt);
     InterruptsHeld held;
-    int fd = disk_.open(name, OpenFor::kNewFile, 0600);
+    const int fd = disk_.openAt(directory_.fd(), name, OpenFor::kNewFile, 0600);
     if (fd == -EEXIST) continue;
     // The new file's directory is the one to look at: its hidden name
     // would tell the operator nothing.
-    const std::string dir =
-        directoryOf(target_).empty() ? "." : directoryOf(target_);
     if (fd == -ENOENT) {
-      return refusalAt(FailureCode::kPathNotFound, dir, ENOENT);
+      return Refused(FailureCode::kPathNotFound,
+                     {directoryPath_, "removed during the run"});
     }
-    if (fd < 0) return refusalAt(dir, -fd);
-    fd_ = fd;
-    temporary_ = name;
-    setInterruptRemovePath(temporary_.c_str());
-    break;
+    if (fd < 0) return refusalAt(directoryPath_, -fd);
+    file_ = FileHandle(disk_, fd);
+    temporary_ = std::move(name);
+    setInterruptRemoveFile(directory_.fd(), temporary_.c_str());
   }
-  if (fd_ < 0) {
-    return refusalAt(FailureCode::kPathFileAccessError, target_, EEXIST);
+  if (!file_.isOpen()) {
+    return Refused(FailureCode::kPathFileAccessError,
+                   {path_, "no free name for the new file beside it"});
   }
+  return giveModeAndOwner();
+}
+
+Refusal ReplacementFile::giveModeAndOwner() {
   if (!keepMode_) {
-    const unsigned mode = 0666 & ~fileCreationMask();
-    if (int err = disk_.changeMode(fd_, mode)) return refusalAt(target_, -err);
+    if (int err = disk_.changeMode(file_.fd(), 0666 & ~user_.umask)) {
+      return refusedHere(err);
+    }
     return std::nullopt;
   }
   // Owner first: changing it clears set-id bits that the mode then puts
   // back. A user who may not give the file away keeps it as their own.
-  int err = disk_.changeOwner(fd_, uid_, gid_);
-  if (err != 0 && err != -EPERM) return refusalAt(target_, -err);
-  if (int modeErr = disk_.changeMode(fd_, mode_)) {
-    return refusalAt(target_, -modeErr);
+  int err = disk_.changeOwner(file_.fd(), uid_, gid_);
+  if (err != 0 && err != -EPERM) return refusedHere(err);
+  if (int modeErr = disk_.changeMode(file_.fd(), mode_)) {
+    return refusedHere(modeErr);
   }
   return std::nullopt;
 }
 
+Refused ReplacementFile::refusedHere(int err) const {
+  return refusalAt(path_, -err);
+}
+
 Refusal ReplacementFile::write(const void* data, std::size_t size) {
-  if (fd_ < 0) return FailureCode::kPathFileAccessError;
+  if (!file_.isOpen()) return FailureCode::kPathFileAccessError;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::size_t done = 0;
   while (done < size) {
-    long n = disk_.write(fd_, bytes + done, size - done);
-    if (n < 0) return refusalAt(target_, static_cast<int>(-n));
-    if (n == 0) return refusalAt(FailureCode::kDiskFull, target_, ENOSPC);
+    long n = disk_.write(file_.fd(), bytes + done, size - done);
+    if (n < 0) return refusedHere(static_cast<int>(n));
+    // Nothing written and no error: never a short file put in place.
+    if (n == 0) {
+      return Refused(FailureCode::kDiskFull,
+                     {path_, "the disk took no more bytes"});
+    }
     done += static_cast<std::size_t>(n);
   }
   return std::nullopt;
 }
 
 Refusal ReplacementFile::commit() {
-  if (fd_ < 0) return FailureCode::kPathFileAccessError;
-  if (int err = disk_.sync(fd_); err != 0 && err != -EINVAL) {
-    return refusalAt(target_, -err);
+  if (!file_.isOpen()) return FailureCode::kPathFileAccessError;
+  if (int err = disk_.sync(file_.fd()); err != 0 && err != -EINVAL) {
+    return refusedHere(err);
   }
-  int err = disk_.close(fd_);
-  fd_ = -1;
-  if (err != 0) return refusalAt(target_, -err);
-  if (int renameErr = disk_.rename(temporary_, target_)) {
-    return refusalAt(target_, -renameErr);
+  if (int err = file_.close()) return refusedHere(err);
+  if (int err =
+          disk_.renameAt(directory_.fd(), temporary_, name_, mayReplace_)) {
+    if (err == -EEXIST) {
+      return Refused(FailureCode::kPathFileAccessError,
+                     {path_, std::strerror(EEXIST)});
+    }
+    return refusedHere(err);
   }
-  setInterruptRemovePath(nullptr);
+  setInterruptRemoveFile(-1, nullptr);
   temporary_.clear();
-  syncDirectory(disk_, target_);
+  // Makes the new name durable; the file is in place already, so a refusal
+  // here changes nothing the caller can act on.
+  const int fd = disk_.openAt(directory_.fd(), ".", OpenFor::kListing, 0);
+  if (fd >= 0) {
+    FileHandle listing(disk_, fd);
+    disk_.sync(fd);
+  }
+  directory_.close();
   return std::nullopt;
 }
 
 void ReplacementFile::abandon() {
-  if (fd_ >= 0) disk_.close(fd_);
-  fd_ = -1;
+  file_.close();
   if (!temporary_.empty()) {
     InterruptsHeld held;
-    disk_.remove(temporary_);
-    setInterruptRemovePath(nullptr);
+    disk_.removeAt(directory_.fd(), temporary_);
+    setInterruptRemoveFile(-1, nullptr);
     temporary_.clear();
   }
+  directory_.close();
 }

@@ -1,12 +1,18 @@
+#include "dos/replacement_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
-#include "dos/files.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/path_log.h"
@@ -16,7 +22,7 @@ namespace {
 
 Refusal replace(Disk& disk, const std::string& dosPath,
                 const std::string& bytes) {
-  ReplacementFile file(disk);
+  ReplacementFile file(disk, currentRunUser());
   if (Refusal r = file.create(dosPath)) return r;
   if (Refusal r = file.write(bytes.data(), bytes.size())) return r;
   return file.commit();
@@ -110,7 +116,7 @@ TEST(ReplacementFileTest, RefusesDevicesAndFifos) {
   // Should the refusal ever go, /dev/null is still not replaced; the run
   // then ends with "Device I/O error" and the test fails.
   FaultyDisk disk(posix);
-  disk.failEvery(FaultyDisk::Call::kRename, EIO);
+  disk.failEvery(FaultyDisk::Call::kRenameAt, EIO);
   for (const char* dosPath : {"FIFO.BBS", "NULL.BBS", "TOFIFO.BBS"}) {
     EXPECT_EQ(replace(disk, dosPath, "new"),
               Refusal(FailureCode::kPathFileAccessError))
@@ -213,6 +219,80 @@ TEST(ReplacementFileTest, DiskFullWhileWritingIsDiskFull) {
   EXPECT_EQ(dir.read("STATES.BBS"), "old");
 }
 
+// A disk that does one thing of its own at one call, and passes the rest.
+class HookDisk : public ForwardingDisk {
+ public:
+  using Pass = ForwardingDisk::Pass;
+  using Hook = std::function<long(const std::string& path, const Pass&)>;
+  HookDisk(Disk& inner, Call call, Hook hook)
+      : ForwardingDisk(inner), call_(call), hook_(std::move(hook)) {}
+
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    return call == call_ ? hook_(path, pass) : pass();
+  }
+
+ private:
+  Call call_;
+  Hook hook_;
+};
+
+// What the host may do between the walk and the last byte: a write that
+// takes nothing without an error, the bulletin's directory removed before
+// the new file is made. Neither puts a bulletin in place or leaves one.
+TEST(ReplacementFileTest, AWriteOfNothingOrAVanishedDirectoryFails) {
+  TempDir dir;
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  const struct {
+    const char* name;
+    ForwardingDisk::Call call;
+    HookDisk::Hook hook;
+    FailureCode code;
+    const char* path;
+    const char* reason;
+  } kCases[] = {
+      {"a write of nothing", ForwardingDisk::Call::kWrite,
+       [](const std::string&, const HookDisk::Pass&) { return 0L; },
+       FailureCode::kDiskFull, "GEN/STATES.BBS", "the disk took no more bytes"},
+      {"the directory removed", ForwardingDisk::Call::kOpenAt,
+       [&dir](const std::string& path, const HookDisk::Pass& pass) {
+         // Once the walk is done, when the new file is made.
+         if (path.rfind("GEN/.STATES.BBS.", 0) == 0) {
+           std::remove((dir / "GEN/STATES.BBS").c_str());
+           rmdir((dir / "GEN").c_str());
+         }
+         return pass();
+       },
+       FailureCode::kPathNotFound, "GEN", "removed during the run"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dir.makeDirectory("GEN");
+    dir.write("GEN/STATES.BBS", "old");
+    HookDisk disk(posix, c.call, c.hook);
+    const Refusal refusal = [&] {
+      ReplacementFile file(disk, currentRunUser());
+      Refusal r = file.create("GEN\\STATES.BBS");
+      if (!r) r = file.write("new", 3);
+      if (!r) r = file.commit();
+      return r;
+    }();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, c.code);
+    EXPECT_EQ(refusal->detail.path, c.path);
+    EXPECT_EQ(refusal->detail.reason, c.reason);
+    if (c.code == FailureCode::kDiskFull) {
+      EXPECT_EQ(dir.listing(),
+                (std::set<std::string>{"GEN", "GEN/STATES.BBS"}));
+      EXPECT_EQ(dir.read("GEN/STATES.BBS"), "old");
+      ASSERT_EQ(std::remove((dir / "GEN/STATES.BBS").c_str()), 0);
+      ASSERT_EQ(rmdir((dir / "GEN").c_str()), 0);
+    }
+    EXPECT_EQ(dir.listing(), std::set<std::string>{});
+  }
+}
+
 // Links anywhere on the way are followed a part at a time: in a directory
 // part, with ".." in the target, absolute, in a chain. A loop is refused.
 TEST(ReplacementFileTest, FollowsLinksOnTheWholeWay) {
@@ -272,8 +352,9 @@ TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
                            static_cast<std::uint64_t>(st.st_ino)};
   InDirectory here(dir.path());
   PosixDisk disk;
-  ReplacementFile file(disk);
-  EXPECT_EQ(file.create("STATES.BBS", {FileIdentity{}, input}),
+  ReplacementFile file(disk, currentRunUser());
+  EXPECT_EQ(file.create("STATES.BBS",
+                        {{FileIdentity{}, "a file"}, {input, "the input"}}),
             Refusal(FailureCode::kPathFileAccessError));
   EXPECT_EQ(dir.read("INPUT.DAT"), "input");
   EXPECT_EQ(dir.listing(), (std::set<std::string>{"INPUT.DAT", "STATES.BBS"}));
@@ -289,19 +370,24 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   PosixDisk posix;
   PathLog disk(posix);
   ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", "new"));
-  // The calls that make a replacement durable, with what they act on.
+  // The calls that make a replacement durable, with what they act on, from
+  // the first sync on (the walk closes its handles before).
   std::vector<std::string> log;
   for (const PathLog::Entry& entry : disk.entries()) {
     if (entry.call == PathLog::Call::kSync ||
-        entry.call == PathLog::Call::kClose ||
-        entry.call == PathLog::Call::kRename) {
+        (!log.empty() && (entry.call == PathLog::Call::kClose ||
+                          entry.call == PathLog::Call::kRenameAt))) {
       log.push_back(std::string(PathLog::name(entry.call)) + " " + entry.path);
     }
   }
-  // Each entry begins with this; the new file's name ends in a number.
-  const std::vector<std::string> kOrder = {
-      "sync GEN/.STATES.BBS.", "close GEN/.STATES.BBS.",
-      "rename GEN/.STATES.BBS.", "sync GEN", "close GEN"};
+  // Each entry begins with this; the new file's name ends in a number. The
+  // directory is opened to be synced, and its handle closed last.
+  const std::vector<std::string> kOrder = {"sync GEN/.STATES.BBS.",
+                                           "close GEN/.STATES.BBS.",
+                                           "renameAt GEN/.STATES.BBS.",
+                                           "sync GEN",
+                                           "close GEN",
+                                           "close GEN"};
   ASSERT_EQ(log.size(), kOrder.size());
   for (std::size_t i = 0; i < kOrder.size(); ++i) {
     EXPECT_EQ(log[i].substr(0, kOrder[i].size()), kOrder[i]) << i;

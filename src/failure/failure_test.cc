@@ -2,32 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 
 #include "failure/sites.h"
 
-TEST(FailureTest, EveryKindHasItsMessage) {
+// The message table is written once, in failure.cc. The operator's lists
+// of messages (README.md, the manual page) are held to it by
+// tests/operator_docs_test.cc, and the end-to-end tests read whole report
+// lines. What these tests hold: that no two kinds share a message, and,
+// for the few texts that are easy to get wrong (a slash, a hyphen, "I/O"),
+// the very bytes.
+
+// A code that names no kind has no message of its own.
+constexpr const char kUnprintable[] = "Unprintable error";
+
+TEST(FailureTest, NoTwoKindsShareAMessage) {
+  std::map<std::string, int> codeOf;
+  for (int code = 0; code < 256; ++code) {
+    const std::string message = failureMessage(static_cast<FailureCode>(code));
+    if (message == kUnprintable) continue;
+    const auto [at, added] = codeOf.emplace(message, code);
+    EXPECT_TRUE(added) << "codes " << at->second << " and " << code << ": "
+                       << message;
+  }
+  EXPECT_GT(codeOf.size(), 1u);
+}
+
+TEST(FailureTest, MessagesAreTheBoardsOwnBytes) {
   const struct {
     FailureCode code;
     const char* message;
   } kCases[] = {
-      {FailureCode::kIllegalFunctionCall, "Illegal function call"},
-      {FailureCode::kOutOfMemory, "Out of memory"},
-      {FailureCode::kOutOfStringSpace, "Out of string space"},
-      {FailureCode::kDeviceFault, "Device fault"},
-      {FailureCode::kInternalError, "Internal error"},
-      {FailureCode::kFileNotFound, "File not found"},
-      {FailureCode::kDeviceIoError, "Device I/O error"},
-      {FailureCode::kDiskFull, "Disk full"},
-      {FailureCode::kInputPastEndOfFile, "Input past end of file"},
-      {FailureCode::kBadFileName, "Bad file name"},
-      {FailureCode::kTooManyFiles, "Too many files"},
-      {FailureCode::kDeviceUnavailable, "Device unavailable"},
-      {FailureCode::kPermissionDenied, "Permission denied"},
-      {FailureCode::kDiskNotReady, "Disk not ready"},
-      {FailureCode::kDiskMediaError, "Disk-media error"},
       {FailureCode::kPathFileAccessError, "Path/File access error"},
-      {FailureCode::kPathNotFound, "Path not found"},
+      {FailureCode::kDiskMediaError, "Disk-media error"},
+      {FailureCode::kDeviceIoError, "Device I/O error"},
+      {FailureCode::kInputPastEndOfFile, "Input past end of file"},
+      {static_cast<FailureCode>(0), kUnprintable},
   };
   for (const auto& c : kCases) {
     EXPECT_STREQ(failureMessage(c.code), c.message) << static_cast<int>(c.code);

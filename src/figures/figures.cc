@@ -69,14 +69,14 @@ Figures computeFigures(const Tally& tally) {
   Figures figures;
   for (int k = 0; k < kStateCount; ++k) {
     figures.stateFields[k] = makeCountField(
-        tally.stateCounters[k], countOf(StateTable[k].abbreviation));
+        tally.stateCounters[k], countOf(kStateTable[k].abbreviation));
     figures.unitedStatesTotal += tally.stateCounters[k];
   }
   figures.unitedStatesField =
       makeCountField(figures.unitedStatesTotal, "the United States total");
   for (int k = 0; k < kProvinceCount; ++k) {
     figures.provinceFields[k] = makeCountField(tally.provinceCounters[k],
-                                               countOf(ProvinceTable[k].name));
+                                               countOf(kProvinceTable[k].name));
     figures.canadaTotal += tally.provinceCounters[k];
   }
   figures.canadaField = makeCountField(figures.canadaTotal, "the Canada total");

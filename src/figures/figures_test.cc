@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "failure/sites.h"
+#include "figures/labels.h"
 #include "tally/area_code_table.h"
 #include "tally/area_codes.h"
 #include "tests/support/failures.h"
@@ -24,7 +25,7 @@ void expectTooWide(const std::function<void()>& call, FailureSite site) {
   EXPECT_EQ(failure->site().offset, site.offset);
 }
 
-TEST(NumberText, SignThenDigits) {
+TEST(NumberTextTest, SignThenDigits) {
   EXPECT_EQ(numberText(0), " 0");
   EXPECT_EQ(numberText(42), " 42");
   EXPECT_EQ(numberText(-7), "-7");
@@ -32,7 +33,7 @@ TEST(NumberText, SignThenDigits) {
   EXPECT_EQ(numberText(16777216), " 16777216");
 }
 
-TEST(Fields, CountAndGrandTotal) {
+TEST(FieldsTest, CountAndGrandTotal) {
   struct Case {
     float value;
     const char* countField;  // nullptr: too wide
@@ -61,7 +62,7 @@ TEST(Fields, CountAndGrandTotal) {
   }
 }
 
-TEST(ComputeFigures, EmptyTallyIsAllZero) {
+TEST(ComputeFiguresTest, EmptyTallyIsAllZero) {
   const Figures figures = computeFigures(Tally{});
   for (const CountField& field : figures.stateFields) {
     EXPECT_EQ(field, "    0 ");
@@ -74,7 +75,7 @@ TEST(ComputeFigures, EmptyTallyIsAllZero) {
   EXPECT_EQ(figures.otherCountriesField, "    0 ");
 }
 
-TEST(ComputeFigures, FieldsByRegionNumberAndTotals) {
+TEST(ComputeFiguresTest, FieldsByRegionNumberAndTotals) {
   Tally tally;
   for (int k = 1; k <= kStateCount; ++k) {
     tally.stateCounters[k - 1] = static_cast<float>(k);
@@ -99,7 +100,7 @@ TEST(ComputeFigures, FieldsByRegionNumberAndTotals) {
 // Every too-wide figure stops the run, whichever field it lands in, and
 // says which it was and its value; the tallies are arranged so that only
 // one field is too wide.
-TEST(ComputeFigures, AnyTooWideFigureStopsNamingIt) {
+TEST(ComputeFiguresTest, AnyTooWideFigureStopsNamingIt) {
   struct Case {
     const char* said;  // the failure's words for the operator
     std::function<void(Tally&)> arrange;
@@ -154,7 +155,7 @@ TEST(ComputeFigures, AnyTooWideFigureStopsNamingIt) {
   }
 }
 
-TEST(Fields, TheTotalTooWideSaysByHowMuch) {
+TEST(FieldsTest, TheTotalTooWideSaysByHowMuch) {
   const std::optional<RunFailure> failure =
       failureOf([] { makeGrandTotalField(1234567); });
   ASSERT_TRUE(failure.has_value());
@@ -162,7 +163,7 @@ TEST(Fields, TheTotalTooWideSaysByHowMuch) {
             "the Total is 1,234,567, more than the Total field holds (99,999)");
 }
 
-TEST(ComputeFigures, LargestFittingFiguresAndGrandTotal) {
+TEST(ComputeFiguresTest, LargestFittingFiguresAndGrandTotal) {
   Tally tally;
   tally.stateCounters[42] = 9999;
   tally.provinceCounters[6] = 2346;
@@ -176,7 +177,7 @@ TEST(ComputeFigures, LargestFittingFiguresAndGrandTotal) {
 
 // A board of 1000 callers: 412 in New York (212), 37 in Ontario (416), 548
 // elsewhere in the lists and 3 abroad.
-TEST(ComputeFigures, ThousandCallerBoard) {
+TEST(ComputeFiguresTest, ThousandCallerBoard) {
   Tally tally;
   initRegions(tally);
   tally.recordCount = 1000;
@@ -190,13 +191,13 @@ TEST(ComputeFigures, ThousandCallerBoard) {
   std::vector<std::string_view> elsewhere;
   for (int k = 1; k <= kStateCount; ++k) {
     if (k == 32) continue;
-    for (std::string_view code : AreaCodeTable.states[k - 1].codes) {
+    for (std::string_view code : kAreaCodeTable.states[k - 1].codes) {
       if (!code.empty()) elsewhere.push_back(code);
     }
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
     if (k == 7) continue;
-    for (std::string_view code : AreaCodeTable.provinces[k - 1].codes) {
+    for (std::string_view code : kAreaCodeTable.provinces[k - 1].codes) {
       if (!code.empty()) elsewhere.push_back(code);
     }
   }

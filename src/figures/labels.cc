@@ -1,4 +1,4 @@
-#include "figures/figures.h"
+#include "figures/labels.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ std::string provinceLabel(const ProvinceEntry& entry) {
 RegionLabels initRegions(Tally& tally) {
   RegionLabels labels;
   for (int k = 0; k < kStateCount; ++k) {
-    labels.stateLabels[k] = stateLabel(StateTable[k]);
+    labels.stateLabels[k] = stateLabel(kStateTable[k]);
   }
   for (int k = 0; k < kProvinceCount; ++k) {
-    labels.provinceLabels[k] = provinceLabel(ProvinceTable[k]);
+    labels.provinceLabels[k] = provinceLabel(kProvinceTable[k]);
   }
   tally.stateCounters.fill(0);
   tally.provinceCounters.fill(0);

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "figures/labels.h"
 
-#include "figures/figures.h"
+#include <gtest/gtest.h>
 
 namespace {
 
-TEST(Labels, ExactTexts) {
+TEST(LabelsTest, ExactTexts) {
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   EXPECT_EQ(labels.state(1), " AL ");
@@ -18,25 +18,25 @@ TEST(Labels, ExactTexts) {
   EXPECT_EQ(labels.province(10), " Prince Edward Island ");
 }
 
-TEST(Labels, EveryLabelIsItsEntryFramedToWidth) {
+TEST(LabelsTest, EveryLabelIsItsEntryFramedToWidth) {
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   for (int k = 1; k <= kStateCount; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(labels.state(k).size(), 4u);
-    EXPECT_EQ(labels.state(k).substr(1, 2), StateTable[k - 1].abbreviation);
+    EXPECT_EQ(labels.state(k).substr(1, 2), kStateTable[k - 1].abbreviation);
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
     SCOPED_TRACE(k);
     const std::string& label = labels.province(k);
-    const std::string_view name = ProvinceTable[k - 1].name;
+    const std::string_view name = kProvinceTable[k - 1].name;
     ASSERT_EQ(label.size(), 22u);
     EXPECT_EQ(label.substr(1, name.size()), name);
     EXPECT_EQ(label.find_first_not_of(' ', name.size() + 1), std::string::npos);
   }
 }
 
-TEST(Labels, InitRegionsZeroesEveryCounter) {
+TEST(LabelsTest, InitRegionsZeroesEveryCounter) {
   Tally tally;
   tally.stateCounters.fill(3);
   tally.provinceCounters.fill(5);

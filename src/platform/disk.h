@@ -1,6 +1,10 @@
 // The host's file-system calls, one method each, as the only way the program
 // reaches the disk. Tests put a fake behind it that can fail any call.
 // Every method returns a negative errno value when the host refuses.
+//
+// Names are always taken relative to a directory handle and never through
+// a link: the caller walks a path itself, a part at a time (dos/walk.h), so
+// that a name changed on the way cannot lead it elsewhere.
 #ifndef ORVALMERE_PLATFORM_DISK_H_
 #define ORVALMERE_PLATFORM_DISK_H_
 
@@ -21,7 +25,7 @@ struct FileIdentity {
 struct FileStatus {
   bool isDirectory = false;
   bool isRegular = false;
-  bool isLink = false;  // from linkStatus only
+  bool isLink = false;  // of a handle on the link itself
   std::uint64_t size = 0;
   unsigned mode = 0;  // permission bits
   unsigned uid = 0;   // owner
@@ -29,65 +33,116 @@ struct FileStatus {
   FileIdentity identity;
 };
 
-// What a file is opened for.
+// The directory handle of the current directory, for a walk's first step.
+constexpr int kCurrentDirectory = -100;
+
+// What a name is opened for. None of them follows a link.
 enum class OpenFor {
-  kReading,    // read only; never waits for a writer (a FIFO, a device),
-               // never becomes the terminal of a run that has none
-  kDirectory,  // a directory, read only, to sync what it lists
-  kNewFile,    // write only, created by this open, never through a link
+  kHandle,   // the name itself, whatever it is (a link, a directory, a
+             // FIFO), without opening it: to look at, to read a link, and
+             // as a directory to walk from
+  kListing,  // a directory, read only: to list or to sync
+  kNewFile,  // write only, created by this open
 };
 
 class Disk {
  public:
   virtual ~Disk() = default;
 
-  // A file descriptor, or -errno. `mode` is the new file's permission bits.
-  virtual int open(const std::string& path, OpenFor purpose, unsigned mode) = 0;
+  // A file descriptor, or -errno. `name` is one part (or "/"), relative to
+  // the handle `dir`; `mode` is a new file's permission bits.
+  virtual int openAt(int dir, const std::string& name, OpenFor purpose,
+                     unsigned mode) = 0;
+  // Opens for reading the file that `handle` holds: the same file, whatever
+  // its name leads to now. Never waits and never becomes the run's
+  // terminal; the caller makes sure it is a plain file first.
+  virtual int reopenForReading(int handle) = 0;
   virtual long read(int fd, void* buffer, std::size_t size) = 0;
   virtual long readAt(int fd, void* buffer, std::size_t size,
                       std::uint64_t offset) = 0;
   virtual long write(int fd, const void* data, std::size_t size) = 0;
+  // Of what the descriptor holds: a link, when it is a handle on one.
   virtual int status(int fd, FileStatus* status) = 0;
-  // Follows links.
-  virtual int pathStatus(const std::string& path, FileStatus* status) = 0;
-  // Does not follow a final link.
-  virtual int linkStatus(const std::string& path, FileStatus* status) = 0;
-  virtual int readLink(const std::string& path, std::string* target) = 0;
-  virtual int canWrite(const std::string& path) = 0;
+  // The text of the link `name` in `dir`; "" reads the link `dir` holds.
+  virtual int readLinkAt(int dir, const std::string& name,
+                         std::string* target) = 0;
   virtual int changeMode(int fd, unsigned mode) = 0;
   virtual int changeOwner(int fd, unsigned uid, unsigned gid) = 0;
   virtual int sync(int fd) = 0;
   virtual int close(int fd) = 0;
   // A hint that fd will be read front to back; a disk may ignore it.
   virtual void adviseSequential(int /*fd*/) {}
-  virtual int rename(const std::string& from, const std::string& to) = 0;
-  virtual int remove(const std::string& path) = 0;
-  virtual int listDirectory(const std::string& path,
-                            std::vector<std::string>* names) = 0;
+  // Within one directory. Unless `replace`, a file already at `to` stays
+  // and the call fails with -EEXIST.
+  virtual int renameAt(int dir, const std::string& from, const std::string& to,
+                       bool replace) = 0;
+  virtual int removeAt(int dir, const std::string& name) = 0;
+  // The names in the directory `dir` holds, "." and ".." among them.
+  virtual int listDirectory(int dir, std::vector<std::string>* names) = 0;
+};
+
+// A descriptor that is closed through its disk when it goes; moved, never
+// copied.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  FileHandle(Disk& disk, int fd) : disk_(&disk), fd_(fd) {}
+  ~FileHandle() { close(); }
+  FileHandle(FileHandle&& other) noexcept
+      : disk_(other.disk_), fd_(other.release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      close();
+      disk_ = other.disk_;
+      fd_ = other.release();
+    }
+    return *this;
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Closes now and gives the close's result (0 when none was open).
+  int close() {
+    if (fd_ < 0) return 0;
+    const int fd = release();
+    return disk_->close(fd);
+  }
+
+ private:
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+  Disk* disk_ = nullptr;
+  int fd_ = -1;
 };
 
 // The real disk, through POSIX.
 class PosixDisk : public Disk {
  public:
-  int open(const std::string& path, OpenFor purpose, unsigned mode) override;
+  int openAt(int dir, const std::string& name, OpenFor purpose,
+             unsigned mode) override;
+  int reopenForReading(int handle) override;
   long read(int fd, void* buffer, std::size_t size) override;
   long readAt(int fd, void* buffer, std::size_t size,
               std::uint64_t offset) override;
   long write(int fd, const void* data, std::size_t size) override;
   int status(int fd, FileStatus* status) override;
-  int pathStatus(const std::string& path, FileStatus* status) override;
-  int linkStatus(const std::string& path, FileStatus* status) override;
-  int readLink(const std::string& path, std::string* target) override;
-  int canWrite(const std::string& path) override;
+  int readLinkAt(int dir, const std::string& name,
+                 std::string* target) override;
   int changeMode(int fd, unsigned mode) override;
   int changeOwner(int fd, unsigned uid, unsigned gid) override;
   int sync(int fd) override;
   int close(int fd) override;
   void adviseSequential(int fd) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int remove(const std::string& path) override;
-  int listDirectory(const std::string& path,
-                    std::vector<std::string>* names) override;
+  int renameAt(int dir, const std::string& from, const std::string& to,
+               bool replace) override;
+  int removeAt(int dir, const std::string& name) override;
+  int listDirectory(int dir, std::vector<std::string>* names) override;
 };
 
 #endif  // ORVALMERE_PLATFORM_DISK_H_

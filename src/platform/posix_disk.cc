@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 #include "platform/disk.h"
 
@@ -25,27 +27,45 @@ void fill(const struct stat& st, FileStatus* status) {
 
 int openFlags(OpenFor purpose) {
   switch (purpose) {
-    case OpenFor::kReading:
-      // Never the run's terminal: a name can become a terminal's after it
-      // was checked.
-      return O_RDONLY | O_NONBLOCK | O_NOCTTY;
-    case OpenFor::kDirectory:
-      return O_RDONLY | O_DIRECTORY;
+    case OpenFor::kHandle:
+      return O_PATH | O_NOFOLLOW;
+    case OpenFor::kListing:
+      return O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
     case OpenFor::kNewFile:
       return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
-  return O_RDONLY;
+  return O_PATH | O_NOFOLLOW;
+}
+
+int retried(int (*call)(int, const char*, int, mode_t), int dir,
+            const char* name, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = call(dir, name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? failed() : fd;
+}
+
+int openAtCall(int dir, const char* name, int flags, mode_t mode) {
+  return ::openat(dir, name, flags, mode);
 }
 
 }  // namespace
 
-int PosixDisk::open(const std::string& path, OpenFor purpose, unsigned mode) {
-  const int flags = openFlags(purpose);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd < 0 ? failed() : fd;
+static_assert(kCurrentDirectory == AT_FDCWD);
+
+int PosixDisk::openAt(int dir, const std::string& name, OpenFor purpose,
+                      unsigned mode) {
+  return retried(openAtCall, dir, name.c_str(), openFlags(purpose) | O_CLOEXEC,
+                 static_cast<mode_t>(mode));
+}
+
+// Through the handle's own entry in /proc, which leads to the very file the
+// handle holds: read only, never the run's terminal, and never waiting.
+int PosixDisk::reopenForReading(int handle) {
+  const std::string path = "/proc/self/fd/" + std::to_string(handle);
+  return retried(openAtCall, AT_FDCWD, path.c_str(),
+                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
 }
 
 long PosixDisk::read(int fd, void* buffer, std::size_t size) {
@@ -80,31 +100,14 @@ int PosixDisk::status(int fd, FileStatus* status) {
   return 0;
 }
 
-int PosixDisk::pathStatus(const std::string& path, FileStatus* status) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return failed();
-  fill(st, status);
-  return 0;
-}
-
-int PosixDisk::linkStatus(const std::string& path, FileStatus* status) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return failed();
-  fill(st, status);
-  return 0;
-}
-
-int PosixDisk::readLink(const std::string& path, std::string* target) {
+int PosixDisk::readLinkAt(int dir, const std::string& name,
+                          std::string* target) {
   char buffer[4096];
-  ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+  ssize_t n = ::readlinkat(dir, name.c_str(), buffer, sizeof buffer);
   if (n < 0) return failed();
   if (static_cast<std::size_t>(n) == sizeof buffer) return -ENAMETOOLONG;
   target->assign(buffer, static_cast<std::size_t>(n));
   return 0;
-}
-
-int PosixDisk::canWrite(const std::string& path) {
-  return ::access(path.c_str(), W_OK) == 0 ? 0 : failed();
 }
 
 int PosixDisk::changeMode(int fd, unsigned mode) {
@@ -129,24 +132,40 @@ void PosixDisk::adviseSequential(int fd) {
   (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-int PosixDisk::rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : failed();
+int PosixDisk::renameAt(int dir, const std::string& from, const std::string& to,
+                        bool replace) {
+  if (replace) {
+    return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : failed();
+  }
+  if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL) return failed();
+  // A file system without the flag: a second name made only where none is,
+  // then the first removed.
+  if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return failed();
+  return ::unlinkat(dir, from.c_str(), 0) == 0 ? 0 : failed();
 }
 
-int PosixDisk::remove(const std::string& path) {
-  return ::unlink(path.c_str()) == 0 ? 0 : failed();
+int PosixDisk::removeAt(int dir, const std::string& name) {
+  return ::unlinkat(dir, name.c_str(), 0) == 0 ? 0 : failed();
 }
 
-int PosixDisk::listDirectory(const std::string& path,
-                             std::vector<std::string>* names) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return failed();
+int PosixDisk::listDirectory(int dir, std::vector<std::string>* names) {
+  const int fd = openAt(dir, ".", OpenFor::kListing, 0);
+  if (fd < 0) return fd;
+  DIR* stream = ::fdopendir(fd);
+  if (stream == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    return -err;
+  }
   names->clear();
   errno = 0;
-  while (struct dirent* entry = ::readdir(dir)) {
+  while (struct dirent* entry = ::readdir(stream)) {
     names->push_back(entry->d_name);
   }
   int err = errno;
-  ::closedir(dir);
+  ::closedir(stream);
   return err != 0 ? -err : 0;
 }

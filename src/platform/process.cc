@@ -9,15 +9,21 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/write_all.h"
 
 namespace {
 
-std::atomic<const char*> removePath{nullptr};
+std::atomic<int> removeDirectory{-1};
+std::atomic<const char*> removeName{nullptr};
 std::atomic<const char*> terminalReset{nullptr};
 
-// The terminal settings to put back if a signal ends the key wait.
+// The terminal settings to put back if a signal ends or stops the key
+// wait, and the key wait's own, to take up again when continued.
 struct termios savedTerminal;
+struct termios rawTerminal;
 std::atomic<bool> terminalSaved{false};
 
 // The signals whose default ends the process, but those the run ignores
@@ -27,6 +33,27 @@ constexpr int kEndingSignals[] = {
     SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
     SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGSYS,
 };
+
+// Where the handler runs, so that it runs when the stack itself has run out
+// (an overflow): on the full stack the kernel could not start it and would
+// end the process without it. Plenty for the handler's few calls and the
+// signal frame of any processor.
+alignas(64) unsigned char alternateStack[64 * 1024];
+
+// The alternate stack of the thread that takes the signals; one that a
+// runtime set up already (a sanitizer's) is left to it.
+void useAlternateStack() {
+  stack_t current;
+  if (sigaltstack(nullptr, &current) != 0 ||
+      (current.ss_flags & SS_DISABLE) == 0) {
+    return;
+  }
+  stack_t stack;
+  std::memset(&stack, 0, sizeof stack);
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  sigaltstack(&stack, nullptr);
+}
 
 sigset_t endingSignals() {
   sigset_t set;
@@ -38,21 +65,11 @@ sigset_t endingSignals() {
   return set;
 }
 
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
 // Only async-signal-safe calls from here on.
 void onInterrupt(int signal) {
-  if (const char* path = removePath.load()) ::unlink(path);
+  if (const char* name = removeName.load()) {
+    ::unlinkat(removeDirectory.load(), name, 0);
+  }
   if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
   if (const char* reset = terminalReset.load()) {
     writeAll(STDERR_FILENO, reset, std::strlen(reset));
@@ -67,6 +84,91 @@ void onInterrupt(int signal) {
   sigaddset(&unblock, signal);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal);
+}
+
+// Ctrl-Z at the key wait: the terminal goes back to the shell as it was,
+// then the run stops as the signal would. The errno of the call it came in
+// is kept.
+void onStop(int) {
+  const int saved = errno;
+  if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  struct sigaction stop;
+  std::memset(&stop, 0, sizeof stop);
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours;
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(SIGTSTP);
+  // Continued (or never stopped: an orphaned job is not).
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &rawTerminal);
+  errno = saved;
+}
+
+// Continued at the key wait, after any stop (SIGSTOP too): raw again.
+void onContinue(int) {
+  const int saved = errno;
+  if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &rawTerminal);
+  errno = saved;
+}
+
+// While alive, stops and continues give the terminal back and take it up
+// again, as full-screen programs do. A stop that was ignored when the run
+// started (a shell without job control) stays ignored.
+class StopsGiveTheTerminalBack {
+ public:
+  StopsGiveTheTerminalBack() {
+    take(SIGTSTP, onStop, &stop_);
+    take(SIGCONT, onContinue, &continue_);
+  }
+  ~StopsGiveTheTerminalBack() {
+    sigaction(SIGTSTP, &stop_, nullptr);
+    sigaction(SIGCONT, &continue_, nullptr);
+  }
+  StopsGiveTheTerminalBack(const StopsGiveTheTerminalBack&) = delete;
+  StopsGiveTheTerminalBack& operator=(const StopsGiveTheTerminalBack&) = delete;
+
+ private:
+  static void take(int signal, void (*handler)(int), struct sigaction* before) {
+    sigaction(signal, nullptr, before);
+    if ((before->sa_flags & SA_SIGINFO) != 0 || before->sa_handler != SIG_DFL) {
+      return;
+    }
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+
+  struct sigaction stop_;
+  struct sigaction continue_;
+};
+
+struct termios rawFrom(const struct termios& settings) {
+  struct termios raw = settings;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// Puts the terminal's settings back for good: a stop or continue that comes
+// meanwhile waits, so that neither leaves the terminal raw.
+void restoreTerminal(const struct termios& original) {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGCONT);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &held, &before);
+  tcsetattr(STDIN_FILENO, TCSANOW, &original);
+  terminalSaved.store(false);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
@@ -87,12 +189,10 @@ void waitForKey() {
   struct termios original;
   if (tcgetattr(STDIN_FILENO, &original) != 0) return;
   savedTerminal = original;
+  rawTerminal = rawFrom(original);
+  const StopsGiveTheTerminalBack stops;
   terminalSaved.store(true);
-  struct termios raw = original;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  tcsetattr(STDIN_FILENO, TCSANOW, &rawTerminal);
 
   // A short pause, so a key still held from the run is not taken.
   struct timespec pause = {0, 250 * 1000 * 1000};
@@ -103,16 +203,46 @@ void waitForKey() {
   while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
   }
 
-  tcsetattr(STDIN_FILENO, TCSANOW, &original);
-  terminalSaved.store(false);
+  restoreTerminal(original);
 }
 
-unsigned effectiveUserId() { return geteuid(); }
+namespace {
 
-unsigned fileCreationMask() {
-  const mode_t mask = umask(0);
+// The umask as /proc shows it ("Umask:\t0022"), so that it is never
+// changed, not even for a moment; without /proc, the strictest one is set
+// while the old one is read back, so that nothing is created more open.
+unsigned readUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return mask & 0777;
+  }
+  const mode_t mask = umask(0777);
   umask(mask);
   return mask;
+}
+
+}  // namespace
+
+RunUser currentRunUser() {
+  RunUser user;
+  user.uid = geteuid();
+  user.gid = getegid();
+  const int count = getgroups(0, nullptr);
+  if (count > 0) {
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = getgroups(count, groups.data());
+    for (int i = 0; i < got; ++i) {
+      user.groups.push_back(groups[static_cast<std::size_t>(i)]);
+    }
+  }
+  user.umask = readUmask();
+  return user;
 }
 
 void installInterruptHandlers() {
@@ -122,12 +252,19 @@ void installInterruptHandlers() {
   // the new bulletin half written.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  useAlternateStack();
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = onInterrupt;
-  action.sa_mask = endingSignals();
+  action.sa_flags = SA_ONSTACK;
+  const sigset_t ending = endingSignals();
+  action.sa_mask = ending;
+  // A stop or continue meanwhile would make the terminal raw again after
+  // the handler put it back.
+  sigaddset(&action.sa_mask, SIGTSTP);
+  sigaddset(&action.sa_mask, SIGCONT);
   for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&action.sa_mask, signal) != 1) continue;
+    if (sigismember(&ending, signal) != 1) continue;
     // Only a signal at its default is taken over. One that whoever started
     // the run ignores (nohup, a background job of a script) is not meant to
     // stop the run; one that a runtime already handles (a sanitizer's crash
@@ -142,7 +279,12 @@ void installInterruptHandlers() {
   }
 }
 
-void setInterruptRemovePath(const char* path) { removePath.store(path); }
+void setInterruptRemoveFile(int dir, const char* name) {
+  // The name last: the handler reads it first, and the directory after.
+  removeName.store(nullptr);
+  removeDirectory.store(dir);
+  removeName.store(name);
+}
 
 void setInterruptTerminalReset(const char* text) { terminalReset.store(text); }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 // The process's id, and the nanoseconds into the real-time clock's second:
 // together, a name no other process is using.
@@ -25,10 +26,16 @@ void writeStandardError(std::string_view text);
 // also when a signal ends the wait.
 void waitForKey();
 
-// The user the run runs as, whose links it follows.
-unsigned effectiveUserId();
-// The permission bits that a new file does not get (the umask).
-unsigned fileCreationMask();
+// Who the run is, read once where it starts: the user it runs as (whose
+// links it follows, and whose rights decide what it may replace) and the
+// permission bits a new file does not get (the umask).
+struct RunUser {
+  unsigned uid = 0;
+  unsigned gid = 0;
+  std::vector<unsigned> groups;  // the supplementary ones
+  unsigned umask = 022;
+};
+RunUser currentRunUser();
 
 // Every catchable signal whose default ends the process undoes what is
 // registered below and then ends the process as the signal would: status
@@ -37,9 +44,10 @@ unsigned fileCreationMask();
 // like any other, and so is SIGXFSZ, so a file-size limit is a full disk.
 void installInterruptHandlers();
 
-// A file to remove when interrupted (the one being written); null for none.
-// The text must stay valid while registered.
-void setInterruptRemovePath(const char* path);
+// A file to remove when interrupted (the one being written): its name in
+// the directory handle `dir`; a null name for none. The name must stay
+// valid, and the handle open, while registered.
+void setInterruptRemoveFile(int dir, const char* name);
 
 // Bytes to write to standard error when interrupted (the console's colour
 // reset); null for none. The text must stay valid while registered.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 BlockFileReader::~BlockFileReader() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -39,6 +41,7 @@ bool BlockFileReader::checkOpened() {
     const off_t here = ::lseek(fd_, 0, SEEK_CUR);
     if (here < 0) return fail(errno);
     start_ = here;
+    modified_ = static_cast<long long>(status.st_mtime);
   }
   buffer_.resize(kBlockSize);
   return true;
@@ -55,6 +58,12 @@ bool BlockFileReader::next(std::string_view* block) {
   }
 }
 
+bool BlockFileReader::modificationTime(long long* seconds) const {
+  if (!regular_) return false;
+  *seconds = modified_;
+  return true;
+}
+
 bool BlockFileReader::rewind() {
   if (!regular_) return false;
   if (::lseek(fd_, static_cast<off_t>(start_), SEEK_SET) != start_)
@@ -63,16 +72,9 @@ bool BlockFileReader::rewind() {
 }
 
 bool writeStandardOutputFully(std::string_view text, std::string* error) {
-  while (!text.empty()) {
-    ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      *error = std::strerror(errno);
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  const int err = writeAll(STDOUT_FILENO, text.data(), text.size());
+  if (err != 0) *error = std::strerror(err);
+  return err == 0;
 }
 
 int standardOutputColumns() {

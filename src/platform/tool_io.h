@@ -29,6 +29,9 @@ class BlockFileReader {
   // Starts again from the first byte. Only a regular file can.
   bool rewind();
   const std::string& error() const { return error_; }
+  // When a regular file was last modified, in seconds since 1970; false
+  // for anything else, such as a pipe.
+  bool modificationTime(long long* seconds) const;
 
  private:
   bool fail(int errorNumber);
@@ -37,6 +40,7 @@ class BlockFileReader {
   int fd_ = -1;
   bool regular_ = false;
   long long start_ = 0;  // where rewind() goes back to
+  long long modified_ = 0;
   std::vector<char> buffer_;
   std::string error_;
 };

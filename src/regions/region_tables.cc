@@ -1,7 +1,7 @@
 #include "regions/region_tables.h"
 
 // 50 states in order of their full names, then the District of Columbia.
-const StateEntry StateTable[kStateCount] = {
+const StateEntry kStateTable[kStateCount] = {
     {"AL"}, {"AK"}, {"AZ"}, {"AR"}, {"CA"}, {"CO"}, {"CT"}, {"DE"}, {"FL"},
     {"GA"}, {"HI"}, {"ID"}, {"IL"}, {"IN"}, {"IA"}, {"KS"}, {"KY"}, {"LA"},
     {"ME"}, {"MD"}, {"MA"}, {"MI"}, {"MN"}, {"MS"}, {"MO"}, {"MT"}, {"NE"},
@@ -10,7 +10,7 @@ const StateEntry StateTable[kStateCount] = {
     {"VA"}, {"WA"}, {"WV"}, {"WI"}, {"WY"}, {"DC"},
 };
 
-const ProvinceEntry ProvinceTable[kProvinceCount] = {
+const ProvinceEntry kProvinceTable[kProvinceCount] = {
     {"Alberta"},               // 1
     {"British Columbia"},      // 2
     {"Manitoba"},              // 3

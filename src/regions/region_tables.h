@@ -16,8 +16,8 @@ struct ProvinceEntry {
   std::string_view name;
 };
 
-// StateTable[k - 1] is state region k; ProvinceTable[k - 1] province k.
-extern const StateEntry StateTable[kStateCount];
-extern const ProvinceEntry ProvinceTable[kProvinceCount];
+// kStateTable[k - 1] is state region k; kProvinceTable[k - 1] province k.
+extern const StateEntry kStateTable[kStateCount];
+extern const ProvinceEntry kProvinceTable[kProvinceCount];
 
 #endif  // ORVALMERE_REGIONS_REGION_TABLES_H_

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "dos/files.h"
+#include "dos/input_file.h"
 #include "failure/sites.h"
+#include "platform/process.h"
 #include "run/line_reader.h"
 
 namespace {
@@ -25,8 +26,8 @@ std::string shortFileReason(int line, const Config& config) {
 
 }  // namespace
 
-Config readConfig(Disk& disk, FileIdentity* file) {
-  InputFile input(disk);
+Config readConfig(Disk& disk, const RunUser& user, FileIdentity* file) {
+  InputFile input(disk, LinkRule{user.uid});
   raiseIfRefused(input.open(kConfigFileName, FailureCode::kFileNotFound),
                  sites::kConfigOpen);
   if (file) *file = input.identity();

@@ -6,6 +6,7 @@
 
 class Disk;
 struct FileIdentity;
+struct RunUser;
 
 // Each line exactly as read. line3 goes before "USERS.DAT", line4 before
 // ".BBS"; lines 1 and 2 are read and not used.
@@ -24,8 +25,9 @@ inline std::string bulletinPath(const Config& config) {
   return config.line4 + ".BBS";
 }
 
-// Reads VORMAK.CFG from the current directory, or stops the run. `file`,
-// when given, is set to which file that was.
-Config readConfig(Disk& disk, FileIdentity* file = nullptr);
+// Reads VORMAK.CFG from the current directory as `user`, or stops the run.
+// `file`, when given, is set to which file that was.
+Config readConfig(Disk& disk, const RunUser& user,
+                  FileIdentity* file = nullptr);
 
 #endif  // ORVALMERE_RUN_CONFIG_H_

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "failure/failure.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
@@ -17,7 +19,7 @@ namespace {
 
 FailureCode readConfigFailure(Disk& disk) {
   const std::optional<RunFailure> failure =
-      failureOf([&] { readConfig(disk); });
+      failureOf([&] { readConfig(disk, currentRunUser()); });
   if (failure) return failure->code();
   ADD_FAILURE() << "readConfig did not stop the run";
   return FailureCode::kIllegalFunctionCall;
@@ -32,66 +34,53 @@ TEST(ConfigTest, ReadsTheFirstFourLinesAsTheyStand) {
             "\r\nfive\r\n\x1a");
   InDirectory here(dir.path());
   PosixDisk disk;
-  Config config = readConfig(disk);
+  Config config = readConfig(disk, currentRunUser());
   EXPECT_EQ(config.line1, "one");
   EXPECT_EQ(config.line2, "\"two, 2\"");
   EXPECT_EQ(config.line3, "D:\\BBS\\ ");
   EXPECT_EQ(config.line4, "D:\\GEN\\STATES");
 }
 
+// What VORMAK.CFG is, when it is no configuration of four lines. What is
+// not a regular file would hang the run: a FIFO blocks at opening,
+// /dev/zero never ends a line.
 TEST(ConfigTest, Failures) {
+  using Make = bool (*)(const std::string& path);
   const struct {
     const char* name;
-    std::string contents;  // empty: no file
+    const char* contents;  // nullptr: made by `make`, or no file at all
+    Make make;
     FailureCode code;
   } kCases[] = {
-      {"missing", "", FailureCode::kFileNotFound},
-      {"three lines", "a\r\nb\r\nc\r\n", FailureCode::kInputPastEndOfFile},
-      {"line feeds only", "a\nb\nc\nd\n", FailureCode::kInputPastEndOfFile},
-      {"byte 26 in line 2", "a\r\nb\x1a\r\nc\r\nd\r\n",
+      {"missing", nullptr, nullptr, FailureCode::kFileNotFound},
+      {"empty", "", nullptr, FailureCode::kInputPastEndOfFile},
+      {"three lines", "a\r\nb\r\nc\r\n", nullptr,
        FailureCode::kInputPastEndOfFile},
+      {"line feeds only", "a\nb\nc\nd\n", nullptr,
+       FailureCode::kInputPastEndOfFile},
+      {"byte 26 in line 2", "a\r\nb\x1a\r\nc\r\nd\r\n", nullptr,
+       FailureCode::kInputPastEndOfFile},
+      {"a directory", nullptr,
+       [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; },
+       FailureCode::kPathFileAccessError},
+      {"FIFO", nullptr,
+       [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; },
+       FailureCode::kPathFileAccessError},
+      {"link to /dev/zero", nullptr,
+       [](const std::string& path) {
+         return symlink("/dev/zero", path.c_str()) == 0;
+       },
+       FailureCode::kPathFileAccessError},
   };
   for (const auto& c : kCases) {
     TempDir dir;
-    if (!c.contents.empty()) dir.write("VORMAK.CFG", c.contents);
+    if (c.contents) dir.write("VORMAK.CFG", c.contents);
+    if (c.make) {
+      ASSERT_TRUE(c.make(dir / "VORMAK.CFG")) << c.name;
+    }
     InDirectory here(dir.path());
     PosixDisk disk;
     EXPECT_EQ(readConfigFailure(disk), c.code) << c.name;
-  }
-}
-
-TEST(ConfigTest, EmptyFileAndDirectory) {
-  TempDir dir;
-  InDirectory here(dir.path());
-  PosixDisk disk;
-  dir.write("VORMAK.CFG", "");
-  EXPECT_EQ(readConfigFailure(disk), FailureCode::kInputPastEndOfFile);
-  unlink((dir / "VORMAK.CFG").c_str());
-  dir.makeDirectory("VORMAK.CFG");
-  EXPECT_EQ(readConfigFailure(disk), FailureCode::kPathFileAccessError);
-}
-
-// What is not a regular file would hang the run: a FIFO blocks at opening,
-// /dev/zero never ends a line.
-TEST(ConfigTest, RefusesWhatIsNotARegularFile) {
-  const struct {
-    const char* name;
-    bool (*make)(const std::string& path);
-  } kCases[] = {
-      {"FIFO",
-       [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }},
-      {"link to /dev/zero",
-       [](const std::string& path) {
-         return symlink("/dev/zero", path.c_str()) == 0;
-       }},
-  };
-  for (const auto& c : kCases) {
-    TempDir dir;
-    ASSERT_TRUE(c.make(dir / "VORMAK.CFG")) << c.name;
-    InDirectory here(dir.path());
-    PosixDisk disk;
-    EXPECT_EQ(readConfigFailure(disk), FailureCode::kPathFileAccessError)
-        << c.name;
   }
 }
 
@@ -101,10 +90,10 @@ TEST(ConfigTest, RefusalsOfTheHost) {
     int err;
     FailureCode code;
   } kCases[] = {
-      {FaultyDisk::Call::kOpen, EACCES, FailureCode::kPathFileAccessError},
-      {FaultyDisk::Call::kOpen, EAGAIN, FailureCode::kPermissionDenied},
-      {FaultyDisk::Call::kOpen, EIO, FailureCode::kDeviceIoError},
-      {FaultyDisk::Call::kOpen, EINVAL, FailureCode::kFileNotFound},
+      {FaultyDisk::Call::kOpenAt, EACCES, FailureCode::kPathFileAccessError},
+      {FaultyDisk::Call::kOpenAt, EAGAIN, FailureCode::kPermissionDenied},
+      {FaultyDisk::Call::kOpenAt, EIO, FailureCode::kDeviceIoError},
+      {FaultyDisk::Call::kOpenAt, EINVAL, FailureCode::kFileNotFound},
       {FaultyDisk::Call::kRead, EIO, FailureCode::kDeviceIoError},
       {FaultyDisk::Call::kRead, EAGAIN, FailureCode::kPermissionDenied},
   };

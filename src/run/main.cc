@@ -1,15 +1,41 @@
 // orvalmere: counts the board's callers by state and province and writes
-// the bulletin. Takes no arguments and reads no environment variable.
+// the bulletin. Reads no environment variable; its options choose the table
+// of area codes, or show only its help or version.
+#include <string>
+
 #include "console/console.h"
 #include "platform/disk.h"
 #include "platform/process.h"
+#include "platform/tool_io.h"
+#include "run/options.h"
 #include "run/report.h"
 #include "run/run.h"
 
-int main() {
+namespace {
+
+constexpr char kVersion[] = "orvalmere (Orvalmere) " ORVALMERE_VERSION "\n";
+
+// Help and version touch no file: they are written and the program ends.
+int show(const std::string& text) {
+  std::string error;
+  if (writeStandardOutputFully(text, &error)) return 0;
+  writeStandardError("orvalmere: standard output: " + error + "\n");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<RunOptions> options = parseRunOptions(argc - 1, argv + 1);
+  if (!options) {
+    writeStandardError(kRunUsage);
+    return 2;
+  }
+  if (options->action == RunOptions::kHelp) return show(runHelp());
+  if (options->action == RunOptions::kVersion) return show(kVersion);
   installInterruptHandlers();
   StandardFailureReport report;
   PosixDisk disk;
   std::unique_ptr<Console> console = Console::forStandardError();
-  return runOrvalmere(disk, *console, report);
+  return runOrvalmere(disk, *console, report, options->codes);
 }

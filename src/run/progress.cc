@@ -1,7 +1,5 @@
 #include "run/progress.h"
 
-#include <string>
-
 #include "console/console.h"
 
 namespace {
@@ -29,23 +27,12 @@ constexpr Step kSteps[] = {
 constexpr int kNumberRow = 3;
 constexpr int kNumberColumn = 25;
 
-// The number text of n (a blank for the sign of a whole number from 1, then
-// the digits) and one blank.
-std::string recordNumberText(std::uint64_t n) {
-  return " " + std::to_string(n) + " ";
-}
-
 }  // namespace
 
-ProgressScreen::~ProgressScreen() {
-  if (console_.owed() == &owedNumber_) console_.writeOwed();
-}
-
-void ProgressScreen::OwedRecordNumber::writeTo(Console& console) {
-  console.moveCursor(kNumberRow, kNumberColumn);
-  console.setColour(kLightCyan);
-  console.writeText(recordNumberText(n));
-  console.endLine();
+// The counter writes the number text of n (a blank for the sign of a whole
+// number, then the digits) and one blank.
+ProgressScreen::ProgressScreen(Console& console) : console_(console) {
+  console_.placeCounter({kNumberRow, kNumberColumn, kLightCyan});
 }
 
 void ProgressScreen::showBanner() {
@@ -72,11 +59,5 @@ void ProgressScreen::showSteps(int activeStep) {
     console_.writeText(kSteps[step - 1].text);
     console_.endLine();
   }
-  console_.refreshSoon();
-}
-
-void ProgressScreen::oweRecordNumber(std::uint64_t n) {
-  console_.owe(&owedNumber_);
-  owedNumber_.n = n;
   console_.refreshSoon();
 }

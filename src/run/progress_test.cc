@@ -72,63 +72,62 @@ TEST(ProgressTest, BannerStandsOnRowOneOfACleanScreen) {
   console.moveCursor(12, 12);
   console.writeText("left over");
   progress.showBanner();
-  const Screen& screen = console.screen();
+  const Screen screen = console.screen();
   expectBanner(screen);
   for (int row = 2; row <= kScreenRows; ++row) expectBlankFrom(screen, row, 1);
   expectCursor(screen, 2, 1);
 }
 
-TEST(ProgressTest, FirstStepsPaintStepOneActive) {
-  Console console;
-  ProgressScreen progress(console);
-  progress.showBanner();
-  progress.showSteps(1);
-  const Screen& screen = console.screen();
-  expectBanner(screen);
-  expectBlankFrom(screen, 2, 1);
-  expectSteps(screen, 1);
-  expectBlankFrom(screen, 3, 25);
-  expectBlankFrom(screen, 5, 1);
-  expectCursor(screen, 5, 1);
-  EXPECT_EQ(screen.foreground(), 14);
-  EXPECT_EQ(screen.background(), 0);
-}
-
-TEST(ProgressTest, RecordNumberStandsFromColumnTwentyFiveInLightCyan) {
+// The run's moments, from the first steps to the second: the banner, the
+// steps with the active one, the last number shown (from column 25, in
+// light cyan) and the cursor after it.
+TEST(ProgressTest, EachMomentOfARunShowsWhatItShould) {
   struct Case {
-    std::uint64_t n;
-    const char* text;
+    const char* what;
+    std::uint64_t first, last;  // the numbers shown; none if first > last
+    int lastSteps;              // the active step of the last painting
+    const char* number;         // row 3 from column 25; nullptr: blank
+    int cursorRow;              // at column 1
   };
   const Case cases[] = {
-      {1, " 1 "},
-      {7, " 7 "},
-      {10, " 10 "},
-      {1234, " 1234 "},
-      {8388607, " 8388607 "},  // the largest: ends in column 33
+      {"the first steps", 1, 0, 1, nullptr, 5},
+      {"record 1", 1, 1, 1, " 1 ", 4},
+      {"record 7", 7, 7, 1, " 7 ", 4},
+      {"record 10", 10, 10, 1, " 10 ", 4},
+      {"record 1234", 1234, 1234, 1, " 1234 ", 4},
+      {"the largest, to column 33", 8388607, 8388607, 1, " 8388607 ", 4},
+      {"each number covering the one before", 1, 1000, 1, " 1000 ", 4},
+      {"a run over 1234 records", 1, 1234, 2, " 1234 ", 5},
+      {"an empty user file", 1, 0, 2, nullptr, 5},
+      // The figures stop the run after the pass: the second painting of
+      // the steps never comes.
+      {"a failure in the figures", 1, 20, 1, " 20 ", 4},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Console console;
     ProgressScreen progress(console);
     progress.showBanner();
     progress.showSteps(1);
-    progress.showRecordNumber(c.n);
-    const Screen& screen = console.screen();
-    expectRun(screen, 3, 25, c.text, 11, 0);
-    expectBlankFrom(screen, 3,
-                    25 + static_cast<int>(std::string(c.text).size()));
-    expectSteps(screen, 1);
-    expectCursor(screen, 4, 1);
+    for (std::uint64_t n = c.first; n <= c.last; ++n) {
+      progress.showRecordNumber(n);
+    }
+    if (c.lastSteps == 2) progress.showSteps(2);
+    const Screen screen = console.screen();
+    expectBanner(screen);
+    expectBlankFrom(screen, 2, 1);
+    expectSteps(screen, c.lastSteps);
+    const std::string number = c.number ? c.number : "";
+    if (c.number) expectRun(screen, 3, 25, number, 11, 0);
+    expectBlankFrom(screen, 3, 25 + static_cast<int>(number.size()));
+    for (int row = 5; row <= kScreenRows; ++row) {
+      expectBlankFrom(screen, row, 1);
+    }
+    expectCursor(screen, c.cursorRow, 1);
+    // Yellow after the steps, light cyan after a number.
+    EXPECT_EQ(screen.foreground(), c.cursorRow == 5 ? 14 : 11);
+    EXPECT_EQ(screen.background(), 0);
   }
-}
-
-TEST(ProgressTest, EachNumberCoversTheOneBefore) {
-  Console console;
-  ProgressScreen progress(console);
-  progress.showBanner();
-  progress.showSteps(1);
-  countRecords(progress, 1000);
-  expectRun(console.screen(), 3, 25, " 1000 ", 11, 0);
-  expectBlankFrom(console.screen(), 3, 31);
 }
 
 // Zero is never a record number, but shows as its number text all the same,
@@ -181,58 +180,17 @@ TEST(ProgressTest, ANumberIsWhollyRewrittenAfterOtherWrites) {
   expectRun(other.screen(), 3, 25, " 44 ", 11, 0);
 }
 
-// A console may outlive its progress screen: the number owed is written
-// before the screen goes, and nothing is owed to it after.
-TEST(ProgressTest, TheOwedNumberIsWrittenWhenTheProgressScreenGoes) {
+// A console may outlive its progress screen: the last number stays, and is
+// painted with the rest.
+TEST(ProgressTest, TheLastNumberStaysWhenTheProgressScreenGoes) {
   Console console;
   {
     ProgressScreen progress(console);
     countRecords(progress, 5);
-    EXPECT_NE(console.owed(), nullptr);
   }
-  EXPECT_EQ(console.owed(), nullptr);
   EXPECT_EQ(console.screen().text(3, 25, 27), " 5 ");
-}
-
-TEST(ProgressTest, AfterARunOverRecordsStepTwoIsActiveAndTheNumberStays) {
-  Console console;
-  ProgressScreen progress(console);
-  progress.showBanner();
-  progress.showSteps(1);
-  countRecords(progress, 1234);
-  progress.showSteps(2);
-  const Screen& screen = console.screen();
-  expectBanner(screen);
-  expectBlankFrom(screen, 2, 1);
-  expectSteps(screen, 2);
-  expectRun(screen, 3, 25, " 1234 ", 11, 0);
-  expectBlankFrom(screen, 3, 31);
-  for (int row = 5; row <= kScreenRows; ++row) expectBlankFrom(screen, row, 1);
-  expectCursor(screen, 5, 1);
-}
-
-TEST(ProgressTest, AnEmptyUserFileShowsNoNumber) {
-  Console console;
-  ProgressScreen progress(console);
-  progress.showBanner();
-  progress.showSteps(1);
-  progress.showSteps(2);
-  expectSteps(console.screen(), 2);
-  expectBlankFrom(console.screen(), 3, 25);
-  expectCursor(console.screen(), 5, 1);
-}
-
-TEST(ProgressTest, AFailureInTheFiguresLeavesStepOneActive) {
-  // The figures stop the run after the pass: the second painting of the
-  // steps never comes.
-  Console console;
-  ProgressScreen progress(console);
-  progress.showBanner();
-  progress.showSteps(1);
-  countRecords(progress, 20);
-  expectSteps(console.screen(), 1);
-  expectRun(console.screen(), 3, 25, " 20 ", 11, 0);
-  expectCursor(console.screen(), 4, 1);
+  console.refresh();
+  EXPECT_EQ(console.screen().text(3, 25, 27), " 5 ");
 }
 
 TEST(ProgressTest, TheTerminalShowsWhatTheModelHoldsAfterARun) {

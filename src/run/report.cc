@@ -1,10 +1,8 @@
 #include "run/report.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "console/console.h"
 #include "failure/sites.h"
+#include "platform/host_path.h"
 #include "platform/process.h"
 
 namespace {
@@ -69,16 +67,6 @@ std::string failureDetailText(const RunFailure& failure) {
   std::string text = "orvalmere: ";
   if (!path.empty()) text += shown(path) + ": ";
   return text + shown(reason) + "\n";
-}
-
-std::string resolvedHostPath(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path whole = fs::absolute(path, error);
-  if (error || path.empty()) return path;
-  const fs::path directory = fs::weakly_canonical(whole.parent_path(), error);
-  if (error) return whole.string();
-  return (directory / whole.filename()).string();
 }
 
 StandardFailureReport::StandardFailureReport()

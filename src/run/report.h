@@ -19,11 +19,6 @@ std::string failureReportText(const RunFailure& failure);
 // are shown as cat -A shows them, so none reaches the terminal.
 std::string failureDetailText(const RunFailure& failure);
 
-// The host path from the root, with the links and drive letters of its
-// directories followed; the last part is kept as it is (a link refused is
-// the link). A path that cannot be made absolute stays as it is.
-std::string resolvedHostPath(const std::string& path);
-
 constexpr const char kFailurePrompt[] = "Hit any key to return to system";
 
 // Where a run's failure report goes.

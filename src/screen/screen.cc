@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "failure/failure.h"
-#include "failure/sites.h"
-
 Screen::Screen() { cells_.fill(Cell{}); }
 
 void Screen::clearScreen() {
@@ -16,25 +13,14 @@ void Screen::clearScreen() {
   cursorColumn_ = 1;
 }
 
-void Screen::setColour(int foreground) {
-  if (foreground < 0 || foreground > 31) {
-    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
-  }
-  foreground_ = foreground;
-}
+void Screen::setColour(int foreground) { foreground_ = foreground; }
 
 void Screen::setColour(int foreground, int background) {
-  if (background < 0 || background > 15) {
-    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleColour);
-  }
-  setColour(foreground);
+  foreground_ = foreground;
   background_ = background;
 }
 
 void Screen::moveCursor(int row, int column) {
-  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-    raiseFailure(FailureCode::kIllegalFunctionCall, sites::kConsoleCursor);
-  }
   cursorRow_ = row;
   cursorColumn_ = column;
 }

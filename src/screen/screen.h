@@ -26,8 +26,14 @@ struct Cell {
 // What the PC screen holds: cells, cursor and current colours.
 class Screen {
  public:
+  // A foreground colour is 0 to 31 (16 to 31 blink), a background 0 to 15.
+  static constexpr int kMaxForeground = 31;
+  static constexpr int kMaxBackground = 15;
+
   Screen();
 
+  // The colours and the position given are taken to be within those
+  // bounds; the console checks them.
   void clearScreen();
   void setColour(int foreground);
   void setColour(int foreground, int background);

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-#include "failure/failure.h"
-#include "tests/support/failures.h"
-
 namespace {
 
 void expectCell(const Screen& screen, int row, int column, char character,
@@ -101,49 +98,6 @@ TEST(ScreenTest, TextPastTheLastColumnGoesOnAtTheNextRow) {
   EXPECT_EQ(screen.text(3, 1, 2), "c ");
   EXPECT_EQ(screen.cursorRow(), 3);
   EXPECT_EQ(screen.cursorColumn(), 2);
-}
-
-TEST(ScreenTest, ValuesOutsideTheScreenStopTheRunWithIllegalFunctionCall) {
-  struct Case {
-    const char* what;
-    void (*call)(Screen&);
-  };
-  const Case cases[] = {
-      {"foreground 32", [](Screen& s) { s.setColour(32); }},
-      {"foreground -1", [](Screen& s) { s.setColour(-1); }},
-      {"foreground 32 with background", [](Screen& s) { s.setColour(32, 0); }},
-      {"background 16", [](Screen& s) { s.setColour(7, 16); }},
-      {"background -1", [](Screen& s) { s.setColour(7, -1); }},
-      {"row 0", [](Screen& s) { s.moveCursor(0, 1); }},
-      {"row 26", [](Screen& s) { s.moveCursor(26, 1); }},
-      {"column 0", [](Screen& s) { s.moveCursor(1, 0); }},
-      {"column 81", [](Screen& s) { s.moveCursor(1, 81); }},
-  };
-  for (const Case& c : cases) {
-    Screen screen;
-    const std::optional<RunFailure> failure =
-        failureOf([&] { c.call(screen); });
-    if (failure) {
-      EXPECT_EQ(failure->code(), FailureCode::kIllegalFunctionCall) << c.what;
-    } else {
-      ADD_FAILURE() << c.what << " was accepted";
-    }
-    // A refused call changes nothing.
-    EXPECT_EQ(screen.foreground(), 7) << c.what;
-    EXPECT_EQ(screen.background(), 0) << c.what;
-    EXPECT_EQ(screen.cursorRow(), 1) << c.what;
-    EXPECT_EQ(screen.cursorColumn(), 1) << c.what;
-  }
-}
-
-TEST(ScreenTest, TheLimitsThemselvesAreAccepted) {
-  Screen screen;
-  screen.setColour(31, 15);
-  EXPECT_EQ(screen.foreground(), 31);
-  EXPECT_EQ(screen.background(), 15);
-  screen.moveCursor(kScreenRows, kScreenColumns);
-  EXPECT_EQ(screen.cursorRow(), kScreenRows);
-  EXPECT_EQ(screen.cursorColumn(), kScreenColumns);
 }
 
 }  // namespace

@@ -2,11 +2,24 @@
 
 #include "screen/pc_colours.h"
 
-void appendSgrColours(std::string& out, int foreground, int background) {
+namespace {
+
+// A colour parameter: two digits, as every SGR colour code has.
+void appendParameter(std::string& out, int value) {
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+void appendSgrColours(std::string& out, int foreground, int background,
+                      SgrStart start) {
   out += "\x1b[";
-  out += std::to_string(ansiForeground(foreground));
+  if (start == SgrStart::kFromNone) out += "0;";
+  if (foreground > 15) out += "5;";
+  appendParameter(out, ansiForeground(foreground));
   out += ';';
-  out += std::to_string(ansiBackground(background));
+  appendParameter(out, ansiBackground(background));
   out += 'm';
 }
 

@@ -5,8 +5,15 @@
 
 #include <string>
 
-// Appends the sequence that sets a PC foreground and background colour.
-void appendSgrColours(std::string& out, int foreground, int background);
+// What a colour sequence starts from: the attributes as they stand, or none
+// (code 0 first), so that whatever was set before (bold, reverse, blink)
+// goes with the old colours.
+enum class SgrStart { kAsTheyStand, kFromNone };
+
+// Appends the sequence that sets a PC foreground (16 to 31 blink) and
+// background colour.
+void appendSgrColours(std::string& out, int foreground, int background,
+                      SgrStart start = SgrStart::kAsTheyStand);
 
 // Appends the sequence that puts the terminal's colours back to its own.
 void appendSgrReset(std::string& out);

@@ -1,6 +1,7 @@
-// The fixed lists of area codes per region, and the index built from them
-// at compile time so that a lookup costs one array access. The lists are the
-// one source: the index, the tests and the tools all derive from them.
+// The fixed lists of area codes per region as listed in mid-1995, and the
+// index built from lists like them at compile time so that a lookup costs
+// one array access. The lists are the one source: the index and the tools
+// derive from them.
 #ifndef ORVALMERE_TALLY_AREA_CODE_TABLE_H_
 #define ORVALMERE_TALLY_AREA_CODE_TABLE_H_
 
@@ -14,21 +15,26 @@
 constexpr std::size_t kMostCodesPerRegion = 12;
 constexpr int kListedCodeCount = 143;
 
-// One region's codes in test order; unused places stay empty. `region` is
-// the abbreviation or name of the entry, kept so the rows can be checked
-// against the region tables.
-struct AreaCodeList {
+// One region's codes in test order, for at most kMost codes; unused places
+// stay empty. `region` is the abbreviation or name of the entry, kept so the
+// rows can be checked against the region tables.
+template <std::size_t kMost>
+struct AreaCodeListOf {
   std::string_view region;
-  std::array<std::string_view, kMostCodesPerRegion> codes;
+  std::array<std::string_view, kMost> codes;
 };
 
-struct AreaCodeLists {
-  AreaCodeList states[kStateCount];
-  AreaCodeList provinces[kProvinceCount];
+template <std::size_t kMost>
+struct AreaCodeListsOf {
+  AreaCodeListOf<kMost> states[kStateCount];
+  AreaCodeListOf<kMost> provinces[kProvinceCount];
 };
+
+using AreaCodeList = AreaCodeListOf<kMostCodesPerRegion>;
+using AreaCodeLists = AreaCodeListsOf<kMostCodesPerRegion>;
 
 // clang-format off
-inline constexpr AreaCodeLists AreaCodeTable = {
+inline constexpr AreaCodeLists kAreaCodeTable = {
     {
         {"AL", {"205", "334"}},
         {"AK", {"907"}},
@@ -129,7 +135,8 @@ struct AreaCodeIndex {
   bool wellFormed = true;
 };
 
-constexpr void addToIndex(const AreaCodeList& list, AreaCodeSlot slot,
+template <std::size_t kMost>
+constexpr void addToIndex(const AreaCodeListOf<kMost>& list, AreaCodeSlot slot,
                           AreaCodeIndex& index) {
   for (const std::string_view& code : list.codes) {
     if (code.empty()) continue;
@@ -142,7 +149,9 @@ constexpr void addToIndex(const AreaCodeList& list, AreaCodeSlot slot,
   }
 }
 
-constexpr AreaCodeIndex buildAreaCodeIndex(const AreaCodeLists& table) {
+template <std::size_t kMost>
+constexpr AreaCodeIndex buildAreaCodeIndex(
+    const AreaCodeListsOf<kMost>& table) {
   AreaCodeIndex index;
   for (int k = 1; k <= kStateCount; ++k) {
     addToIndex(table.states[k - 1], stateSlot(k), index);
@@ -154,7 +163,7 @@ constexpr AreaCodeIndex buildAreaCodeIndex(const AreaCodeLists& table) {
 }
 
 inline constexpr AreaCodeIndex kAreaCodeIndex =
-    buildAreaCodeIndex(AreaCodeTable);
+    buildAreaCodeIndex(kAreaCodeTable);
 static_assert(kAreaCodeIndex.wellFormed,
               "every listed code is three digits and listed once");
 static_assert(kAreaCodeIndex.entries == kListedCodeCount);

@@ -1,19 +1,39 @@
-// The area-code classifier: the region a caller's area code belongs to,
-// and adding the caller to that region's counter of a tally.
+// The area-code classifier: the region a caller's area code belongs to, by
+// the table the run chose, and adding the caller to that region's counter
+// of a tally.
 #ifndef ORVALMERE_TALLY_AREA_CODES_H_
 #define ORVALMERE_TALLY_AREA_CODES_H_
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "regions/region_tables.h"
+#include "tally/area_code_choice.h"
 #include "tally/area_code_table.h"
+#include "tally/current_area_code_table.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 
-// The index slot of a code. "000" is no listed code, so slot 0 doubles as
-// the answer for anything that is not three digits and the lookup needs no
-// branch. This and classifyAreaCode run once a record, so they are inline.
+inline constexpr AreaCodeIndex kCurrentAreaCodeIndex =
+    buildAreaCodeIndex(kCurrentAreaCodeTable);
+static_assert(kCurrentAreaCodeIndex.wellFormed,
+              "every current code is three digits and listed once");
+static_assert(kCurrentAreaCodeIndex.entries == kCurrentCodeCount);
+static_assert(kCurrentAreaCodeIndex.slots[0] == kNoSlot);
+
+// The area code of a telephone field as people type it: the first three
+// digits after an optional "+1", "1-", "1 " or "1" and an optional "(", in
+// one of the forms 212-555-0142, (212)555-0142, (212) 555-0142,
+// 212.555.0142, 212 555 0142 and 2125550142, as far as the field holds the
+// number, and only blanks or zero bytes after a whole one. As 0 to 999; 0
+// (no listed code) when the field holds no such number.
+int typedAreaCode(std::string_view telephone);
+
+// The listed table's index slot of a code. "000" is no listed code, so slot 0
+// doubles as the answer for anything that is not three digits and the lookup
+// needs no branch. This and classifyAreaCode run once a record, so they are
+// inline.
 inline AreaCodeSlot areaCodeSlot(const AreaCode& code) {
   static_assert(kAreaCodeIndex.slots[0] == kNoSlot);
   const unsigned d0 = static_cast<unsigned char>(code[0]) - unsigned{'0'};
@@ -49,15 +69,35 @@ counterSteps() {
 
 inline constexpr auto kCounterSteps = counterSteps();
 
-// Adds 1 to the counter of the region whose list holds the code, if any.
-inline void classifyAreaCode(const AreaCode& code, Tally& tally) {
-  const CounterStep step = kCounterSteps[areaCodeSlot(code)];
+inline void countSlot(AreaCodeSlot slot, Tally& tally) {
+  const CounterStep step = kCounterSteps[slot];
   float* const counters = step.table == 0 ? tally.stateCounters.data()
                                           : tally.provinceCounters.data();
   counters[step.index] += step.add;
 }
 
-// The region an area code belongs to, as the table lists it.
+// Adds 1 to the counter of the region whose list holds the code, if any.
+inline void classifyAreaCode(const AreaCode& code, Tally& tally) {
+  countSlot(areaCodeSlot(code), tally);
+}
+
+// The index slot of a record's telephone field by the chosen table. A run
+// chooses once, so the branch is always taken the same way.
+inline AreaCodeSlot telephoneSlot(std::string_view telephone,
+                                  AreaCodeChoice choice) {
+  if (choice == AreaCodeChoice::kListed) {
+    return areaCodeSlot({telephone[0], telephone[1], telephone[2]});
+  }
+  return kCurrentAreaCodeIndex.slots[typedAreaCode(telephone)];
+}
+
+// Adds 1 to the counter of the record's region by the chosen table, if any.
+inline void classifyRecord(const UserRecord& record, AreaCodeChoice choice,
+                           Tally& tally) {
+  countSlot(telephoneSlot(telephoneOf(record), choice), tally);
+}
+
+// The region an area code belongs to, as the listed table has it.
 struct AreaCodeRegion {
   enum Kind { kNone, kState, kProvince } kind;
   int regionNumber;  // 1-based within its table; 0 for kNone

@@ -21,25 +21,23 @@ bool sameRegion(AreaCodeRegion a, AreaCodeRegion b) {
   return a.kind == b.kind && a.regionNumber == b.regionNumber;
 }
 
-// Every region whose list holds the code, found by walking the lists.
-std::vector<AreaCodeRegion> scanLists(const AreaCode& code) {
-  const std::string_view text(code.data(), code.size());
-  std::vector<AreaCodeRegion> found;
-  auto scan = [&](const AreaCodeList& list, AreaCodeRegion region) {
-    for (std::string_view listed : list.codes) {
-      if (!listed.empty() && listed == text) found.push_back(region);
-    }
-  };
-  for (int k = 1; k <= kStateCount; ++k) {
-    scan(AreaCodeTable.states[k - 1], {AreaCodeRegion::kState, k});
+// A tally with one caller in the region, or none for kNone.
+Tally oneCallerIn(AreaCodeRegion region) {
+  Tally tally;
+  if (region.kind == AreaCodeRegion::kState) {
+    tally.stateCounters[region.regionNumber - 1] = 1;
+  } else if (region.kind == AreaCodeRegion::kProvince) {
+    tally.provinceCounters[region.regionNumber - 1] = 1;
   }
-  for (int k = 1; k <= kProvinceCount; ++k) {
-    scan(AreaCodeTable.provinces[k - 1], {AreaCodeRegion::kProvince, k});
-  }
-  return found;
+  return tally;
 }
 
-// The published table, written out again apart from AreaCodeTable so that a
+void expectSameCounters(const Tally& counted, const Tally& expected) {
+  EXPECT_EQ(counted.stateCounters, expected.stateCounters);
+  EXPECT_EQ(counted.provinceCounters, expected.provinceCounters);
+}
+
+// The published table, written out again apart from kAreaCodeTable so that a
 // code mistyped there shows: each line a state's abbreviation or a
 // province's name, then its codes.
 constexpr char kPrintedTable[] = R"(AL 205 334
@@ -108,12 +106,12 @@ Prince Edward Island
 // The region of an abbreviation or a name, by the region tables.
 AreaCodeRegion regionNamed(const std::string& name) {
   for (int k = 1; k <= kStateCount; ++k) {
-    if (StateTable[k - 1].abbreviation == name) {
+    if (kStateTable[k - 1].abbreviation == name) {
       return {AreaCodeRegion::kState, k};
     }
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
-    if (ProvinceTable[k - 1].name == name) {
+    if (kProvinceTable[k - 1].name == name) {
       return {AreaCodeRegion::kProvince, k};
     }
   }
@@ -146,12 +144,13 @@ std::map<std::string, AreaCodeRegion> printedCodes() {
   return codes;
 }
 
-TEST(AreaCodeTable, HoldsThePrintedTable) {
+// Holds: the listed table and the index made from it give every digit
+// triple the region the printed table gives it, or none, and classifying
+// them all counts each region's printed codes.
+TEST(AreaCodeTableTest, HoldsThePrintedTable) {
   const std::map<std::string, AreaCodeRegion> printed = printedCodes();
   ASSERT_EQ(printed.size(), 143u);
 
-  // Every triple of digits: the printed region, or none; and classifying
-  // all of them counts each region's printed codes.
   Tally tally, expected;
   for (int d = 0; d < 1000; ++d) {
     const std::string text = std::to_string(1000 + d).substr(1);
@@ -170,39 +169,43 @@ TEST(AreaCodeTable, HoldsThePrintedTable) {
       expected.provinceCounters[region.regionNumber - 1] += 1;
     }
   }
-  EXPECT_EQ(tally.stateCounters, expected.stateCounters);
-  EXPECT_EQ(tally.provinceCounters, expected.provinceCounters);
+  expectSameCounters(tally, expected);
 }
 
-TEST(AreaCodeTable, RowsFollowTheRegionTables) {
+// Holds: both tables have their rows in the region tables' order, and only
+// Prince Edward Island, which shares Nova Scotia's row, has no code.
+template <std::size_t kMost>
+void expectRowsOfTheRegionTables(const AreaCodeListsOf<kMost>& table) {
   for (int k = 1; k <= kStateCount; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(AreaCodeTable.states[k - 1].region,
-              StateTable[k - 1].abbreviation);
-    EXPECT_FALSE(AreaCodeTable.states[k - 1].codes[0].empty());
+    EXPECT_EQ(table.states[k - 1].region, kStateTable[k - 1].abbreviation);
+    EXPECT_FALSE(table.states[k - 1].codes[0].empty());
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(AreaCodeTable.provinces[k - 1].region, ProvinceTable[k - 1].name);
-    // Prince Edward Island alone has no code of its own.
-    EXPECT_EQ(AreaCodeTable.provinces[k - 1].codes[0].empty(), k == 10);
+    EXPECT_EQ(table.provinces[k - 1].region, kProvinceTable[k - 1].name);
+    EXPECT_EQ(table.provinces[k - 1].codes[0].empty(), k == 10);
   }
 }
 
-TEST(AreaCodeTable, IndexAgreesWithTheListsForEveryByteTriple) {
-  // What the lists say for each digit triple "000" to "999".
-  std::vector<AreaCodeRegion> byDigits;
-  int listed = 0;
-  for (int d = 0; d < 1000; ++d) {
-    const std::string text = std::to_string(1000 + d).substr(1);
-    const std::vector<AreaCodeRegion> found = scanLists(codeOf(text));
-    ASSERT_LE(found.size(), 1u) << text;
-    byDigits.push_back(found.empty() ? AreaCodeRegion{AreaCodeRegion::kNone, 0}
-                                     : found.front());
-    listed += !found.empty();
+TEST(AreaCodeTableTest, RowsFollowTheRegionTables) {
+  {
+    SCOPED_TRACE("listed");
+    expectRowsOfTheRegionTables(kAreaCodeTable);
   }
-  EXPECT_EQ(listed, 143);
+  {
+    SCOPED_TRACE("current");
+    expectRowsOfTheRegionTables(kCurrentAreaCodeTable);
+  }
+}
 
+// Holds: no three bytes but the digits of a printed code find a region, so
+// the lookup's shortcut for what is no digit is sound.
+TEST(AreaCodeTableTest, IndexAgreesWithThePrintedTableForEveryByteTriple) {
+  std::vector<AreaCodeRegion> byDigits(1000, {AreaCodeRegion::kNone, 0});
+  for (const auto& [code, region] : printedCodes()) {
+    byDigits[std::stoi(code)] = region;
+  }
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   int mismatches = 0;
   for (int bytes = 0; bytes < (1 << 24); ++bytes) {
@@ -218,7 +221,9 @@ TEST(AreaCodeTable, IndexAgreesWithTheListsForEveryByteTriple) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(ClassifyAreaCode, AddsOneToTheListedRegionOnly) {
+// Holds: the cases the operator's documents name, one code at a time, and
+// codes of every kind that match nothing.
+TEST(ClassifyAreaCodeTest, AddsOneToTheListedRegionOnly) {
   struct Case {
     std::string_view code;
     AreaCodeRegion region;
@@ -257,45 +262,130 @@ TEST(ClassifyAreaCode, AddsOneToTheListedRegionOnly) {
 
     Tally tally;
     classifyAreaCode(codeOf(c.code), tally);
-    Tally expected;
-    if (c.region.kind == R::kState) {
-      expected.stateCounters[c.region.regionNumber - 1] = 1;
-    } else if (c.region.kind == R::kProvince) {
-      expected.provinceCounters[c.region.regionNumber - 1] = 1;
-    }
-    EXPECT_EQ(tally.stateCounters, expected.stateCounters);
-    EXPECT_EQ(tally.provinceCounters, expected.provinceCounters);
+    expectSameCounters(tally, oneCallerIn(c.region));
     EXPECT_EQ(tally.recordCount, 0);
   }
 }
 
-TEST(ClassifyAreaCode, EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
+// Holds: every printed code, classified once, counts in its row alone, and
+// a few rows' sizes as printed; Prince Edward Island never counts.
+TEST(ClassifyAreaCodeTest,
+     EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
   Tally tally;
-  int classified = 0;
-  auto classifyAll = [&](const AreaCodeList& list) {
-    for (std::string_view code : list.codes) {
-      if (code.empty()) continue;
-      classifyAreaCode(codeOf(code), tally);
-      ++classified;
-    }
-  };
-  for (const AreaCodeList& list : AreaCodeTable.states) classifyAll(list);
-  for (const AreaCodeList& list : AreaCodeTable.provinces) classifyAll(list);
-  EXPECT_EQ(classified, 143);
-
-  for (int k = 1; k <= kStateCount; ++k) {
-    std::size_t codes = 0;
-    for (std::string_view code : AreaCodeTable.states[k - 1].codes) {
-      codes += !code.empty();
-    }
-    EXPECT_EQ(tally.stateCounters[k - 1], codes) << "state " << k;
+  for (const auto& [code, region] : printedCodes()) {
+    classifyAreaCode(codeOf(code), tally);
   }
+  EXPECT_EQ(tally.stateCounters[4], 12);    // CA
+  EXPECT_EQ(tally.stateCounters[31], 8);    // NY
+  EXPECT_EQ(tally.stateCounters[42], 9);    // TX
+  EXPECT_EQ(tally.stateCounters[50], 1);    // DC
   EXPECT_EQ(tally.provinceCounters[5], 1);  // Nova Scotia
   EXPECT_EQ(tally.provinceCounters[6], 6);  // Ontario
+  EXPECT_EQ(tally.provinceCounters[7], 3);  // Quebec
   EXPECT_EQ(tally.provinceCounters[9], 0);  // Prince Edward Island
+  float states = 0, provinces = 0;
+  for (float n : tally.stateCounters) states += n;
+  for (float n : tally.provinceCounters) provinces += n;
+  EXPECT_EQ(states, 127);
+  EXPECT_EQ(provinces, 16);
 }
 
-TEST(AreaCodeOf, FirstThreeBytesOfTheTelephoneField) {
+// Holds: a code of mid-1995 still counts where it did, by today's table.
+TEST(CurrentAreaCodeTableTest, EveryPrintedCodeCountsWhereItDidIn1995) {
+  for (const auto& [code, region] : printedCodes()) {
+    SCOPED_TRACE(code);
+    UserRecord record{};
+    const std::string field = code + "-555-0100 ";
+    std::copy(field.begin(), field.end(),
+              record.bytes.begin() + kTelephoneOffset);
+    Tally tally;
+    classifyRecord(record, AreaCodeChoice::kCurrent, tally);
+    expectSameCounters(tally, oneCallerIn(region));
+  }
+}
+
+// Holds: where each table counts a telephone field as typed. The listed
+// table reads three bytes as they stand; the current one reads the number's
+// forms, its places without a row of their own where the listed table
+// counted them, and the other members of the plan as Other Countries.
+TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
+  using R = AreaCodeRegion;
+  constexpr R kNone = {R::kNone, 0};
+  constexpr R kTexas = {R::kState, 43};
+  constexpr R kAlberta = {R::kProvince, 1};
+  constexpr R kBritishColumbia = {R::kProvince, 2};
+  constexpr R kNovaScotia = {R::kProvince, 6};
+  constexpr R kOntario = {R::kProvince, 7};
+  const struct {
+    std::string_view field;  // padded with blanks to 13 bytes
+    R listed;
+    R current;
+  } kCases[] = {
+      // A listed code in every form, and cut where the field ends.
+      {"214-555-0142", kTexas, kTexas},
+      {"(214)555-0142", kNone, kTexas},
+      {"(214) 555-0142", kNone, kTexas},
+      {"214.555.0142", kTexas, kTexas},
+      {"214 555 0142", kTexas, kTexas},
+      {"2145550142", kTexas, kTexas},
+      {"1-214-555-0142", kNone, kTexas},
+      {"1 214 555 0142", kNone, kTexas},
+      {"12145550142", kNone, kTexas},
+      {"+1 214 555 0142", kNone, kTexas},
+      {"+12145550142", kNone, kTexas},
+      {"+1 (214) 555-0142", kNone, kTexas},
+      {std::string_view("214-555-0142\0", 13), kTexas, kTexas},
+      // Codes opened since, and the rows of places without one.
+      {"469-555-0142", kNone, kTexas},
+      {"647-555-0142", kNone, kOntario},
+      {"(778) 555-0142", kNone, kBritishColumbia},
+      {"902-555-0142", kNovaScotia, kNovaScotia},
+      {"782-555-0142", kNone, kNovaScotia},  // Prince Edward Island's too
+      {"403-555-0142", kAlberta, kAlberta},
+      {"867-555-0142", kNone, kAlberta},  // the territories
+      // The islands, the Caribbean and the codes of no place.
+      {"787-555-0142", kNone, kNone},  // Puerto Rico
+      {"671-555-0142", kNone, kNone},  // Guam
+      {"340-555-0142", kNone, kNone},  // US Virgin Islands
+      {"876-555-0142", kNone, kNone},  // Jamaica
+      {"800-555-0142", kNone, kNone},
+      {"900-555-0142", kNone, kNone},
+      // Junk, and numbers in no form.
+      {"N/A", kNone, kNone},
+      {"", kNone, kNone},
+      {std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0", 13), kNone, kNone},
+      {"+44 20 7946 0958", kNone, kNone},
+      {"214-555", kTexas, kNone},
+      {"214-555-0142x", kTexas, kNone},
+      {"214/555-0142", kTexas, kNone},
+      {"214-555.0142", kTexas, kNone},
+      {"(214 555-0142", kNone, kNone},
+      {" 214-555-0142", kNone, kNone},
+      {"2l4-555-0142", kNone, kNone},
+      {"+2 214 555 01", kNone, kNone},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.field));
+    UserRecord record;
+    record.bytes.fill('x');
+    std::string field(c.field.substr(0, kTelephoneLength));
+    field.resize(kTelephoneLength, ' ');
+    std::copy(field.begin(), field.end(),
+              record.bytes.begin() + kTelephoneOffset);
+    EXPECT_EQ(telephoneOf(record), field);
+    for (const AreaCodeChoice choice :
+         {AreaCodeChoice::kListed, AreaCodeChoice::kCurrent}) {
+      SCOPED_TRACE(choice == AreaCodeChoice::kListed ? "listed" : "current");
+      Tally tally;
+      classifyRecord(record, choice, tally);
+      expectSameCounters(
+          tally, oneCallerIn(choice == AreaCodeChoice::kListed ? c.listed
+                                                               : c.current));
+    }
+  }
+}
+
+TEST(AreaCodeOfTest, FirstThreeBytesOfTheTelephoneField) {
   UserRecord record;
   for (std::size_t i = 0; i < kRecordSize; ++i) {
     record.bytes[i] = static_cast<std::uint8_t>('A' + i % 26);

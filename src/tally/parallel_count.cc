@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -57,7 +56,8 @@ unsigned countingThreads(std::uint64_t records, unsigned cores) {
       std::max<std::uint64_t>(1, std::min(records / kRecordsPerThread, most)));
 }
 
-void countInParallel(UserFile& file, unsigned threads, Tally& tally,
+void countInParallel(UserFile& file, AreaCodeChoice codes, unsigned threads,
+                     Tally& tally,
                      const std::function<void(std::uint64_t)>& shown) {
   const std::uint64_t records = file.wholeRecordCount();
   if (records == 0) return;
@@ -68,7 +68,6 @@ void countInParallel(UserFile& file, unsigned threads, Tally& tally,
   // Not cleared: each read fills what it counts.
   std::unique_ptr<Block[]> buffers(new Block[threads]);
   std::vector<Counted> counted(threads);
-  std::atomic<std::uint64_t> done{0};
 
   const auto countBlock = [&](unsigned worker, std::uint64_t block) {
     const std::uint64_t first = block * blockRecords;
@@ -84,15 +83,19 @@ void countInParallel(UserFile& file, unsigned threads, Tally& tally,
       return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      classifyAreaCode(areaCodeOf(into[i]), mine.tally);
+      classifyRecord(into[i], codes, mine.tally);
     }
-    done.fetch_add(count, std::memory_order_relaxed);
     return true;
   };
-  // Nothing is shown before a record is counted: record numbers start at 1.
-  const std::uint64_t failed = shareBlocks(blocks, threads, countBlock, [&] {
-    if (const std::uint64_t n = done.load(std::memory_order_relaxed)) shown(n);
-  });
+  // The number shown is that of the last record of the blocks counted in a
+  // row: every record up to it has been read, as in one pass. Nothing is
+  // shown before a record is counted: record numbers start at 1.
+  const auto progress = [&](std::uint64_t blocksDone) {
+    const std::uint64_t n = std::min(blocksDone * blockRecords, records);
+    if (n > 0) shown(n);
+  };
+  const std::uint64_t failed =
+      shareBlocks(blocks, threads, countBlock, progress);
 
   for (const Counted& mine : counted) {
     if (mine.failedBlock == failed) {

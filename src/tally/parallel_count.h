@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "tally/area_code_choice.h"
+
 class UserFile;
 struct Tally;
 
@@ -19,13 +21,14 @@ bool countedInBlocks(std::uint64_t records);
 // How many threads counting `records` records is worth on `cores` cores.
 unsigned countingThreads(std::uint64_t records, unsigned cores);
 
-// Counts every record of the open user file into `tally` on up to `threads`
-// threads (1 to 8), the calling one among them. `shown(n)` runs on the calling
-// thread with the number of records counted so far, once there are any,
-// which only grows, and last with the record count. A failed read stops the
-// run with the report of the lowest-numbered block that failed, whatever the
-// timing.
-void countInParallel(UserFile& file, unsigned threads, Tally& tally,
+// Counts every record of the open user file into `tally`, by the chosen
+// table of area codes, on up to `threads` threads (1 to 8), the calling one
+// among them. `shown(n)` runs on the calling thread once records 1 to n are
+// all counted (n only grows; records after one not yet read are left out of
+// it), and last with the record count. A failed read stops the run with the
+// report of the lowest-numbered block that failed, whatever the timing.
+void countInParallel(UserFile& file, AreaCodeChoice codes, unsigned threads,
+                     Tally& tally,
                      const std::function<void(std::uint64_t)>& shown);
 
 #endif  // ORVALMERE_TALLY_PARALLEL_COUNT_H_

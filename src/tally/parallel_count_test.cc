@@ -17,6 +17,7 @@
 #include "failure/failure.h"
 #include "failure/sites.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "tally/area_codes.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
@@ -25,16 +26,20 @@
 
 namespace {
 
-// Records whose area codes mix listed codes of both tables, unlisted
+// Records whose telephone fields mix codes of the states and the
+// provinces, listed in one table or both, typed in several forms, unlisted
 // digits and no code at all, then up to 255 bytes that make no record.
 std::string randomUserFile(std::mt19937& random, std::size_t records) {
-  static const char* const kCodes[] = {"212", "416", "305", "604", "902",
-                                       "999", "000", "   ", "(21", "867"};
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(kCodes) - 1);
+  static const char* const kFields[] = {
+      "212-555-0100 ", "(416) 555-010", "+1 305 555 01", "604.555.0100 ",
+      "902 555 0100 ", "9995550100   ", "000-555-0100 ", "             ",
+      "(21xxxxxxxxxx", "867-555-0100 "};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kFields) - 1);
   std::uniform_int_distribution<int> byte(0, 255);
   std::string bytes(records * kRecordSize, 'x');
   for (std::size_t r = 0; r < records; ++r) {
-    bytes.replace(r * kRecordSize + kTelephoneOffset, 3, kCodes[pick(random)]);
+    bytes.replace(r * kRecordSize + kTelephoneOffset, kTelephoneLength,
+                  kFields[pick(random)]);
   }
   const int tail = byte(random);
   for (int i = 0; i < tail; ++i) bytes += static_cast<char>(byte(random));
@@ -42,23 +47,25 @@ std::string randomUserFile(std::mt19937& random, std::size_t records) {
 }
 
 // The counts of one pass in record order, as a small file is counted.
-Tally countedInOnePass(Disk& disk) {
-  UserFile file(disk);
+Tally countedInOnePass(Disk& disk,
+                       AreaCodeChoice codes = AreaCodeChoice::kListed) {
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   Tally tally;
   for (std::uint64_t n = 1; n <= file.wholeRecordCount(); ++n) {
-    classifyAreaCode(areaCodeOf(file.read(n)), tally);
+    classifyRecord(file.read(n), codes, tally);
   }
   return tally;
 }
 
 // The counts on `threads` threads, and the numbers shown on the way.
 Tally countedInParallel(Disk& disk, unsigned threads,
-                        std::vector<std::uint64_t>* shown = nullptr) {
-  UserFile file(disk);
+                        std::vector<std::uint64_t>* shown = nullptr,
+                        AreaCodeChoice codes = AreaCodeChoice::kListed) {
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   Tally tally;
-  countInParallel(file, threads, tally, [&](std::uint64_t n) {
+  countInParallel(file, codes, threads, tally, [&](std::uint64_t n) {
     if (shown) shown->push_back(n);
   });
   return tally;
@@ -167,10 +174,30 @@ TEST(ParallelCountTest, CountsExactlyAsOnePassInRecordOrder) {
   }
 }
 
+// The threads count by the table the run chose: the same counts as one
+// pass by that table, which differ between the two for these fields.
+TEST(ParallelCountTest, CountsByTheChosenTable) {
+  std::mt19937 random(3);
+  TempDir dir;
+  dir.write("USERS.DAT", randomUserFile(random, 20000));
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  const Tally listed = countedInOnePass(disk, AreaCodeChoice::kListed);
+  const Tally current = countedInOnePass(disk, AreaCodeChoice::kCurrent);
+  EXPECT_NE(listed.provinceCounters, current.provinceCounters);
+  for (unsigned threads : {2u, 8u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    expectSameCounts(listed, countedInParallel(disk, threads, nullptr,
+                                               AreaCodeChoice::kListed));
+    expectSameCounts(current, countedInParallel(disk, threads, nullptr,
+                                                AreaCodeChoice::kCurrent));
+  }
+}
+
 // Reads fail in stretches of 256 records, the later ones sooner; in blocks
 // of whatever size the threads use, the report is that of the lowest-
-// numbered block that failed, and no record number is shown before one is
-// counted.
+// numbered block that failed, and the record number shown never reaches
+// into that block, however many blocks after it other threads counted.
 TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
   constexpr std::uint64_t kStretch = 256 * kRecordSize;
   std::mt19937 random(7);
@@ -203,8 +230,12 @@ TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
         EXPECT_EQ(failure.code(), expected);
         EXPECT_EQ(failure.site().offset, sites::kUserFileRead.offset);
       }
-      // Record numbers start at 1: none is shown before a record is counted.
-      for (std::uint64_t n : shown) ASSERT_GT(n, 0u);
+      // Record numbers start at 1: none is shown before a record is counted,
+      // and none is shown that a record not yet read would make.
+      for (std::uint64_t n : shown) {
+        ASSERT_GT(n, 0u);
+        ASSERT_LE(n, failures[0].block * 256);
+      }
     }
   }
 }
@@ -219,12 +250,13 @@ TEST(ParallelCountTest, RecordsLostToAShrinkingFileCountNowhere) {
   PosixDisk disk;
   const Tally expected = countedInOnePass(disk);
   dir.write("USERS.DAT", bytes);
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   ASSERT_EQ(truncate("USERS.DAT", 7000 * kRecordSize + 100), 0);
   Tally tally;
   std::uint64_t last = 0;
-  countInParallel(file, 8, tally, [&](std::uint64_t n) { last = n; });
+  countInParallel(file, AreaCodeChoice::kListed, 8, tally,
+                  [&](std::uint64_t n) { last = n; });
   expectSameCounts(expected, tally);
   EXPECT_EQ(last, 20000u);
 }
@@ -259,10 +291,11 @@ TEST(ParallelCountTest, AFileThatChangesWhileTheThreadsCount) {
       dir.write("USERS.DAT", bytes);
       ChangingDisk disk(4, c.change);
       std::uint64_t last = 0;
-      UserFile file(disk);
+      UserFile file(disk, currentRunUser());
       file.open("USERS.DAT");
       Tally tally;
-      countInParallel(file, threads, tally, [&](std::uint64_t n) { last = n; });
+      countInParallel(file, AreaCodeChoice::kListed, threads, tally,
+                      [&](std::uint64_t n) { last = n; });
       EXPECT_EQ(last, kRecords);
       for (std::size_t i = 0; i < tally.stateCounters.size(); ++i) {
         EXPECT_LE(c.least.stateCounters[i], tally.stateCounters[i]);

@@ -1,6 +1,8 @@
 #include "tally/shared_blocks.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -11,25 +13,49 @@
 
 namespace {
 
-// The blocks not yet taken, and the lowest one found to have failed.
+constexpr std::uint64_t kIdle = UINT64_MAX;
+
+// The blocks not yet taken, the one each worker is doing, and the lowest
+// one found to have failed.
 class BlockQueue {
  public:
-  explicit BlockQueue(std::uint64_t count) : count_(count), failed_(count) {}
+  BlockQueue(std::uint64_t count, unsigned workers)
+      : count_(count), failed_(count), doing_(workers) {
+    for (std::atomic<std::uint64_t>& doing : doing_) doing.store(kIdle);
+  }
 
   // Takes blocks until none is left, or none before a failed one.
   void drain(unsigned worker, const BlockWork& work,
-             const std::function<void()>* betweenBlocks) {
+             const BlockProgress* betweenBlocks) {
+    std::atomic<std::uint64_t>& doing = doing_[worker];
     for (;;) {
-      const std::uint64_t block = next_.fetch_add(1, std::memory_order_relaxed);
+      // A bound below the block about to be taken, set before it is taken:
+      // doneInARow never counts a block taken but not yet done.
+      doing.store(next_.load());
+      const std::uint64_t block = next_.fetch_add(1);
       // Blocks are taken in rising order: once one lies past a failed
       // block, so do all that are left.
-      if (block >= count_ || block > failed_.load(std::memory_order_relaxed) ||
+      if (block >= count_ || block > failed_.load() ||
           stopped_.load(std::memory_order_relaxed)) {
+        doing.store(kIdle);
         return;
       }
+      doing.store(block);
+      // A failed block is marked before this worker moves on from it.
       if (!doBlock(worker, block, work)) lowerFailed(block);
-      if (betweenBlocks) (*betweenBlocks)();
+      doing.store(block + 1);  // any block taken next lies higher
+      if (betweenBlocks) (*betweenBlocks)(doneInARow());
     }
+  }
+
+  // Every block below the lowest one taken and not yet done is done, unless
+  // it failed. Read in the order opposite to that in which drain writes.
+  std::uint64_t doneInARow() const {
+    std::uint64_t lowest = std::min(next_.load(), count_);
+    for (const std::atomic<std::uint64_t>& doing : doing_) {
+      lowest = std::min(lowest, doing.load());
+    }
+    return std::min(lowest, failed_.load());
   }
 
   void stop() { stopped_.store(true, std::memory_order_relaxed); }
@@ -59,15 +85,15 @@ class BlockQueue {
   }
 
   void lowerFailed(std::uint64_t block) {
-    std::uint64_t seen = failed_.load(std::memory_order_relaxed);
-    while (block < seen && !failed_.compare_exchange_weak(
-                               seen, block, std::memory_order_relaxed)) {
+    std::uint64_t seen = failed_.load();
+    while (block < seen && !failed_.compare_exchange_weak(seen, block)) {
     }
   }
 
   const std::uint64_t count_;
   std::atomic<std::uint64_t> next_{0};
   std::atomic<std::uint64_t> failed_;
+  std::vector<std::atomic<std::uint64_t>> doing_;
   std::atomic<bool> stopped_{false};
   std::mutex thrownMutex_;
   std::exception_ptr thrown_;  // the lowest block's, under thrownMutex_
@@ -116,8 +142,9 @@ class Helpers {
 
 std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
                           const BlockWork& work,
-                          const std::function<void()>& betweenBlocks) {
-  BlockQueue queue(count);
+                          const BlockProgress& betweenBlocks) {
+  threads = std::max(threads, 1u);
+  BlockQueue queue(count, threads);
   Helpers helpers(queue);
   if (threads > 1) helpers.start(threads - 1, work);
   queue.drain(0, work, &betweenBlocks);

@@ -13,15 +13,20 @@
 // too. Two calls at once have different workers.
 using BlockWork = std::function<bool(unsigned worker, std::uint64_t block)>;
 
+// Blocks 0 to `done` - 1 are all done, and none of them failed: blocks
+// done after a gap are not counted.
+using BlockProgress = std::function<void(std::uint64_t done)>;
+
 // Does blocks 0 to count - 1 on up to `threads` threads, the calling one
 // among them; fewer when the host will not start more. `betweenBlocks`
-// runs on the calling thread after each block it did (to show progress);
-// should it throw, the helpers stop and are joined first. Returns the
+// runs on the calling thread after each block it did (to show progress),
+// with the blocks done in a row, which only grows; should it throw, the
+// helpers stop and are joined first. Returns the
 // lowest-numbered block that failed, or `count` when none did; when that
 // block threw, throws the same on the calling thread instead, once the
 // helpers are joined. Blocks after a failed one may be left undone.
 std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
                           const BlockWork& work,
-                          const std::function<void()>& betweenBlocks);
+                          const BlockProgress& betweenBlocks);
 
 #endif  // ORVALMERE_TALLY_SHARED_BLOCKS_H_

@@ -41,7 +41,7 @@ class Record {
   std::set<std::thread::id> threads_;
 };
 
-void noProgress() {}
+void noProgress(std::uint64_t) {}
 
 }  // namespace
 
@@ -89,7 +89,7 @@ TEST(SharedBlocksTest, ProgressRunsOnTheCallingThreadAfterEachOfItsBlocks) {
         while (byCaller == 0) std::this_thread::yield();
         return true;
       },
-      [&] {
+      [&](std::uint64_t) {
         elsewhere |= std::this_thread::get_id() != caller;
         ++progress;
       });
@@ -125,6 +125,48 @@ TEST(SharedBlocksTest, TheLowestFailedBlockWinsWhateverTheTiming) {
       EXPECT_EQ(failed, c.lowest);
       for (std::uint64_t block = 0; block < c.lowest; ++block) {
         ASSERT_EQ(record.times(block), 1) << "block " << block;
+      }
+    }
+  }
+}
+
+// Blocks end out of order: each takes a time of its own, the caller's the
+// longest. The progress counts only blocks done in a row from the first,
+// and never a failed block or one after it.
+TEST(SharedBlocksTest, TheProgressCountsTheBlocksDoneInARow) {
+  const struct {
+    std::uint64_t failing;  // 100: none
+  } kCases[] = {{100}, {0}, {37}, {99}};
+  for (const auto& c : kCases) {
+    for (unsigned threads : {1u, 3u, 8u}) {
+      SCOPED_TRACE("failing " + std::to_string(c.failing) + ", " +
+                   std::to_string(threads) + " threads");
+      Record record(100);
+      std::vector<std::uint64_t> shown;
+      const std::uint64_t failed = shareBlocks(
+          100, threads,
+          [&](unsigned worker, std::uint64_t block) {
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                (worker == 0 ? 900 : 100) + (block * 7919) % 300));
+            if (block == c.failing) return false;
+            record.note(worker, block);
+            return true;
+          },
+          [&](std::uint64_t done) {
+            for (std::uint64_t block = 0; block < done; ++block) {
+              ASSERT_EQ(record.times(block), 1) << done << ", block " << block;
+            }
+            shown.push_back(done);
+          });
+      EXPECT_EQ(failed, c.failing);
+      for (std::size_t k = 1; k < shown.size(); ++k) {
+        ASSERT_LE(shown[k - 1], shown[k]);
+      }
+      for (std::uint64_t done : shown) ASSERT_LE(done, c.failing);
+      // Alone, the caller sees every block it did, the last one too.
+      if (threads == 1) {
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.failing);
       }
     }
   }
@@ -200,7 +242,9 @@ TEST(SharedBlocksTest, AThrowingProgressStopsAndJoinsTheHelpers) {
                      --running;
                      return true;
                    },
-                   [] { throw std::runtime_error("no room on the screen"); }),
+                   [](std::uint64_t) {
+                     throw std::runtime_error("no room on the screen");
+                   }),
                std::runtime_error);
   EXPECT_EQ(running.load(), 0);
   EXPECT_LT(done.load(), 100000);

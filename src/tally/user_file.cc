@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "dos/files.h"
+#include "dos/record_input.h"
 #include "failure/sites.h"
+#include "platform/process.h"
 
-UserFile::UserFile(Disk& disk) : input_(std::make_unique<RecordInput>(disk)) {}
+UserFile::UserFile(Disk& disk, const RunUser& user)
+    : input_(std::make_unique<RecordInput>(disk, LinkRule{user.uid})) {}
 
 UserFile::~UserFile() = default;
 

@@ -1,5 +1,5 @@
-// The board's user file: its 256-byte records, the telephone area code in
-// each, and reading them from USERS.DAT.
+// The board's user file: its 256-byte records, the telephone field and its
+// first three bytes in each, and reading them from USERS.DAT.
 #ifndef ORVALMERE_TALLY_USER_FILE_H_
 #define ORVALMERE_TALLY_USER_FILE_H_
 
@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "failure/failure.h"
 
 class Disk;
 struct FileIdentity;
 class RecordInput;
+struct RunUser;
 
 constexpr std::size_t kRecordSize = 256;
 constexpr std::size_t kTelephoneOffset = 78;
@@ -26,14 +28,19 @@ struct UserRecord {
   std::array<std::uint8_t, kRecordSize> bytes;
 };
 
+// The telephone field, its 13 bytes as they stand. Inline, as what reads
+// it runs once a record.
+inline std::string_view telephoneOf(const UserRecord& record) {
+  return {reinterpret_cast<const char*>(record.bytes.data()) + kTelephoneOffset,
+          kTelephoneLength};
+}
+
 // The first three bytes of the telephone field, as they stand.
 using AreaCode = std::array<char, 3>;
 
-// Runs once a record, so it is inline.
 inline AreaCode areaCodeOf(const UserRecord& record) {
-  const std::uint8_t* telephone = record.bytes.data() + kTelephoneOffset;
-  return {static_cast<char>(telephone[0]), static_cast<char>(telephone[1]),
-          static_cast<char>(telephone[2])};
+  const std::string_view telephone = telephoneOf(record);
+  return {telephone[0], telephone[1], telephone[2]};
 }
 
 // The board's user file: whole 256-byte records, counted once at opening.
@@ -47,7 +54,8 @@ class UserFile {
   // its pages cost more to fault in than the few extra system calls.
   static constexpr std::size_t kBlockRecords = 128;
 
-  explicit UserFile(Disk& disk);
+  // Read as `user`, whose links alone (and root's) are followed.
+  UserFile(Disk& disk, const RunUser& user);
   ~UserFile();
 
   // Opens the user file at a DOS path for reading, or stops the run.
@@ -64,8 +72,6 @@ class UserFile {
     if (n - 1 - blockFirst_ >= blockCount_) fill(n - 1);
     return block_->records[n - 1 - blockFirst_];
   }
-  // Fills `record` with record n.
-  void read(std::uint64_t n, UserRecord& record) { record = read(n); }
   // Copies `count` records from the one of 0-based index `first` into `out`,
   // and hands a refusal back instead of raising it. Several threads may
   // read at once, each into a buffer of its own.

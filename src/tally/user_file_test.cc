@@ -8,6 +8,7 @@
 
 #include "failure/sites.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
@@ -41,7 +42,7 @@ TEST(UserFileTest, HandsOutEveryRecordReadInBlocks) {
   InDirectory here(dir.path());
   PosixDisk posix;
   FaultyDisk disk(posix);
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   ASSERT_EQ(file.wholeRecordCount(), records);
   EXPECT_EQ(file.recordCount(), static_cast<float>(records));
@@ -51,10 +52,8 @@ TEST(UserFileTest, HandsOutEveryRecordReadInBlocks) {
         << "record " << n;
   }
   EXPECT_EQ(disk.callsOf(FaultyDisk::Call::kReadAt), 3);
-  // Going back is a fresh read of that block; the copying form agrees.
-  UserRecord copy;
-  file.read(kBlock, copy);
-  EXPECT_EQ(recordText(copy),
+  // Going back is a fresh read of that block.
+  EXPECT_EQ(recordText(file.read(kBlock)),
             bytes.substr((kBlock - 1) * kRecordSize, kRecordSize));
   EXPECT_EQ(disk.callsOf(FaultyDisk::Call::kReadAt), 4);
   file.close();
@@ -69,7 +68,7 @@ TEST(UserFileTest, RecordsLostToAShrinkingFileReadAsZeros) {
   dir.write("USERS.DAT", bytes);
   InDirectory here(dir.path());
   PosixDisk disk;
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   const std::size_t kept = 100 * kRecordSize + 10;
   ASSERT_EQ(truncate((dir / "USERS.DAT").c_str(), kept), 0);
@@ -92,7 +91,7 @@ TEST(UserFileTest, RefusedReadStopsTheRun) {
   PosixDisk posix;
   FaultyDisk disk(posix);
   disk.failEvery(FaultyDisk::Call::kReadAt, EIO);
-  UserFile file(disk);
+  UserFile file(disk, currentRunUser());
   file.open("USERS.DAT");
   const std::optional<RunFailure> failure = failureOf([&] { file.read(1); });
   ASSERT_TRUE(failure) << "the read went through";

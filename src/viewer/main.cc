@@ -1,19 +1,22 @@
 // bbsview: shows a bulletin as the board's callers see it, on the terminal,
-// as a web page or as plain text.
+// as a web page or as plain text, or gives the counts it shows.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "display/bulletin_counts.h"
+#include "display/counts_output.h"
 #include "display/printable_name.h"
 #include "display/view.h"
 #include "display/view_options.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
-#include "screen/screen.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: bbsview [--html | --text] [--color=auto|always|never] FILE\n";
+    "usage: bbsview [--html | --text | --json | --csv] "
+    "[--color=auto|always|never] FILE\n";
 
 constexpr char kVersion[] = "bbsview (Orvalmere) " ORVALMERE_VERSION "\n";
 
@@ -24,13 +27,15 @@ constexpr char kHelp[] =
     "  (no option)   on the terminal, in colour\n"
     "  --text        as plain UTF-8 text\n"
     "  --html        as a self-contained web page\n"
+    "  --json        the counts of a bulletin orvalmere wrote, as JSON\n"
+    "  --csv         the same counts as CSV\n"
     "  --color=WHEN  colour on the terminal: auto (the default: only when\n"
     "                standard output is a terminal, TERM is not dumb and\n"
     "                NO_COLOR is not set), always or never\n"
     "  -h, --help    shows this help\n"
     "  --version     shows the version\n";
 
-class FileSource : public ByteSource {
+class FileSource : public DisplaySource {
  public:
   explicit FileSource(BlockFileReader& file) : file_(file) {}
   bool next(std::string_view* block) override { return file_.next(block); }
@@ -73,14 +78,57 @@ ViewMode shownMode(const ViewOptions& options) {
 // Rows wider than the terminal wrap; say so once, rather than leave the
 // reader to guess at a broken screen. Said after the screen, which would
 // scroll a note before it out of sight.
-void noteNarrowTerminal(ViewMode mode) {
+void noteNarrowTerminal(ViewMode mode, int widestRow) {
   if (mode == ViewMode::kHtml) return;
   const int columns = standardOutputColumns();
-  if (columns <= 0 || columns >= kScreenColumns) return;
+  if (columns <= 0 || columns >= widestRow) return;
   // Short enough to fit on the narrow terminal itself.
   writeStandardError("bbsview: " + std::to_string(columns) +
                      " columns, the bulletin needs " +
-                     std::to_string(kScreenColumns) + ": rows will wrap\n");
+                     std::to_string(widestRow) + ": rows will wrap\n");
+}
+
+// A bulletin is a few kilobytes: a file longer than this is none, and is
+// not read to its end.
+constexpr std::size_t kLongestBulletin = 64 * 1024;
+
+bool readUpTo(BlockFileReader& file, std::string* bytes) {
+  std::string_view block;
+  do {
+    if (!file.next(&block)) return false;
+    bytes->append(block);
+  } while (!block.empty() && bytes->size() <= kLongestBulletin);
+  return true;
+}
+
+std::string countsText(const ViewOptions& options, const BulletinCounts& counts,
+                       const BlockFileReader& file) {
+  std::optional<std::string> written;
+  long long seconds = 0;
+  if (file.modificationTime(&seconds)) written = isoUtc(seconds);
+  if (options.counts == CountsFormat::kCsv) {
+    return countsAsCsv(counts, written);
+  }
+  std::optional<std::string> name;
+  if (options.file != "-") name = options.file;
+  return countsAsJson(counts, name, written);
+}
+
+int showCounts(const ViewOptions& options, BlockFileReader& file,
+               const std::string& path) {
+  std::string bytes;
+  if (!readUpTo(file, &bytes)) return fail(path, file.error());
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  if (!readBulletinCounts(bytes, &counts, &mismatch)) {
+    return fail(path, "not a bulletin: line " + std::to_string(mismatch.line) +
+                          ": expected " + mismatch.expected);
+  }
+  std::string error;
+  if (writeStandardOutputFully(countsText(options, counts, file), &error)) {
+    return 0;
+  }
+  return fail("standard output", error);
 }
 
 }  // namespace
@@ -105,12 +153,16 @@ int main(int argc, char** argv) {
   BlockFileReader file;
   if (!(fromInput ? file.openStandardInput() : file.open(path)))
     return fail(path, file.error());
+  if (options->counts != CountsFormat::kNone) {
+    return showCounts(*options, file, path);
+  }
   const ViewMode mode = shownMode(*options);
   FileSource source(file);
   StandardOutput output;
-  switch (viewDisplayFile(source, mode, baseName(path), output)) {
+  int widestRow = 0;
+  switch (viewDisplayFile(source, mode, baseName(path), output, &widestRow)) {
     case ViewResult::kShown:
-      noteNarrowTerminal(mode);
+      noteNarrowTerminal(mode, widestRow);
       return 0;
     case ViewResult::kReadFailed:
       return fail(path, file.error());

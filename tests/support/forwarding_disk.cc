@@ -3,8 +3,10 @@
 // A switch: a call left without its name is a warning (in CI, an error).
 const char* ForwardingDisk::name(Call call) {
   switch (call) {
-    case Call::kOpen:
-      return "open";
+    case Call::kOpenAt:
+      return "openAt";
+    case Call::kReopenForReading:
+      return "reopenForReading";
     case Call::kRead:
       return "read";
     case Call::kReadAt:
@@ -13,14 +15,8 @@ const char* ForwardingDisk::name(Call call) {
       return "write";
     case Call::kStatus:
       return "status";
-    case Call::kPathStatus:
-      return "pathStatus";
-    case Call::kLinkStatus:
-      return "linkStatus";
-    case Call::kReadLink:
-      return "readLink";
-    case Call::kCanWrite:
-      return "canWrite";
+    case Call::kReadLinkAt:
+      return "readLinkAt";
     case Call::kChangeMode:
       return "changeMode";
     case Call::kChangeOwner:
@@ -29,10 +25,10 @@ const char* ForwardingDisk::name(Call call) {
       return "sync";
     case Call::kClose:
       return "close";
-    case Call::kRename:
-      return "rename";
-    case Call::kRemove:
-      return "remove";
+    case Call::kRenameAt:
+      return "renameAt";
+    case Call::kRemoveAt:
+      return "removeAt";
     case Call::kListDirectory:
       return "listDirectory";
   }
@@ -45,8 +41,17 @@ long ForwardingDisk::onCall(Call, const std::string&, const Pass& pass) {
 
 const std::string& ForwardingDisk::pathOf(int fd) const {
   static const std::string kUnknown = "?";
+  static const std::string kCurrent = ".";
+  if (fd == kCurrentDirectory) return kCurrent;
   const auto it = paths_.find(fd);
   return it == paths_.end() ? kUnknown : it->second;
+}
+
+std::string ForwardingDisk::pathAt(int dir, const std::string& name) const {
+  const std::string& base = pathOf(dir);
+  if (name.empty() || name == ".") return base;
+  if (name[0] == '/' || base == ".") return name;
+  return base.back() == '/' ? base + name : base + "/" + name;
 }
 
 int ForwardingDisk::forward(Call call, const std::string& path,
@@ -54,10 +59,20 @@ int ForwardingDisk::forward(Call call, const std::string& path,
   return static_cast<int>(onCall(call, path, pass));
 }
 
-int ForwardingDisk::open(const std::string& path, OpenFor purpose,
-                         unsigned mode) {
-  const int fd = forward(Call::kOpen, path,
-                         [&] { return inner_.open(path, purpose, mode); });
+int ForwardingDisk::openAt(int dir, const std::string& name, OpenFor purpose,
+                           unsigned mode) {
+  const std::string path = pathAt(dir, name);
+  const int fd = forward(Call::kOpenAt, path, [&] {
+    return inner_.openAt(dir, name, purpose, mode);
+  });
+  if (fd >= 0) paths_[fd] = path;
+  return fd;
+}
+
+int ForwardingDisk::reopenForReading(int handle) {
+  const std::string path = pathOf(handle);
+  const int fd = forward(Call::kReopenForReading, path,
+                         [&] { return inner_.reopenForReading(handle); });
   if (fd >= 0) paths_[fd] = path;
   return fd;
 }
@@ -83,23 +98,10 @@ int ForwardingDisk::status(int fd, FileStatus* status) {
                  [&] { return inner_.status(fd, status); });
 }
 
-int ForwardingDisk::pathStatus(const std::string& path, FileStatus* status) {
-  return forward(Call::kPathStatus, path,
-                 [&] { return inner_.pathStatus(path, status); });
-}
-
-int ForwardingDisk::linkStatus(const std::string& path, FileStatus* status) {
-  return forward(Call::kLinkStatus, path,
-                 [&] { return inner_.linkStatus(path, status); });
-}
-
-int ForwardingDisk::readLink(const std::string& path, std::string* target) {
-  return forward(Call::kReadLink, path,
-                 [&] { return inner_.readLink(path, target); });
-}
-
-int ForwardingDisk::canWrite(const std::string& path) {
-  return forward(Call::kCanWrite, path, [&] { return inner_.canWrite(path); });
+int ForwardingDisk::readLinkAt(int dir, const std::string& name,
+                               std::string* target) {
+  return forward(Call::kReadLinkAt, pathAt(dir, name),
+                 [&] { return inner_.readLinkAt(dir, name, target); });
 }
 
 int ForwardingDisk::changeMode(int fd, unsigned mode) {
@@ -123,16 +125,18 @@ int ForwardingDisk::close(int fd) {
   return result;
 }
 
-int ForwardingDisk::rename(const std::string& from, const std::string& to) {
-  return forward(Call::kRename, from, [&] { return inner_.rename(from, to); });
+int ForwardingDisk::renameAt(int dir, const std::string& from,
+                             const std::string& to, bool replace) {
+  return forward(Call::kRenameAt, pathAt(dir, from),
+                 [&] { return inner_.renameAt(dir, from, to, replace); });
 }
 
-int ForwardingDisk::remove(const std::string& path) {
-  return forward(Call::kRemove, path, [&] { return inner_.remove(path); });
+int ForwardingDisk::removeAt(int dir, const std::string& name) {
+  return forward(Call::kRemoveAt, pathAt(dir, name),
+                 [&] { return inner_.removeAt(dir, name); });
 }
 
-int ForwardingDisk::listDirectory(const std::string& path,
-                                  std::vector<std::string>* names) {
-  return forward(Call::kListDirectory, path,
-                 [&] { return inner_.listDirectory(path, names); });
+int ForwardingDisk::listDirectory(int dir, std::vector<std::string>* names) {
+  return forward(Call::kListDirectory, pathOf(dir),
+                 [&] { return inner_.listDirectory(dir, names); });
 }

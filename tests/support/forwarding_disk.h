@@ -14,60 +14,64 @@
 class ForwardingDisk : public Disk {
  public:
   enum class Call {
-    kOpen,
+    kOpenAt,
+    kReopenForReading,
     kRead,
     kReadAt,
     kWrite,
     kStatus,
-    kPathStatus,
-    kLinkStatus,
-    kReadLink,
-    kCanWrite,
+    kReadLinkAt,
     kChangeMode,
     kChangeOwner,
     kSync,
     kClose,
-    kRename,
-    kRemove,
+    kRenameAt,
+    kRemoveAt,
     kListDirectory,
   };
-  // The method's name: "open", "readAt", ...
+  // The method's name: "openAt", "readAt", ...
   static const char* name(Call call);
 
   explicit ForwardingDisk(Disk& inner) : inner_(inner) {}
 
-  int open(const std::string& path, OpenFor purpose, unsigned mode) override;
+  int openAt(int dir, const std::string& name, OpenFor purpose,
+             unsigned mode) override;
+  int reopenForReading(int handle) override;
   long read(int fd, void* buffer, std::size_t size) override;
   long readAt(int fd, void* buffer, std::size_t size,
               std::uint64_t offset) override;
   long write(int fd, const void* data, std::size_t size) override;
   int status(int fd, FileStatus* status) override;
-  int pathStatus(const std::string& path, FileStatus* status) override;
-  int linkStatus(const std::string& path, FileStatus* status) override;
-  int readLink(const std::string& path, std::string* target) override;
-  int canWrite(const std::string& path) override;
+  int readLinkAt(int dir, const std::string& name,
+                 std::string* target) override;
   int changeMode(int fd, unsigned mode) override;
   int changeOwner(int fd, unsigned uid, unsigned gid) override;
   int sync(int fd) override;
   int close(int fd) override;
   void adviseSequential(int fd) override { inner_.adviseSequential(fd); }
-  int rename(const std::string& from, const std::string& to) override;
-  int remove(const std::string& path) override;
-  int listDirectory(const std::string& path,
-                    std::vector<std::string>* names) override;
+  int renameAt(int dir, const std::string& from, const std::string& to,
+               bool replace) override;
+  int removeAt(int dir, const std::string& name) override;
+  int listDirectory(int dir, std::vector<std::string>* names) override;
 
  protected:
   using Pass = std::function<long()>;
   // Every call comes here: `pass` passes it on and gives its result, which
   // the hook returns, or the hook returns a -errno of its own. `path` is the
-  // one the call names (for a rename, the old name), or the one its
-  // descriptor was opened with, "?" when unknown. The default passes on.
+  // one the call is about: the name it gives joined to the path its
+  // directory handle was opened with (for a rename, the old name), or the
+  // path its descriptor was opened with; "?" when unknown. The default
+  // passes on.
   virtual long onCall(Call call, const std::string& path, const Pass& pass);
+
+  // The path a descriptor was opened with, "?" when unknown.
+  const std::string& pathOf(int fd) const;
+  // The path of `name` in the directory handle `dir`.
+  std::string pathAt(int dir, const std::string& name) const;
 
  private:
   // The hook, for the calls that give an int.
   int forward(Call call, const std::string& path, const Pass& pass);
-  const std::string& pathOf(int fd) const;
 
   Disk& inner_;
   std::map<int, std::string> paths_;  // of the open descriptors

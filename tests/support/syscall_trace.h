@@ -36,12 +36,15 @@ inline std::string straceUnusable() {
 // writing the trace to `log`. The exit status is the program's (strace
 // passes it on, and dies of the signal that killed the program). A leak
 // check at exit cannot run under ptrace, so a sanitizer build is told not
-// to try.
+// to try; and it leaves the faults' signals, which strace may send, to the
+// program's own handler.
 inline std::vector<std::string> tracedCommand(
     const std::string& log, const std::vector<std::string>& options) {
-  std::vector<std::string> argv = {
-      straceBinary(), "-f", "-s", "512",
-      "-o",           log,  "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  const std::string sanitizer =
+      "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:"
+      "handle_sigfpe=0";
+  std::vector<std::string> argv = {straceBinary(), "-f", "-s", "512",
+                                   "-o",           log,  "-E", sanitizer};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(ORVALMERE_BIN);
   return argv;
@@ -144,19 +147,27 @@ inline bool readCall(const std::string& line, TracedCall* call,
   return true;
 }
 
-// Whether a call that names a path is on the board; a successful open of
-// a board path adds its descriptor to `board`.
+// Whether a call that names a path is on the board: a relative path from
+// the current directory or from a board descriptor, a board descriptor's
+// own entry in /proc, or a board descriptor itself (the "" of fstat or
+// readlink on a handle). A successful open of a board path adds its
+// descriptor to `board`.
 inline void placePathCall(const std::string& args, std::set<long>* board,
                           TracedCall* call) {
   const long firstNumber = std::strtol(args.c_str(), nullptr, 10);
   std::string path;
   const bool hasPath = firstString(args, &path);
   const bool atCwd = args.rfind("AT_FDCWD", 0) == 0 || args.rfind("\"", 0) == 0;
+  const bool atBoard = !atCwd && board->count(firstNumber) > 0;
+  const std::string kOwnEntry = "/proc/self/fd/";
   if (hasPath && path.empty()) {
     // newfstatat(fd, "", ..., AT_EMPTY_PATH) is fstat(fd).
-    call->onBoard = board->count(firstNumber) > 0;
+    call->onBoard = atBoard;
+  } else if (hasPath && path.rfind(kOwnEntry, 0) == 0) {
+    call->onBoard = board->count(std::strtol(path.c_str() + kOwnEntry.size(),
+                                             nullptr, 10)) > 0;
   } else {
-    call->onBoard = hasPath && atCwd && path[0] != '/';
+    call->onBoard = hasPath && path[0] != '/' && (atCwd || atBoard);
   }
   if (call->onBoard && call->name.rfind("open", 0) == 0 && call->result >= 0 &&
       !call->injected) {

@@ -1,21 +1,26 @@
+#include "run/run.h"
+
 #include <new>
 
 #include "bulletin/bulletin.h"
 #include "console/console.h"
+#include "dos/replacement_file.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
+#include "figures/labels.h"
 #include "platform/disk.h"
+#include "platform/process.h"
 #include "platform/threads.h"
 #include "run/report.h"
-#include "run/run.h"
 #include "tally/area_codes.h"
 #include "tally/parallel_count.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 
-FileIdentity countCallers(Disk& disk, const Config& config,
-                          ProgressScreen& progress, Tally& tally) {
-  UserFile userFile(disk);
+FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
+                          AreaCodeChoice codes, ProgressScreen& progress,
+                          Tally& tally) {
+  UserFile userFile(disk, user);
   userFile.open(userFilePath(config));
   tally.recordCount = userFile.recordCount();
   // Counted in whole numbers: a float record number would stop growing at
@@ -24,13 +29,14 @@ FileIdentity countCallers(Disk& disk, const Config& config,
   // A large file is counted in blocks, on several threads where there are
   // cores for them; a small one record by record, starting no thread.
   if (countedInBlocks(limit)) {
-    countInParallel(userFile, countingThreads(limit, usableCores()), tally,
+    countInParallel(userFile, codes, countingThreads(limit, usableCores()),
+                    tally,
                     [&](std::uint64_t n) { progress.showRecordNumber(n); });
   } else {
     for (std::uint64_t n = 1; n <= limit; ++n) {
       const UserRecord& record = userFile.read(n);
       progress.showRecordNumber(n);
-      classifyAreaCode(areaCodeOf(record), tally);
+      classifyRecord(record, codes, tally);
     }
   }
   userFile.close();
@@ -39,19 +45,23 @@ FileIdentity countCallers(Disk& disk, const Config& config,
 
 namespace {
 
-void runSteps(Disk& disk, Console& console) {
+void runSteps(Disk& disk, Console& console, AreaCodeChoice codes) {
   ProgressScreen progress(console);
   progress.showBanner();
+  // Who the run is, read once: every file it opens goes by this.
+  const RunUser user = currentRunUser();
   FileIdentity configFile;
-  const Config config = readConfig(disk, &configFile);
+  const Config config = readConfig(disk, user, &configFile);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   progress.showSteps(1);
-  const FileIdentity userFile = countCallers(disk, config, progress, tally);
+  const FileIdentity userFile =
+      countCallers(disk, user, config, codes, progress, tally);
   const Figures figures = computeFigures(tally);
   progress.showSteps(2);
-  writeBulletin(disk, bulletinPath(config), labels, figures, tally.recordCount,
-                {configFile, userFile});
+  writeBulletin(
+      disk, user, bulletinPath(config), labels, figures, tally.recordCount,
+      {{configFile, "the configuration file"}, {userFile, "the user file"}});
 }
 
 int reportFailure(Console& console, FailureReport& report,
@@ -66,9 +76,10 @@ int reportFailure(Console& console, FailureReport& report,
 
 // What the library throws is reported as a failure too: caught here, the
 // run unwinds, so a new bulletin is removed again, as after any failure.
-int runOrvalmere(Disk& disk, Console& console, FailureReport& report) {
+int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
+                 AreaCodeChoice codes) {
   try {
-    runSteps(disk, console);
+    runSteps(disk, console, codes);
   } catch (const RunFailure& failure) {
     return reportFailure(console, report, failure);
   } catch (const std::bad_alloc&) {

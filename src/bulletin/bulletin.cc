@@ -1,11 +1,13 @@
 #include "bulletin/bulletin.h"
-#include "dos/files.h"
+
+#include "bulletin/compose.h"
+#include "dos/replacement_file.h"
 #include "failure/sites.h"
 
-void writeBulletin(Disk& disk, const std::string& dosPath,
+void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
-                   float recordCount, const std::vector<FileIdentity>& inputs) {
-  ReplacementFile file(disk);
+                   float recordCount, const std::vector<ReadFile>& inputs) {
+  ReplacementFile file(disk, user);
   raiseIfRefused(file.create(dosPath, inputs), sites::kBulletinCreate);
   std::string bytes;
   composeBulletin(labels, figures, recordCount, bytes);

@@ -1,5 +1,7 @@
 // The driver over a real board: the order in which it uses the three files,
 // and what a failure at each step leaves on the console and on the disk.
+#include "run/run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "failure/failure.h"
 #include "platform/disk.h"
 #include "run/report.h"
-#include "run/run.h"
 #include "tally/user_file.h"
 #include "tests/support/board.h"
 #include "tests/support/faulty_disk.h"
@@ -86,7 +87,7 @@ struct Fault {
   int err;
 };
 
-constexpr Fault kNoFault = {Call::kOpen, "", 0, 0};
+constexpr Fault kNoFault = {Call::kOpenAt, "", 0, 0};
 
 Fault fail(Call call, const char* pathEnd, int occurrence, int err) {
   return Fault{call, pathEnd, occurrence, err};
@@ -194,7 +195,7 @@ void expectFiles(const TempDir& dir, const Snapshot& before,
 
 }  // namespace
 
-TEST(DriverTest, UsesOneFileAtATimeInTheirOrder) {
+TEST(RunTest, UsesOneFileAtATimeInTheirOrder) {
   TempDir dir;
   makeBoard(dir, kExactNames);
   const DriverRun run = runDriver(dir);
@@ -209,12 +210,12 @@ TEST(DriverTest, UsesOneFileAtATimeInTheirOrder) {
     return positions.empty() ? files.size() : positions.back();
   };
 
-  const std::size_t configOpen = first(Call::kOpen, kConfigName);
+  const std::size_t configOpen = first(Call::kOpenAt, kConfigName);
   const std::size_t configClose = last(Call::kClose, kConfigName);
-  const std::size_t userOpen = first(Call::kOpen, kUserName);
+  const std::size_t userOpen = first(Call::kOpenAt, kUserName);
   const std::size_t userRead = first(Call::kReadAt, kUserName);
   const std::size_t userClose = last(Call::kClose, kUserName);
-  const std::size_t bulletinCreate = first(Call::kOpen, kTemporaryEnd);
+  const std::size_t bulletinCreate = first(Call::kOpenAt, kTemporaryEnd);
   const std::size_t bulletinWrite = first(Call::kWrite, kTemporaryEnd);
   ASSERT_LT(bulletinWrite, files.size());
   EXPECT_LT(configOpen, configClose);
@@ -230,7 +231,7 @@ TEST(DriverTest, UsesOneFileAtATimeInTheirOrder) {
 
 // What a failure at each step leaves: the console as the run left it, the
 // board's files, and the exit status.
-TEST(DriverTest, EachStepThatFailsLeavesWhatItShould) {
+TEST(RunTest, EachStepThatFailsLeavesWhatItShould) {
   // Two read blocks: the first whole, the second a part.
   const int kBlock = static_cast<int>(UserFile::kBlockRecords);
   const int kTwoBlocks = kBlock + kBlock / 4;
@@ -238,7 +239,7 @@ TEST(DriverTest, EachStepThatFailsLeavesWhatItShould) {
       {"no configuration", false, kTwoBlocks, kNoFault,
        FailureCode::kFileNotFound, 0, kBlank, 2, false},
       {"user file refused", true, kTwoBlocks,
-       fail(Call::kOpen, kUserName, 1, EACCES),
+       fail(Call::kOpenAt, kUserName, 1, EACCES),
        FailureCode::kPathFileAccessError, 1, kBlank, 5, false},
       {"second block of the user file refused", true, kTwoBlocks,
        fail(Call::kReadAt, kUserName, 2, EIO), FailureCode::kDeviceIoError, 1,

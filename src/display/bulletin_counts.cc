@@ -1,0 +1,341 @@
+#include "display/bulletin_counts.h"
+
+#include <array>
+#include <optional>
+
+#include "layout/bulletin_layout.h"
+#include "regions/region_tables.h"
+
+namespace {
+
+// A province's label is as wide as the totals box's texts.
+constexpr std::size_t kProvinceLabelWidth = layout::kTotalText.size();
+// A count field's number, and the record count, are right-aligned in five
+// characters, then a blank.
+constexpr std::size_t kNumberWidth = 5;
+
+using layout::Piece;
+
+// A piece of the layout as bytes.
+std::string made(void (*piece)(std::string&)) {
+  std::string bytes;
+  piece(bytes);
+  return bytes;
+}
+
+std::string made(void (*edge)(int, std::string&), int width) {
+  std::string bytes;
+  edge(width, bytes);
+  return bytes;
+}
+
+std::string boxEdges(void (*edge)(int, std::string&)) {
+  std::string bytes;
+  layout::boxEdges(edge, bytes);
+  return bytes;
+}
+
+// A number right-aligned in `field`: blanks, then digits without a leading
+// zero. A count field's first character is the sign, a blank.
+std::optional<int> fieldNumber(std::string_view field, bool signed_) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos || (signed_ && first == 0)) {
+    return std::nullopt;
+  }
+  const std::string_view digits = field.substr(first);
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// One line's bytes, taken from the left; the first piece that does not
+// match stops the read with what was expected there.
+class Cursor {
+ public:
+  Cursor(std::string_view line, int number, LayoutMismatch* mismatch)
+      : rest_(line), number_(number), mismatch_(mismatch) {}
+
+  bool take(std::string_view bytes, const std::string& what) {
+    if (rest_.substr(0, bytes.size()) != bytes) return fail(what);
+    rest_.remove_prefix(bytes.size());
+    return true;
+  }
+  // The next `width` bytes, whatever they are; false when the line ends.
+  bool takeSlot(std::size_t width, std::string_view* slot,
+                const std::string& what) {
+    if (rest_.size() < width) return fail(what);
+    *slot = rest_.substr(0, width);
+    rest_.remove_prefix(width);
+    return true;
+  }
+  bool takeCount(std::size_t width, bool signed_, int* value,
+                 const std::string& what) {
+    std::string_view field;
+    if (!takeSlot(width, &field, what)) return false;
+    const std::optional<int> number = fieldNumber(field, signed_);
+    if (!number) return fail(what);
+    *value = *number;
+    return true;
+  }
+  bool atEnd() { return rest_.empty() || fail("the end of the line"); }
+  bool fail(const std::string& what) {
+    mismatch_->line = number_;
+    mismatch_->expected = what;
+    return false;
+  }
+  int number() const { return number_; }
+
+ private:
+  std::string_view rest_;
+  int number_;
+  LayoutMismatch* mismatch_;
+};
+
+bool takeCountField(Cursor& line, int* value, const std::string& what) {
+  return line.take(layout::kCountColour, what) &&
+         line.takeCount(kNumberWidth, true, value, what) &&
+         line.take(" ", what) && line.take(layout::kCellEnd, what);
+}
+
+// A province's label: a blank, the name, and `after`, blanks to 22.
+std::string provinceLabel(int number, std::string_view after) {
+  std::string label = " ";
+  label += kProvinceTable[number - 1].name;
+  label += after;
+  label.resize(kProvinceLabelWidth, ' ');
+  return label;
+}
+
+// The province whose label this is, or 0.
+int provinceOf(std::string_view label, std::string_view after) {
+  for (int number = 1; number <= kProvinceCount; ++number) {
+    if (label == provinceLabel(number, after)) return number;
+  }
+  return 0;
+}
+
+int stateOf(std::string_view label) {
+  for (int number = 1; number <= kStateCount; ++number) {
+    const std::string shown =
+        " " + std::string(kStateTable[number - 1].abbreviation) + " ";
+    if (label == shown) return number;
+  }
+  return 0;
+}
+
+// What has been read so far, by region number.
+struct Reading {
+  std::array<std::optional<CountRow>, kStateCount> states;
+  std::array<std::optional<CountRow>, kProvinceCount> provinces;
+  std::array<bool, kProvinceCount> provinceShown{};
+  int firstOfTwo = 0;  // the province above "Prince Edward Island"
+  BulletinCounts totals;
+};
+
+std::string trimmed(std::string_view label) {
+  const std::size_t first = label.find_first_not_of(' ');
+  const std::size_t last = label.find_last_not_of(' ');
+  return std::string(label.substr(first, last - first + 1));
+}
+
+bool readStateCell(Cursor& line, int column, Reading& reading) {
+  const std::string where = " in column " + std::to_string(column);
+  const std::string what = "a state's cell" + where;
+  std::string_view label;
+  if (!line.take(layout::kCellStart, what) || !line.takeSlot(4, &label, what)) {
+    return false;
+  }
+  const int state = stateOf(label);
+  if (state == 0) return line.fail("a state's label" + where);
+  if (reading.states[state - 1]) {
+    return line.fail("a state not shown before" + where + " (" +
+                     trimmed(label) + " is shown twice)");
+  }
+  CountRow row{trimmed(label), 0};
+  if (!takeCountField(line, &row.count, "a state's count" + where)) {
+    return false;
+  }
+  reading.states[state - 1] = row;
+  return true;
+}
+
+// A province's label in column 4, with `after` behind its name.
+bool takeProvinceLabel(Cursor& line, std::string_view after, int* province,
+                       Reading& reading) {
+  const std::string what = "a province's label in column 4";
+  std::string_view label;
+  if (!line.take(layout::kCellStart, what) ||
+      !line.takeSlot(kProvinceLabelWidth, &label, what)) {
+    return false;
+  }
+  *province = provinceOf(label, after);
+  if (*province == 0) {
+    return line.fail(after.empty() ? what : what + " ending in \"/\"");
+  }
+  if (reading.provinceShown[*province - 1]) {
+    return line.fail("a province not shown before in column 4 (" +
+                     trimmed(label) + " is shown twice)");
+  }
+  reading.provinceShown[*province - 1] = true;
+  return true;
+}
+
+bool readProvince(Cursor& line, std::string_view after, Reading& reading) {
+  int province = 0;
+  if (!takeProvinceLabel(line, after, &province, reading)) return false;
+  CountRow row{trimmed(provinceLabel(province, after)), 0};
+  if (!takeCountField(line, &row.count, "a province's count in column 4")) {
+    return false;
+  }
+  reading.provinces[province - 1] = row;
+  if (!after.empty()) reading.firstOfTwo = province;
+  return true;
+}
+
+// The second row of a two-row label: six blanks where the count would be.
+bool readSecondOfTwo(Cursor& line, Reading& reading) {
+  int province = 0;
+  if (!takeProvinceLabel(line, "", &province, reading) ||
+      !line.take("      ", "six blanks in the count column") ||
+      !line.take(layout::kCellEnd, "six blanks in the count column")) {
+    return false;
+  }
+  reading.provinces[reading.firstOfTwo - 1]->label +=
+      " " + trimmed(provinceLabel(province, ""));
+  return true;
+}
+
+bool readTotal(Cursor& line, std::string_view text, int* value) {
+  const std::string what = "\"" + trimmed(text) + "\" and its count";
+  return line.take(layout::kCellStart, what) && line.take(text, what) &&
+         takeCountField(line, value, what);
+}
+
+bool readGrandTotal(Cursor& line, int* value) {
+  const std::string what = "\"Total\" and the record count";
+  return line.take(layout::kCellStart, what) &&
+         line.take(layout::kTotalText, what) &&
+         line.take(layout::kCountColour, what) &&
+         line.takeCount(kNumberWidth, false, value, what) &&
+         line.take(" ", what) && line.take(layout::kCellEnd, what);
+}
+
+bool readColumnFour(Cursor& line, Piece piece, Reading& reading) {
+  BulletinCounts& totals = reading.totals;
+  switch (piece) {
+    case Piece::kProvince:
+      return readProvince(line, "", reading);
+    case Piece::kNovaScotia:
+      return readProvince(line, "/", reading);
+    case Piece::kPrinceEdwardIsland:
+      return readSecondOfTwo(line, reading);
+    case Piece::kBoxBottom:
+      return line.take(made(layout::bottom, layout::kWideBoxWidth),
+                       "the bottom of the provinces' box");
+    case Piece::kBoxTop:
+      return line.take(made(layout::top, layout::kWideBoxWidth),
+                       "the top of the totals' box");
+    case Piece::kUnitedStates:
+      return readTotal(line, layout::kUnitedStatesText, &totals.unitedStates);
+    case Piece::kCanada:
+      return readTotal(line, layout::kCanadaText, &totals.canada);
+    case Piece::kOtherCountries:
+      return readTotal(line, layout::kOtherCountriesText,
+                       &totals.otherCountries);
+    case Piece::kRule:
+      return line.take(made(layout::rule), "the rule above the total");
+    case Piece::kTotal:
+      break;
+  }
+  return readGrandTotal(line, &totals.total);
+}
+
+bool readGridRow(Cursor& line, int row, Reading& reading) {
+  if (!line.take(made(layout::leftEdge), "the left edge of the frame"))
+    return false;
+  for (int column = 1; column <= 3; ++column) {
+    if (!readStateCell(line, column, reading)) return false;
+  }
+  return readColumnFour(line, layout::kGrid[row].piece, reading) &&
+         line.take(made(layout::rightEdge), "the right edge of the frame") &&
+         line.atEnd();
+}
+
+bool isTelephone(std::string_view text) {
+  constexpr std::string_view kForm = "(999) 999-9999";
+  for (std::size_t i = 0; i < kForm.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kForm[i] == '9' ? !digit : text[i] != kForm[i]) return false;
+  }
+  return true;
+}
+
+bool readFooter(Cursor& line) {
+  const std::string what = "the footer bar";
+  std::string_view telephone;
+  return line.take(made(layout::footerStart), what) &&
+         line.takeSlot(14, &telephone, what) &&
+         (isTelephone(telephone) || line.fail("a telephone number")) &&
+         line.take(made(layout::footerEnd), what) && line.atEnd();
+}
+
+bool readLine(Cursor& line, Reading& reading) {
+  const int number = line.number();
+  if (number >= layout::kFirstGridLine &&
+      number < layout::kFirstGridLine + layout::kGridRows) {
+    return readGridRow(line, number - layout::kFirstGridLine, reading);
+  }
+  switch (number) {
+    case 1:
+      return line.take(layout::kBoardCodes, "the board's codes") &&
+             line.atEnd();
+    case 2:
+      return line.take(made(layout::titleBar), "the title bar") && line.atEnd();
+    case 3:
+      return line.take(boxEdges(layout::top), "the top of the boxes") &&
+             line.atEnd();
+    case 21:
+      return line.take(boxEdges(layout::bottom), "the bottom of the boxes") &&
+             line.atEnd();
+    default:
+      return readFooter(line);
+  }
+}
+
+void collect(const Reading& reading, BulletinCounts* counts) {
+  *counts = reading.totals;
+  for (const std::optional<CountRow>& row : reading.states) {
+    counts->states.push_back(*row);
+  }
+  for (const std::optional<CountRow>& row : reading.provinces) {
+    if (row) counts->provinces.push_back(*row);
+  }
+}
+
+}  // namespace
+
+bool readBulletinCounts(std::string_view bytes, BulletinCounts* counts,
+                        LayoutMismatch* mismatch) {
+  Reading reading;
+  for (int number = 1; number <= layout::kLines; ++number) {
+    if (bytes.empty()) {
+      Cursor(bytes, number, mismatch).fail("a line, not the end of the file");
+      return false;
+    }
+    const std::size_t end = bytes.find("\r\n");
+    Cursor line(bytes.substr(0, end), number, mismatch);
+    if (!readLine(line, reading)) return false;
+    if (end == std::string_view::npos) return line.fail("CR LF at its end");
+    bytes.remove_prefix(end + 2);
+  }
+  if (!bytes.empty()) {
+    Cursor(bytes, layout::kLines + 1, mismatch).fail("the end of the file");
+    return false;
+  }
+  collect(reading, counts);
+  return true;
+}

@@ -1,0 +1,39 @@
+// The counts a bulletin of orvalmere's layout shows, read back from its
+// bytes for a web page or a script. Every byte around the counts is
+// checked, so a file of another layout is refused rather than misread.
+#ifndef ORVALMERE_DISPLAY_BULLETIN_COUNTS_H_
+#define ORVALMERE_DISPLAY_BULLETIN_COUNTS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One row of a box: its label as shown, without the blanks around it.
+struct CountRow {
+  std::string label;
+  int count = 0;
+};
+
+struct BulletinCounts {
+  // By region number. A label over two rows ("Nova Scotia/" above "Prince
+  // Edward Island") is one row with one count, at the first's place.
+  std::vector<CountRow> states;
+  std::vector<CountRow> provinces;
+  int unitedStates = 0;
+  int canada = 0;
+  int otherCountries = 0;
+  int total = 0;
+};
+
+// Where the bytes leave the layout: the line, from 1, and what it should
+// hold there.
+struct LayoutMismatch {
+  int line = 0;
+  std::string expected;
+};
+
+// The counts, or false with the first place that does not match.
+bool readBulletinCounts(std::string_view bytes, BulletinCounts* counts,
+                        LayoutMismatch* mismatch);
+
+#endif  // ORVALMERE_DISPLAY_BULLETIN_COUNTS_H_

@@ -1,0 +1,151 @@
+#include "display/counts_output.h"
+
+#include <cstdio>
+
+#include "display/printable_name.h"
+
+namespace {
+
+// Days since 1970-01-01 as a civil date (the proleptic Gregorian calendar).
+void civilDate(long long days, long long* year, int* month, int* day) {
+  const long long shifted = days + 719468;  // from 0000-03-01
+  const long long era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+  const long long dayOfEra = shifted - era * 146097;
+  const long long yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long long dayOfYear =
+      dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long long monthFromMarch = (5 * dayOfYear + 2) / 153;
+  *day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  *month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3
+                                                : monthFromMarch - 9);
+  *year = yearOfEra + era * 400 + (*month <= 2 ? 1 : 0);
+}
+
+void appendEscape(std::string& out, unsigned code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "\\u%04x", code);
+  out += text;
+}
+
+// One ASCII byte of a JSON string.
+void appendAscii(std::string& out, char c) {
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '<':
+    case '>':
+    case '&':
+      break;  // so that the text can stand in a page's script
+    default:
+      if (c >= 0x20 && c != 0x7F) {
+        out += c;
+        return;
+      }
+  }
+  appendEscape(out, static_cast<unsigned char>(c));
+}
+
+void appendRows(std::string& out, const char* name,
+                const std::vector<CountRow>& rows) {
+  out += "  \"";
+  out += name;
+  out += "\": [\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out += "    {\"label\": " + jsonString(rows[i].label) +
+           ", \"count\": " + std::to_string(rows[i].count) + "}";
+    out += i + 1 < rows.size() ? ",\n" : "\n";
+  }
+  out += "  ],\n";
+}
+
+std::string jsonOrNull(const std::optional<std::string>& text) {
+  return text ? jsonString(*text) : "null";
+}
+
+}  // namespace
+
+std::string isoUtc(long long seconds) {
+  const long long days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+  const long long inDay = seconds - days * 86400;
+  long long year = 0;
+  int month = 0, day = 0;
+  civilDate(days, &year, &month, &day);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02lld:%02lld:%02lldZ",
+                year, month, day, inDay / 3600, inDay / 60 % 60, inDay % 60);
+  return text;
+}
+
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t code = 0;
+    const std::size_t length = utf8Character(text, at, &code);
+    if (length == 0) {
+      out += "\\ufffd";
+      ++at;
+      continue;
+    }
+    if (length == 1) {
+      appendAscii(out, text[at]);
+    } else if (isTerminalControl(code) || code == 0x2028 || code == 0x2029) {
+      // Escaped, so that the JSON shown on a terminal is what it says;
+      // U+2028 and U+2029 end a line to a script, though not to JSON.
+      appendEscape(out, static_cast<unsigned>(code));
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return out + "\"";
+}
+
+std::string countsAsJson(const BulletinCounts& counts,
+                         const std::optional<std::string>& file,
+                         const std::optional<std::string>& written) {
+  std::string out = "{\n";
+  out += "  \"file\": " + jsonOrNull(file) + ",\n";
+  out += "  \"written\": " + jsonOrNull(written) + ",\n";
+  appendRows(out, "states", counts.states);
+  appendRows(out, "provinces", counts.provinces);
+  out += "  \"united_states\": " + std::to_string(counts.unitedStates) + ",\n";
+  out += "  \"canada\": " + std::to_string(counts.canada) + ",\n";
+  out +=
+      "  \"other_countries\": " + std::to_string(counts.otherCountries) + ",\n";
+  out += "  \"total\": " + std::to_string(counts.total) + "\n}\n";
+  return out;
+}
+
+std::string countsAsCsv(const BulletinCounts& counts,
+                        const std::optional<std::string>& written) {
+  // Labels come from the region tables: no comma, quote or line end.
+  const std::string end = "," + written.value_or("") + "\n";
+  std::string out = "kind,label,count,written\n";
+  const auto rows = [&](const char* kind, const std::vector<CountRow>& list) {
+    for (const CountRow& row : list) {
+      out += std::string(kind) + "," + row.label + "," +
+             std::to_string(row.count) + end;
+    }
+  };
+  rows("state", counts.states);
+  rows("province", counts.provinces);
+  rows("total", {{"United States", counts.unitedStates},
+                 {"Canada", counts.canada},
+                 {"Other Countries", counts.otherCountries},
+                 {"Total", counts.total}});
+  return out;
+}

@@ -1,0 +1,31 @@
+// The counts of a bulletin for scripts and web pages: as one JSON object
+// and as CSV, both with the time the bulletin was written.
+#ifndef ORVALMERE_DISPLAY_COUNTS_OUTPUT_H_
+#define ORVALMERE_DISPLAY_COUNTS_OUTPUT_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "display/bulletin_counts.h"
+
+// A time in seconds since 1970 as ISO 8601 UTC: "2026-12-24T04:30:00Z".
+std::string isoUtc(long long seconds);
+
+// `text` as a JSON string, quotes included: bytes that start no UTF-8
+// character become U+FFFD; what a terminal would obey (C0 and C1 controls,
+// the bidirectional controls) and the characters that end a string or a
+// script element in a page are escaped.
+std::string jsonString(std::string_view text);
+
+// `file` and `written` are null in the JSON when not given.
+std::string countsAsJson(const BulletinCounts& counts,
+                         const std::optional<std::string>& file,
+                         const std::optional<std::string>& written);
+
+// A header line, then one line per row: its kind (state, province or
+// total), label and count, and the time written (empty when not known).
+std::string countsAsCsv(const BulletinCounts& counts,
+                        const std::optional<std::string>& written);
+
+#endif  // ORVALMERE_DISPLAY_COUNTS_OUTPUT_H_

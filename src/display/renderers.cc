@@ -1,0 +1,14 @@
+#include "display/renderers.h"
+
+std::unique_ptr<Renderer> makeRenderer(ViewMode mode, std::string& out,
+                                       std::string_view title) {
+  switch (mode) {
+    case ViewMode::kTerminal:
+      return makeAnsiRenderer(out);
+    case ViewMode::kHtml:
+      return makeHtmlRenderer(out, title);
+    case ViewMode::kText:
+      break;
+  }
+  return makeTextRenderer(out);
+}

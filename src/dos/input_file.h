@@ -1,0 +1,39 @@
+// A text file read byte by byte, buffered: the configuration.
+#ifndef ORVALMERE_DOS_INPUT_FILE_H_
+#define ORVALMERE_DOS_INPUT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dos/walk.h"
+#include "failure/failure.h"
+#include "platform/disk.h"
+
+class InputFile {
+ public:
+  InputFile(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
+
+  // `otherwise` is the kind of a refusal that the error table does not list.
+  Refusal open(const std::string& dosPath, FailureCode otherwise);
+  // The next byte, or false at the end of the file or on a refusal.
+  bool next(std::uint8_t* byte, Refusal* refusal);
+  // Only read from: an error on close loses nothing.
+  void close() { file_.close(); }
+  // The file opened last, and its host path.
+  FileIdentity identity() const { return identity_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  Disk& disk_;
+  LinkRule rule_;
+  FileHandle file_;
+  std::string path_;  // on the host, for a refusal's words
+  FileIdentity identity_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t position_ = 0;
+  bool atEnd_ = false;
+};
+
+#endif  // ORVALMERE_DOS_INPUT_FILE_H_

@@ -1,0 +1,33 @@
+#include "dos/plain_file.h"
+
+#include <cerrno>
+
+#include "dos/refusal.h"
+
+Refusal openPlainFile(Disk& disk, const std::string& dosPath,
+                      const LinkRule& rule, FailureCode otherwise,
+                      PlainFile* out) {
+  WalkEnd end;
+  if (Refusal refusal = walkDosPath(disk, dosPath, rule, otherwise, &end)) {
+    return refusal;
+  }
+  if (!end.exists()) return refusalAt(end.path, ENOENT, otherwise);
+  if (!end.status.isRegular) {
+    return Refused(FailureCode::kPathFileAccessError,
+                   {end.path, "not a plain file"});
+  }
+  const int fd = disk.reopenForReading(end.file.fd());
+  if (fd < 0) return refusalAt(end.path, -fd, otherwise);
+  out->file = FileHandle(disk, fd);
+  if (int err = disk.status(fd, &out->status)) {
+    return refusalAt(end.path, -err, otherwise);
+  }
+  // The handle's own file, or the host broke its word.
+  if (!out->status.isRegular ||
+      !(out->status.identity == end.status.identity)) {
+    return Refused(FailureCode::kPathFileAccessError,
+                   {end.path, "changed while it was opened"});
+  }
+  out->path = end.path;
+  return std::nullopt;
+}

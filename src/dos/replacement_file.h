@@ -1,0 +1,66 @@
+// A file written whole: the bulletin (and make-users' user file).
+#ifndef ORVALMERE_DOS_REPLACEMENT_FILE_H_
+#define ORVALMERE_DOS_REPLACEMENT_FILE_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "dos/walk.h"
+#include "failure/failure.h"
+#include "platform/disk.h"
+#include "platform/process.h"
+
+// A file the run reads, which a replacement may never take the place of,
+// and what it is, in words ("the user file").
+struct ReadFile {
+  FileIdentity identity;
+  std::string what;
+};
+
+// The bytes go to a new hidden file beside the target, which replaces the
+// target only at commit. Unless committed, the new file is removed again
+// (also when the run is interrupted) and the target stays. Everything
+// happens in the directory handle the walk found, never by its name again.
+class ReplacementFile {
+ public:
+  ReplacementFile(Disk& disk, const RunUser& user) : disk_(disk), user_(user) {}
+  ~ReplacementFile() { abandon(); }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // At a DOS path. Refuses a target that is one of `inputs`.
+  Refusal create(const std::string& dosPath,
+                 const std::vector<ReadFile>& inputs = {});
+  // At a host path; unless `mayReplace`, only where no file is, until the
+  // commit itself.
+  Refusal createHostFile(const std::string& hostPath, bool mayReplace);
+  Refusal write(const void* data, std::size_t size);
+  // Syncs the new file and puts it in the target's place.
+  Refusal commit();
+  // Removes the new file, if any; the target is left as it was.
+  void abandon();
+
+ private:
+  Refusal takeTarget(WalkEnd&& end, const std::vector<ReadFile>& inputs);
+  Refusal mayTake(const WalkEnd& end, const std::vector<ReadFile>& inputs);
+  Refusal createTemporary();
+  Refusal giveModeAndOwner();
+  Refused refusedHere(int err) const;
+
+  Disk& disk_;
+  RunUser user_;
+  FileHandle file_;
+  FileHandle directory_;
+  std::string name_;           // the target's, in directory_
+  std::string path_;           // the target's host path, for the operator
+  std::string directoryPath_;  // and its directory's
+  std::string temporary_;      // the new file's name, in directory_
+  bool mayReplace_ = true;
+  bool keepMode_ = false;  // and owner: the target exists
+  unsigned mode_ = 0;
+  unsigned uid_ = 0;
+  unsigned gid_ = 0;
+};
+
+#endif  // ORVALMERE_DOS_REPLACEMENT_FILE_H_

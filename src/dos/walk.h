@@ -1,0 +1,52 @@
+// The one walk of a path: a part at a time, each directory opened from the
+// handle of the one before, every link read from a handle on the link and
+// followed only when the rule allows it. Nothing on the way is named twice,
+// so a name that changes under the walk cannot lead it anywhere else.
+//
+// A DOS path starts from the current directory, from "/", or from a drive:
+// drive X is the directory or link ./dosdevices/x: (either case). Its parts
+// match without regard to case, an exact match first; the parts of a link's
+// text match exactly, as the host reads them.
+#ifndef ORVALMERE_DOS_WALK_H_
+#define ORVALMERE_DOS_WALK_H_
+
+#include <string>
+#include <string_view>
+
+#include "failure/failure.h"
+#include "platform/disk.h"
+
+// Whose links a walk follows: the run's user's and root's alone. Anyone
+// else's link (even that of the directory's owner, who may put any link in
+// a directory of theirs) could lead the run to a file of their choosing.
+struct LinkRule {
+  unsigned user = 0;
+  bool follows(unsigned owner) const { return owner == user || owner == 0; }
+};
+
+// Where a walk ended: the directory that holds the last name, the name as
+// found there (or as written, when nothing has it), and, when it is there,
+// a handle on what it names (never a link: links are followed) and its
+// status.
+struct WalkEnd {
+  FileHandle directory;
+  std::string name;
+  std::string path;           // the host path as resolved, for the operator
+  std::string directoryPath;  // and the directory's
+  FileHandle file;
+  FileStatus status;
+  bool exists() const { return file.isOpen(); }
+};
+
+// Walks a DOS path. "Bad file name" for a path that breaks the name rules;
+// "Path not found" for a directory on the way that is not there; the last
+// part need not exist. `otherwise` is the kind of a host error that the
+// error table does not list.
+Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
+                    FailureCode otherwise, WalkEnd* end);
+
+// Walks a host path ('/' alone separates, names match exactly).
+Refusal walkHostPath(Disk& disk, const std::string& hostPath,
+                     const LinkRule& rule, WalkEnd* end);
+
+#endif  // ORVALMERE_DOS_WALK_H_

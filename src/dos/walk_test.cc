@@ -1,0 +1,334 @@
+#include "dos/walk.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "dos/dos_path.h"
+#include "dos/record_input.h"
+#include "dos/replacement_file.h"
+#include "platform/disk.h"
+#include "platform/process.h"
+#include "tests/support/faulty_disk.h"
+#include "tests/support/in_directory.h"
+#include "tests/support/owners_disk.h"
+#include "tests/support/temp_dir.h"
+
+class WalkDosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.makeDirectory("Board");
+    dir_.makeDirectory("Board/Gen");
+    dir_.write("Board/Users.Dat", "");
+    dir_.makeDirectory("dosdevices");
+    dir_.makeDirectory("drive_d");
+    dir_.makeDirectory("drive_d/BBS");
+    ASSERT_EQ(symlink("../drive_d", (dir_ / "dosdevices/d:").c_str()), 0);
+    dir_.makeDirectory("dosdevices/E:");
+  }
+
+  // The host path the walk resolves, as far as it got.
+  std::string resolve(const std::string& dosPath, Refusal* refusal) {
+    InDirectory here(dir_.path());
+    WalkEnd end;
+    *refusal = walkDosPath(disk_, dosPath, LinkRule{geteuid()},
+                           FailureCode::kPathFileAccessError, &end);
+    return end.path;
+  }
+
+  TempDir dir_;
+  PosixDisk disk_;
+};
+
+TEST_F(WalkDosPathTest, ResolvesDrivesCaseAndSeparators) {
+  const struct {
+    const char* dosPath;
+    std::string host;
+  } kCases[] = {
+      {"BOARD\\USERS.DAT", "Board/Users.Dat"},            // case folded
+      {"board/gen\\STATES.BBS", "Board/Gen/STATES.BBS"},  // new file as written
+      {"Board\\Users.Dat", "Board/Users.Dat"},
+      // The drive's link is followed: d: leads to drive_d.
+      {"D:\\BBS\\USERS.DAT", "drive_d/BBS/USERS.DAT"},
+      {"d:\\bbs\\X", "drive_d/BBS/X"},  // drive letter either case
+      {"D:NAME", "drive_d/NAME"},       // from the drive's root
+      {"e:\\NEW", "dosdevices/E:/NEW"},
+      {".\\BOARD\\..\\BOARD\\USERS.DAT", "Board/Users.Dat"},
+      // ".." at a drive's root stays there.
+      {"D:\\..\\..\\X", "drive_d/X"},
+      {"D:..\\X", "drive_d/X"},
+      {"D:\\.\\..\\BBS\\X", "drive_d/BBS/X"},
+      {"D:\\BBS\\..\\..\\X", "drive_d/X"},
+      {"D:\\..", "drive_d"},
+  };
+  for (const auto& c : kCases) {
+    Refusal refusal;
+    EXPECT_EQ(resolve(c.dosPath, &refusal), c.host) << c.dosPath;
+    EXPECT_FALSE(refusal) << c.dosPath;
+  }
+}
+
+// The padding goes before the path is mapped, in directories and names
+// alike; a name that matches nothing is made in upper case, one that
+// exists is found whatever its case.
+TEST_F(WalkDosPathTest, PaddingDroppedAndNewNamesInUpperCase) {
+  const struct {
+    const char* dosPath;
+    std::string host;
+  } kCases[] = {
+      {"Board \\Users.Dat ", "Board/Users.Dat"},
+      {"BOARD\\USERS .DAT", "Board/Users.Dat"},
+      {"board\\gen  \\states .bbs", "Board/Gen/STATES.BBS"},
+      {"board\\gen\\states.bbs", "Board/Gen/STATES.BBS"},
+      {"d:\\bbs \\new file.bbs", "drive_d/BBS/NEW FILE.BBS"},
+      {"Board\\ Users.Dat", "Board/ USERS.DAT"},  // a leading blank stays
+  };
+  for (const auto& c : kCases) {
+    Refusal refusal;
+    EXPECT_EQ(resolve(c.dosPath, &refusal), c.host) << c.dosPath;
+    EXPECT_FALSE(refusal) << c.dosPath;
+  }
+}
+
+TEST_F(WalkDosPathTest, ExactMatchWinsOverFoldedOne) {
+  dir_.write("Board/USERS.DAT", "");
+  Refusal refusal;
+  EXPECT_EQ(resolve("Board\\USERS.DAT", &refusal), "Board/USERS.DAT");
+  EXPECT_EQ(resolve("Board\\Users.Dat", &refusal), "Board/Users.Dat");
+  EXPECT_EQ(resolve("Board\\users.dat", &refusal), "Board/USERS.DAT");
+}
+
+TEST_F(WalkDosPathTest, AbsoluteHostPaths) {
+  Refusal refusal;
+  std::string dosPath = dir_.path() + "/BOARD/users.dat";
+  for (char& c : dosPath) {
+    if (c == '/') c = '\\';
+  }
+  EXPECT_EQ(resolve(dosPath, &refusal), dir_.path() + "/Board/Users.Dat");
+  EXPECT_FALSE(refusal);
+}
+
+// Without a drive, ".." keeps its host meaning, also above the start.
+TEST_F(WalkDosPathTest, HostPathsMayClimb) {
+  const std::string here = dir_.path().substr(dir_.path().rfind('/') + 1);
+  Refusal refusal;
+  EXPECT_EQ(resolve("..\\" + here + "\\BOARD\\users.dat", &refusal),
+            "../" + here + "/Board/Users.Dat");
+  EXPECT_FALSE(refusal);
+}
+
+TEST_F(WalkDosPathTest, Refusals) {
+  const struct {
+    const char* dosPath;
+    FailureCode code;
+    const char* path;  // the host path named, "" for none
+  } kCases[] = {
+      {"NOPE\\USERS.DAT", FailureCode::kPathNotFound, "NOPE"},
+      {"nope\\USERS.DAT", FailureCode::kPathNotFound, "NOPE"},
+      // a file, not a directory
+      {"Board\\Users.Dat\\X", FailureCode::kPathNotFound, "Board/Users.Dat"},
+      {"D:\\NOPE\\USERS.DAT", FailureCode::kPathNotFound, "drive_d/NOPE"},
+      {"Q:USERS.DAT", FailureCode::kDeviceUnavailable, "dosdevices/q:"},
+      {"Q:BBS\\USERS.DAT", FailureCode::kDeviceUnavailable, "dosdevices/q:"},
+      {"Q:\\BBS\\USERS.DAT", FailureCode::kPathNotFound, "dosdevices/q:"},
+      // Board is beside the drive's directory, not on the drive.
+      {"D:\\..\\BOARD\\USERS.DAT", FailureCode::kPathNotFound, "drive_d/BOARD"},
+      {"STATES.TXT.BBS", FailureCode::kBadFileName, ""},
+  };
+  for (const auto& c : kCases) {
+    Refusal refusal;
+    resolve(c.dosPath, &refusal);
+    ASSERT_TRUE(refusal) << c.dosPath;
+    EXPECT_EQ(*refusal, c.code) << c.dosPath;
+    EXPECT_EQ(refusal->detail.path, c.path) << c.dosPath;
+    EXPECT_FALSE(refusal->detail.reason.empty()) << c.dosPath;
+  }
+}
+
+// Whose links are followed, wherever they stand: a link is followed only
+// when it is the run's user's or root's. The directory's owner gets no
+// trust of its own: they may put any link in a directory of theirs. Run as
+// user 1000 through a disk that says who owns what, so the rule is tried
+// the same way as any user, root or not.
+class LinkRuleTest : public ::testing::Test {
+ protected:
+  static constexpr unsigned kRunUser = 1000;
+  static constexpr unsigned kDirectoryOwner = 2000;
+  static constexpr unsigned kOtherUser = 3000;
+
+  void SetUp() override {
+    dir_.makeDirectory("BOARD");
+    dir_.makeDirectory("ELSEWHERE");
+    dir_.makeDirectory("ELSEWHERE/GEN");
+    dir_.write("ELSEWHERE/TARGET.BBS", "old");
+    dir_.write("ELSEWHERE/USERS.DAT", std::string(512, 'u'));
+    user_.uid = kRunUser;
+    user_.umask = 022;
+  }
+
+  TempDir dir_;
+  PosixDisk posix_;
+  OwnersDisk disk_{posix_, kRunUser};
+  RunUser user_;
+};
+
+TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
+  enum class Where { kBulletin, kDirectoryOnTheWay, kInput, kSecondHop };
+  const struct {
+    const char* whose;
+    unsigned owner;
+    bool followed;
+  } kOwners[] = {
+      {"the run's user", kRunUser, true},
+      {"root", 0, true},
+      {"the directory's owner", kDirectoryOwner, false},
+      {"another user", kOtherUser, false},
+  };
+  const struct {
+    const char* where;
+    Where kind;
+    const char* link;    // below BOARD
+    const char* target;  // the link's text
+    const char* dosPath;
+  } kPlaces[] = {
+      {"the bulletin", Where::kBulletin, "STATES.BBS",
+       "../ELSEWHERE/TARGET.BBS", "BOARD\\STATES.BBS"},
+      {"a directory on the way", Where::kDirectoryOnTheWay, "GEN",
+       "../ELSEWHERE/GEN", "BOARD\\GEN\\STATES.BBS"},
+      {"the user file", Where::kInput, "USERS.DAT", "../ELSEWHERE/USERS.DAT",
+       "BOARD\\USERS.DAT"},
+      // The run's own link to a second link, whose owner decides.
+      {"a second hop", Where::kSecondHop, "HOP", "../ELSEWHERE/TARGET.BBS",
+       "BOARD\\STATES.BBS"},
+  };
+  for (const auto& place : kPlaces) {
+    for (const auto& owner : kOwners) {
+      SCOPED_TRACE(std::string(place.where) + ", a link of " + owner.whose);
+      // Owners go by inode, which a removed link hands on: a fresh disk.
+      OwnersDisk disk(posix_, kRunUser);
+      dir_.write("ELSEWHERE/TARGET.BBS", "old");
+      unlink((dir_ / "ELSEWHERE/GEN/STATES.BBS").c_str());
+      for (const char* name : {"STATES.BBS", "GEN", "USERS.DAT", "HOP"}) {
+        unlink((dir_ / ("BOARD/" + std::string(name))).c_str());
+      }
+      ASSERT_EQ(symlink(place.target,
+                        (dir_ / ("BOARD/" + std::string(place.link))).c_str()),
+                0);
+      ASSERT_TRUE(
+          disk.own(dir_ / ("BOARD/" + std::string(place.link)), owner.owner));
+      if (place.kind == Where::kSecondHop) {
+        ASSERT_EQ(symlink("HOP", (dir_ / "BOARD/STATES.BBS").c_str()), 0);
+      }
+      ASSERT_TRUE(disk.own(dir_ / "BOARD", kDirectoryOwner));
+      InDirectory here(dir_.path());
+      Refusal refusal;
+      if (place.kind == Where::kInput) {
+        RecordInput input(disk, LinkRule{kRunUser});
+        refusal = input.open(place.dosPath);
+        if (!refusal) {
+          EXPECT_EQ(input.length(), 512u);
+        }
+      } else {
+        ReplacementFile file(disk, user_);
+        refusal = file.create(place.dosPath);
+        if (!refusal) refusal = file.write("new", 3);
+        if (!refusal) refusal = file.commit();
+      }
+      const bool written = place.kind != Where::kInput && !refusal;
+      EXPECT_EQ(dir_.read(place.kind == Where::kDirectoryOnTheWay
+                              ? "ELSEWHERE/GEN/STATES.BBS"
+                              : "ELSEWHERE/TARGET.BBS"),
+                written
+                    ? "new"
+                    : (place.kind == Where::kDirectoryOnTheWay ? "" : "old"));
+      if (owner.followed) {
+        EXPECT_FALSE(refusal) << refusal->detail.reason;
+        continue;
+      }
+      ASSERT_TRUE(refusal);
+      EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+      EXPECT_EQ(refusal->detail.path, std::string("BOARD/") + place.link);
+      EXPECT_EQ(refusal->detail.reason,
+                "a link of another user (uid " + std::to_string(owner.owner) +
+                    "): only the run's own links and root's are followed, "
+                    "so a layout that needs another user's link is refused");
+      EXPECT_EQ(dir_.listing("ELSEWHERE"),
+                (std::set<std::string>{"ELSEWHERE/GEN", "ELSEWHERE/TARGET.BBS",
+                                       "ELSEWHERE/USERS.DAT"}));
+    }
+  }
+}
+
+// What a refusal says to the operator: the host path as the walk resolved
+// it (links and drives followed), and the reason in the host's words or
+// the run's own.
+TEST_F(LinkRuleTest, RefusalsNameThePathAndTheReason) {
+  dir_.makeDirectory("dosdevices");
+  ASSERT_EQ(symlink("../ELSEWHERE", (dir_ / "dosdevices/c:").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir_ / "ELSEWHERE/FIFO.DAT").c_str(), 0644), 0);
+  const struct {
+    const char* dosPath;
+    bool input;
+    FailureCode code;
+    const char* path;
+    std::string reason;
+  } kCases[] = {
+      {"C:\\NONE\\USERS.DAT", true, FailureCode::kPathNotFound,
+       "ELSEWHERE/NONE", std::strerror(ENOENT)},
+      {"C:\\NONE.DAT", true, FailureCode::kFileNotFound, "ELSEWHERE/NONE.DAT",
+       std::strerror(ENOENT)},
+      {"C:\\FIFO.DAT", true, FailureCode::kPathFileAccessError,
+       "ELSEWHERE/FIFO.DAT", "not a plain file"},
+      {"C:\\GEN", false, FailureCode::kPathFileAccessError, "ELSEWHERE/GEN",
+       "a directory"},
+      {"C:\\TARGET.BBS\\X", false, FailureCode::kPathNotFound,
+       "ELSEWHERE/TARGET.BBS", std::strerror(ENOTDIR)},
+      {"Q:\\X", false, FailureCode::kPathNotFound,
+       "dosdevices/q:", "no drive Q: in dosdevices/"},
+  };
+  InDirectory here(dir_.path());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.dosPath);
+    Refusal refusal;
+    if (c.input) {
+      RecordInput input(disk_, LinkRule{kRunUser});
+      refusal = input.open(c.dosPath);
+    } else {
+      ReplacementFile file(disk_, user_);
+      refusal = file.create(c.dosPath);
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, c.code);
+    EXPECT_EQ(refusal->detail.path, c.path);
+    EXPECT_EQ(refusal->detail.reason, c.reason);
+  }
+}
+
+// A file longer than MS-DOS allows is refused when it is opened, before a
+// byte is read: no board has one, and reading it through could take years.
+TEST_F(LinkRuleTest, AUserFileLongerThanDosAllowsIsRefusedAtOnce) {
+  for (const std::uint64_t size : {kLongestDosFile, kLongestDosFile + 1}) {
+    ASSERT_EQ(truncate((dir_ / "ELSEWHERE/USERS.DAT").c_str(),
+                       static_cast<off_t>(size)),
+              0);
+    InDirectory here(dir_.path());
+    FaultyDisk counting(posix_);
+    RecordInput input(counting, LinkRule{geteuid()});
+    const Refusal refusal = input.open("ELSEWHERE\\USERS.DAT");
+    EXPECT_EQ(counting.callsOf(FaultyDisk::Call::kReadAt), 0);
+    if (size == kLongestDosFile) {
+      EXPECT_FALSE(refusal);
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+    EXPECT_EQ(refusal->detail.path, "ELSEWHERE/USERS.DAT");
+    EXPECT_EQ(refusal->detail.reason,
+              "longer than MS-DOS allows (2,147,483,647 bytes)");
+  }
+}

@@ -1,0 +1,31 @@
+// The display labels of the region tables, made once a run.
+#ifndef ORVALMERE_FIGURES_LABELS_H_
+#define ORVALMERE_FIGURES_LABELS_H_
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "regions/region_tables.h"
+#include "tally/tally.h"
+
+// A province's label: a blank, its name, blanks to this width.
+constexpr std::size_t kProvinceLabelWidth = 22;
+
+// Labels of one run: " AL " (4 characters) and " Alberta" padded to 22.
+struct RegionLabels {
+  std::array<std::string, kStateCount> stateLabels;
+  std::array<std::string, kProvinceCount> provinceLabels;
+
+  const std::string& state(int regionNumber) const {
+    return stateLabels[regionNumber - 1];
+  }
+  const std::string& province(int regionNumber) const {
+    return provinceLabels[regionNumber - 1];
+  }
+};
+
+// Makes the labels and sets all 61 counters of the tally to zero.
+RegionLabels initRegions(Tally& tally);
+
+#endif  // ORVALMERE_FIGURES_LABELS_H_

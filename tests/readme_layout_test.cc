@@ -1,0 +1,138 @@
+// README's Layout, kept true to the build: every folder of src/ has its
+// line, and the folders a line says it uses are the ones its CMakeLists.txt
+// names, each on a line below it, so the graph the README draws is the one
+// the include check holds the code to.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/readme_tables.h"
+#include "tests/support/text.h"
+
+namespace {
+
+using Folders = std::set<std::string>;
+
+// One line of the Layout about src/: the folders it is about and the ones
+// it says they use.
+struct LayoutLine {
+  Folders folders;
+  Folders uses;
+};
+
+// The words of `text` that name a folder of `known`.
+Folders namedIn(const std::string& text, const Folders& known) {
+  Folders named;
+  const std::regex word("[a-z]+");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), word);
+       it != std::sregex_iterator(); ++it) {
+    if (known.count(it->str()) != 0) named.insert(it->str());
+  }
+  return named;
+}
+
+// The Layout's list items, each joined into one line.
+std::vector<std::string> layoutItems() {
+  std::vector<std::string> items;
+  bool inLayout = false;
+  for (const std::string& line : lines(sourceFile("README.md"))) {
+    if (line.rfind("## ", 0) == 0) inLayout = line == "## Layout";
+    if (!inLayout) continue;
+    if (line.rfind("- ", 0) == 0) {
+      items.push_back(line.substr(2));
+    } else if (line.rfind("  ", 0) == 0 && !items.empty()) {
+      items.back() += " " + line.substr(2);
+    }
+  }
+  return items;
+}
+
+// The Layout's lines about src/, in order: the folders before the first
+// colon, and the others named in the sentence that starts "Uses".
+std::vector<LayoutLine> layoutLines(const Folders& known) {
+  std::vector<LayoutLine> result;
+  for (const std::string& item : layoutItems()) {
+    if (item.rfind("`src/", 0) != 0) continue;
+    const std::size_t uses = item.rfind("Uses ");
+    const std::string sentence =
+        uses == std::string::npos ? "" : item.substr(uses + 5);
+    LayoutLine line{namedIn(item.substr(0, item.find(':')), known),
+                    namedIn(sentence.substr(0, sentence.find('.')), known)};
+    // A line about two folders may say what one of them is for.
+    for (const std::string& folder : line.folders) line.uses.erase(folder);
+    result.push_back(line);
+  }
+  return result;
+}
+
+// The folders of src/.
+Folders sourceFolders() {
+  Folders folders;
+  const std::string src = std::string(ORVALMERE_SOURCE_DIR) + "/src";
+  for (const auto& entry : std::filesystem::directory_iterator(src)) {
+    if (entry.is_directory()) folders.insert(entry.path().filename());
+  }
+  return folders;
+}
+
+// What the folder's CMakeLists.txt says its library and programs use,
+// itself left out.
+Folders usedInBuild(const std::string& folder, const Folders& known) {
+  const std::string build = sourceFile("src/" + folder + "/CMakeLists.txt");
+  const std::regex usesList(
+      R"(\bUSES\s+([a-z\s]*?)\s*(SOURCES|TESTS|TEST_USES|\)))");
+  Folders used;
+  for (auto it = std::sregex_iterator(build.begin(), build.end(), usesList);
+       it != std::sregex_iterator(); ++it) {
+    for (const std::string& name : namedIn((*it)[1].str(), known)) {
+      used.insert(name);
+    }
+  }
+  used.erase(folder);
+  return used;
+}
+
+}  // namespace
+
+TEST(ReadmeLayoutTest, EveryFolderHasOneLineSayingWhatItUses) {
+  const Folders known = sourceFolders();
+  ASSERT_GT(known.size(), 5u);
+  const std::vector<LayoutLine> layout = layoutLines(known);
+  std::map<std::string, std::size_t> lineOf;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    for (const std::string& folder : layout[i].folders) {
+      EXPECT_TRUE(lineOf.emplace(folder, i).second) << folder << " twice";
+    }
+  }
+  for (const std::string& folder : known) {
+    EXPECT_EQ(lineOf.count(folder), 1u) << "src/" << folder << " not named";
+  }
+  for (const LayoutLine& line : layout) {
+    Folders built;
+    for (const std::string& folder : line.folders) {
+      for (const std::string& used : usedInBuild(folder, known)) {
+        if (line.folders.count(used) == 0) built.insert(used);
+      }
+    }
+    EXPECT_EQ(line.uses, built) << "src/" << *line.folders.begin();
+  }
+}
+
+TEST(ReadmeLayoutTest, AFolderUsesOnlyFoldersListedAfterIt) {
+  const Folders known = sourceFolders();
+  const std::vector<LayoutLine> layout = layoutLines(known);
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      for (const std::string& used : layout[i].uses) {
+        EXPECT_EQ(layout[j].folders.count(used), 0u)
+            << *layout[i].folders.begin() << " uses " << used
+            << ", listed above it";
+      }
+    }
+  }
+}
