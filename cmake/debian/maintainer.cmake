@@ -28,9 +28,9 @@ endif()
 if(name STREQUAL "")
   execute_process(COMMAND getent passwd "${user}" OUTPUT_VARIABLE entry
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(REPLACE ":" ";" fields "${entry};;;;;")
-  list(GET fields 4 gecos)
-  string(REGEX REPLACE ",.*" "" name "${gecos}")
+  # The fifth field, up to its first comma.
+  string(REGEX MATCH "^[^:]*:[^:]*:[^:]*:[^:]*:([^:,]*)" _ "${entry}")
+  set(name "${CMAKE_MATCH_1}")
   if(name STREQUAL "")
     set(name "${user}")
   endif()
