@@ -1,7 +1,9 @@
 // The nightly run as examples/ gives it: the systemd units verify, and the
 // crontab line, run as cron would, writes the bulletin of a sample board.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "tests/support/board.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/program_finder.h"
+#include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -138,5 +141,131 @@ TEST(ScheduleTest, SystemdUnitsVerify) {
         runProgram(units.path(), {analyze, "security", "--offline=yes",
                                   "--threshold=10", instance + ".service"});
     EXPECT_EQ(security.status, 0) << security.out << security.err;
+  }
+}
+
+namespace {
+
+// The calls a group of systemd's syscall-filter holds, its own groups
+// opened up.
+std::set<std::string> filterGroup(const std::string& analyze,
+                                  const std::string& group) {
+  std::set<std::string> calls;
+  ProgramResult listed = runProgram("/", {analyze, "syscall-filter", group});
+  std::istringstream lines(listed.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line[start] == '#') continue;
+    const std::string name = line.substr(start);
+    if (name == group) continue;
+    if (name[0] == '@') {
+      std::set<std::string> inner = filterGroup(analyze, name);
+      calls.insert(inner.begin(), inner.end());
+    } else {
+      calls.insert(name);
+    }
+  }
+  return calls;
+}
+
+// What the unit's SystemCallFilter= lines let through, in systemd's order:
+// the first names what is allowed; each later one adds to it, or with ~
+// takes away.
+std::set<std::string> allowedCalls(const std::string& analyze,
+                                   const std::string& unit) {
+  std::set<std::string> allowed;
+  std::istringstream lines(unit);
+  std::string line;
+  const std::string key = "SystemCallFilter=";
+  while (std::getline(lines, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    const bool deny = !value.empty() && value[0] == '~';
+    if (deny) value.erase(0, 1);
+    std::istringstream names(value);
+    std::string name;
+    while (names >> name) {
+      const std::set<std::string> calls = name[0] == '@'
+                                              ? filterGroup(analyze, name)
+                                              : std::set<std::string>{name};
+      for (const std::string& call : calls) {
+        if (deny) {
+          allowed.erase(call);
+        } else {
+          allowed.insert(call);
+        }
+      }
+    }
+  }
+  return allowed;
+}
+
+// The names of the calls in an strace log.
+std::set<std::string> tracedCalls(const std::string& log) {
+  std::set<std::string> calls;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t name = line.find_first_not_of("0123456789 ");
+    const std::size_t open = line.find('(', name);
+    if (name == std::string::npos || open == std::string::npos) continue;
+    const std::string call = line.substr(name, open - name);
+    if (call.find_first_of(" <-+") == std::string::npos) calls.insert(call);
+  }
+  return calls;
+}
+
+}  // namespace
+
+// The service's system-call filter lets through every call a run makes:
+// one that writes a new bulletin, one that replaces it (keeping its owner),
+// one that counts in threads, and one that fails and says why. A call left
+// out would fail the nightly run only under systemd.
+TEST(ScheduleTest, ServiceFilterLetsEveryCallOfARunThrough) {
+  const std::string analyze = findProgram("systemd-analyze");
+  if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed";
+  if (const std::string why = straceUnusable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (ORVALMERE_SANITIZED) {
+    GTEST_SKIP() << "a sanitizer's runtime makes calls of its own";
+  }
+  const std::set<std::string> allowed =
+      allowedCalls(analyze, readExample("orvalmere@.service"));
+  ASSERT_GT(allowed.count("openat"), 0u);
+
+  TempDir board;
+  makeBoard(board, kExactNames, 100);
+  const TempDir logs;
+  std::set<std::string> made;
+  const auto traceRun = [&](const std::string& name, int status) {
+    const std::string log = logs / name;
+    ProgramResult run = runTraced(board.path(), log, {"-qq"});
+    EXPECT_EQ(run.status, status) << name << "\n" << run.out << run.err;
+    const std::set<std::string> calls = tracedCalls(readWhole(log));
+    EXPECT_GT(calls.count("execve"), 0u) << name;
+    made.insert(calls.begin(), calls.end());
+  };
+  const std::string users =
+      std::string(kExactNames.userDirectory) + "/" + kExactNames.userFile;
+  const std::string bulletin = std::string(kExactNames.bulletinDirectory) +
+                               "/" + kExactNames.bulletinFile;
+  ASSERT_EQ(unlink((board / bulletin).c_str()), 0);
+  traceRun("new", 0);
+  traceRun("replacing", 0);
+  // Enough records for threads, a third each in the United States, Canada
+  // and elsewhere, so that every total fits.
+  std::vector<std::string> codes;
+  for (int i = 0; i < 29997; ++i) codes.push_back(i % 3 ? "999" : "212");
+  for (int i = 1; i < 29997; i += 3) codes[i] = "416";
+  board.write(users, userRecords(codes));
+  traceRun("threads", 0);
+  EXPECT_GT(made.count("clone3") + made.count("clone"), 0u);
+  ASSERT_EQ(unlink((board / users).c_str()), 0);
+  traceRun("failed", 1);
+
+  for (const std::string& call : made) {
+    EXPECT_GT(allowed.count(call), 0u) << call << " is filtered out";
   }
 }
