@@ -12,6 +12,7 @@
 
 #include "tests/support/process_runner.h"
 #include "tests/support/program_finder.h"
+#include "tests/support/systemd_units.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -320,18 +321,5 @@ TEST(InstallTest, InstalledUnitsVerifyAndAreSandboxed) {
   units.write("orvalmere@.timer", readWhole(dir + "orvalmere@.timer"));
   const std::string instance = std::string("./orvalmere@") + kBoardInstance;
 
-  ProgramResult verify =
-      runProgram(units.path(), {analyze, "verify", "--man=no",
-                                instance + ".service", instance + ".timer"});
-  EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
-  // A key it does not know is only a warning, naming the unit.
-  EXPECT_EQ((verify.out + verify.err).find("orvalmere@"), std::string::npos)
-      << verify.out << verify.err;
-
-  // The threshold is in tenths: 10 is a rating of 1.0.
-  ProgramResult security =
-      runProgram(units.path(), {analyze, "security", "--offline=yes",
-                                "--threshold=10", instance + ".service"});
-  EXPECT_EQ(security.status, 0) << security.out << security.err;
-  EXPECT_NE(security.out.find("SAFE"), std::string::npos) << security.out;
+  expectInstanceVerifiesAndIsSafe(analyze, units.path(), instance);
 }

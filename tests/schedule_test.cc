@@ -12,6 +12,7 @@
 #include "tests/support/process_runner.h"
 #include "tests/support/program_finder.h"
 #include "tests/support/syscall_trace.h"
+#include "tests/support/systemd_units.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -129,18 +130,7 @@ TEST(ScheduleTest, SystemdUnitsVerify) {
     units.write("orvalmere@.service",
                 onScratchBoard(service + "\n" + dropIn, board));
     units.write("orvalmere@.timer", readExample("orvalmere@.timer"));
-    ProgramResult verify =
-        runProgram(units.path(), {analyze, "verify", "--man=no",
-                                  instance + ".service", instance + ".timer"});
-    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
-    // A key it does not know is only a warning, naming the unit.
-    EXPECT_EQ((verify.out + verify.err).find("orvalmere@"), std::string::npos)
-        << verify.out << verify.err;
-    // The threshold is in tenths: the drop-in leaves it at 1.0 at most.
-    ProgramResult security =
-        runProgram(units.path(), {analyze, "security", "--offline=yes",
-                                  "--threshold=10", instance + ".service"});
-    EXPECT_EQ(security.status, 0) << security.out << security.err;
+    expectInstanceVerifiesAndIsSafe(analyze, units.path(), instance);
   }
 }
 
