@@ -78,12 +78,17 @@ class Walker {
   Refusal matchName(const std::string& part, std::string* name, bool* found);
   Refusal followLink(const FileHandle& link, const FileStatus& status,
                      const std::string& path, std::vector<Part>* pending);
+  Refusal checkClimb(const std::string& name, const FileStatus& status) const;
+  void enter(const std::string& name, const FileStatus& status);
 
   Disk& disk_;
   LinkRule rule_;
   FailureCode otherwise_;
   FileHandle directory_;
   ResolvedPath path_;
+  // The directories entered since the start, each inside the one before,
+  // for ".." to be checked against.
+  std::vector<FileIdentity> trail_;
   int links_ = 0;
 };
 
@@ -93,12 +98,14 @@ Refusal Walker::start(bool absolute) {
   if (fd < 0) return refusalAt(root, -fd, otherwise_);
   directory_ = FileHandle(disk_, fd);
   path_.restart(absolute);
+  trail_.clear();
   return std::nullopt;
 }
 
 void Walker::startAt(Walker& other, WalkEnd&& end) {
   directory_ = std::move(end.directory);
   path_ = other.path_;
+  trail_ = other.trail_;
 }
 
 Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
@@ -141,6 +148,7 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
     return refusalAt(path, -err, otherwise_);
   }
   if (status.isLink) return followLink(handle, status, path, pending);
+  if (Refusal refusal = checkClimb(name, status)) return refusal;
   if (last) {
     end->name = name;
     end->path = path;
@@ -153,9 +161,32 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
     return refusalAt(path, ENOTDIR, otherwise_);
   } else {
     directory_ = std::move(handle);
-    path_.enter(name);
+    enter(name, status);
   }
   return std::nullopt;
+}
+
+// ".." must lead back to the directory the walk came through: one moved
+// elsewhere meanwhile (by whoever may write the directory that held it)
+// would lead the walk up another tree, out of any folder it was named in.
+// A directory entered straight from the start could only be moved by who
+// may write the start, which the run trusts already.
+Refusal Walker::checkClimb(const std::string& name,
+                           const FileStatus& status) const {
+  if (name != ".." || trail_.size() < 2) return std::nullopt;
+  if (status.identity == trail_[trail_.size() - 2]) return std::nullopt;
+  return Refused(FailureCode::kPathNotFound,
+                 {path_.text(), "moved during the run"});
+}
+
+void Walker::enter(const std::string& name, const FileStatus& status) {
+  path_.enter(name);
+  if (name == ".") return;
+  if (name != "..") {
+    trail_.push_back(status.identity);
+  } else if (!trail_.empty()) {
+    trail_.pop_back();
+  }
 }
 
 // A handle on the part (fd stays -1 when nothing has its name) and the

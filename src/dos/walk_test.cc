@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "dos/dos_path.h"
 #include "dos/record_input.h"
@@ -330,5 +332,78 @@ TEST_F(LinkRuleTest, AUserFileLongerThanDosAllowsIsRefusedAtOnce) {
     EXPECT_EQ(refusal->detail.path, "ELSEWHERE/USERS.DAT");
     EXPECT_EQ(refusal->detail.reason,
               "longer than MS-DOS allows (2,147,483,647 bytes)");
+  }
+}
+
+// A disk on which a directory is moved away just before the walk climbs
+// out of it, as whoever may write the folder that holds it could do while
+// the run walks.
+class MovingDisk : public ForwardingDisk {
+ public:
+  MovingDisk(Disk& inner, std::string from, std::string to)
+      : ForwardingDisk(inner), from_(std::move(from)), to_(std::move(to)) {}
+
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    if (call == Call::kOpenAt && path == from_ + "/.." && !moved_) {
+      moved_ = std::rename(from_.c_str(), to_.c_str()) == 0;
+    }
+    return pass();
+  }
+
+ private:
+  std::string from_;
+  std::string to_;
+  bool moved_ = false;
+};
+
+// ".." leads back the way the walk came, or the walk is refused: a folder
+// moved out from under it must not take it up another tree. Unmoved, ".."
+// keeps its host meaning, through links too.
+TEST(WalkClimbTest, ADirectoryMovedAwayIsNotClimbedOutOf) {
+  TempDir dir;
+  for (const char* name :
+       {"BOARD", "BOARD/GEN", "BOARD/PUB", "BOARD/PUB/X", "SECRET",
+        "SECRET/GEN", "SECRET/DROP", "LINKED", "LINKED/IN"}) {
+    dir.makeDirectory(name);
+  }
+  ASSERT_EQ(symlink("../../LINKED/IN", (dir / "BOARD/PUB/IN").c_str()), 0);
+  const struct {
+    const char* dosPath;
+    bool move;
+    const char* written;  // "" when refused
+  } kCases[] = {
+      {"BOARD\\PUB\\X\\..\\..\\GEN\\STATES.BBS", false, "BOARD/GEN/STATES.BBS"},
+      {"BOARD\\PUB\\IN\\..\\STATES.BBS", false, "LINKED/STATES.BBS"},
+      {"BOARD\\PUB\\X\\..\\..\\GEN\\STATES.BBS", true, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.dosPath) + (c.move ? ", moved" : ""));
+    PosixDisk posix;
+    MovingDisk disk(posix, c.move ? "BOARD/PUB/X" : "none", "SECRET/DROP/X");
+    InDirectory here(dir.path());
+    RunUser user;
+    user.uid = geteuid();
+    ReplacementFile file(disk, user);
+    Refusal refusal = file.create(c.dosPath);
+    if (!refusal) refusal = file.write("new", 3);
+    if (!refusal) refusal = file.commit();
+    const std::set<std::string> written =
+        *c.written ? std::set<std::string>{c.written} : std::set<std::string>{};
+    std::set<std::string> bulletins;
+    for (const char* name : {"BOARD/GEN/STATES.BBS", "SECRET/GEN/STATES.BBS",
+                             "LINKED/STATES.BBS"}) {
+      if (dir.exists(name)) bulletins.insert(name);
+      unlink((dir / name).c_str());
+    }
+    EXPECT_EQ(bulletins, written);
+    if (*c.written) {
+      EXPECT_FALSE(refusal) << refusal->detail.reason;
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, FailureCode::kPathNotFound);
+    EXPECT_EQ(refusal->detail.path, "BOARD/PUB/X");
+    EXPECT_EQ(refusal->detail.reason, "moved during the run");
   }
 }
