@@ -195,6 +195,25 @@ int refused(const char* path, const Refused& refusal) {
   return 1;
 }
 
+// Writes `count` records of the mix, from `seed`, in blocks.
+Refusal writeRecords(ReplacementFile& file, std::uint64_t count,
+                     std::uint64_t seed) {
+  constexpr std::uint64_t kBlockRecords = 16384;
+  std::vector<std::uint8_t> block(kBlockRecords * kRecordSize);
+  SplitMix64 random(seed);
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t n = std::min(kBlockRecords, count - done);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      fillRecord(random, block.data() + i * kRecordSize);
+    }
+    if (Refusal refusal = file.write(block.data(), n * kRecordSize)) {
+      return refusal;
+    }
+    done += n;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,22 +233,9 @@ int main(int argc, char** argv) {
   // link of another user's, as a run would.
   PosixDisk disk;
   ReplacementFile file(disk, currentRunUser());
-  if (Refusal refusal = file.createHostFile(argv[1], force)) {
-    return refused(argv[1], *refusal);
-  }
-  constexpr std::uint64_t kBlockRecords = 16384;
-  std::vector<std::uint8_t> block(kBlockRecords * kRecordSize);
-  SplitMix64 random(seed);
-  for (std::uint64_t done = 0; done < count;) {
-    const std::uint64_t n = std::min(kBlockRecords, count - done);
-    for (std::uint64_t i = 0; i < n; ++i) {
-      fillRecord(random, block.data() + i * kRecordSize);
-    }
-    if (Refusal refusal = file.write(block.data(), n * kRecordSize)) {
-      return refused(argv[1], *refusal);
-    }
-    done += n;
-  }
-  if (Refusal refusal = file.commit()) return refused(argv[1], *refusal);
+  Refusal refusal = file.createHostFile(argv[1], force);
+  if (!refusal) refusal = writeRecords(file, count, seed);
+  if (!refusal) refusal = file.commit();
+  if (refusal) return refused(argv[1], *refusal);
   return 0;
 }

@@ -74,6 +74,8 @@ class Walker {
  private:
   Refusal step(const Part& part, bool last, std::vector<Part>* pending,
                WalkEnd* end, bool* done);
+  // The walk ends at `name` in the directory reached.
+  void endAt(const std::string& name, const std::string& path, WalkEnd* end);
   Refusal openPart(const Part& part, std::string* name, int* fd);
   Refusal matchName(const std::string& part, std::string* name, bool* found);
   Refusal followLink(const FileHandle& link, const FileStatus& status,
@@ -135,10 +137,7 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
     if (!last) {
       return Refused(FailureCode::kPathNotFound, {path, std::strerror(ENOENT)});
     }
-    end->name = name;
-    end->path = path;
-    end->directoryPath = path_.text();
-    end->directory = std::move(directory_);
+    endAt(name, path, end);
     *done = true;
     return std::nullopt;
   }
@@ -150,12 +149,9 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
   if (status.isLink) return followLink(handle, status, path, pending);
   if (Refusal refusal = checkClimb(name, status)) return refusal;
   if (last) {
-    end->name = name;
-    end->path = path;
-    end->directoryPath = path_.text();
     end->status = status;
     end->file = std::move(handle);
-    end->directory = std::move(directory_);
+    endAt(name, path, end);
     *done = true;
   } else if (!status.isDirectory) {
     return refusalAt(path, ENOTDIR, otherwise_);
@@ -187,6 +183,14 @@ void Walker::enter(const std::string& name, const FileStatus& status) {
   } else if (!trail_.empty()) {
     trail_.pop_back();
   }
+}
+
+void Walker::endAt(const std::string& name, const std::string& path,
+                   WalkEnd* end) {
+  end->name = name;
+  end->path = path;
+  end->directoryPath = path_.text();
+  end->directory = std::move(directory_);
 }
 
 // A handle on the part (fd stays -1 when nothing has its name) and the

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,125 +35,37 @@ void expectSameCounters(const Tally& counted, const Tally& expected) {
   EXPECT_EQ(counted.provinceCounters, expected.provinceCounters);
 }
 
-// The published table, written out again apart from kAreaCodeTable so that a
-// code mistyped there shows: each line a state's abbreviation or a
-// province's name, then its codes.
-constexpr char kPrintedTable[] = R"(AL 205 334
-AK 907
-AZ 602 520
-AR 501
-CA 714 805 310 909 209 213 510 916 619 415 408 707
-CO 303 719
-CT 203
-DE 302
-FL 904 305 813 407
-GA 706 404 912
-HI 808
-ID 208
-IL 618 708 309 217 312 815
-IN 812 219 317
-IA 319 712 515
-KS 913 316
-KY 606 502
-LA 504 318
-ME 207
-MD 410 301
-MA 617 413 508
-MI 313 616 906 517 810
-MN 218 612 507
-MS 601
-MO 314 417 816
-MT 406
-NE 308 402
-NV 702
-NH 603
-NJ 609 201 908
-NM 505
-NY 518 607 716 516 914 718 212 315
-NC 704 919 910
-ND 701
-OH 216 614 513 419
-OK 918 405
-OR 503
-PA 814 215 412 717 610
-RI 401
-SC 803
-SD 605
-TN 615 901
-TX 915 806 512 210 214 903 817 409 713
-UT 801
-VT 802
-VA 703 804
-WA 206 509 360
-WV 304
-WI 414 715 608
-WY 307
-DC 202
-Alberta 403
-British Columbia 604
-Manitoba 204
-Newfoundland 709
-New Brunswick 506
-Nova Scotia 902
-Ontario 416 519 613 705 807 905
-Quebec 514 418 819
-Saskatchewan 306
-Prince Edward Island
-)";
-
-// The region of an abbreviation or a name, by the region tables.
-AreaCodeRegion regionNamed(const std::string& name) {
-  for (int k = 1; k <= kStateCount; ++k) {
-    if (kStateTable[k - 1].abbreviation == name) {
-      return {AreaCodeRegion::kState, k};
+// Each listed code with the row that lists it, as the lists give it: what
+// the index built from them must agree with.
+std::map<std::string, AreaCodeRegion> listedCodes() {
+  std::map<std::string, AreaCodeRegion> codes;
+  const auto add = [&](const AreaCodeList& list, AreaCodeRegion region) {
+    for (std::string_view code : list.codes) {
+      if (code.empty()) continue;
+      EXPECT_TRUE(codes.emplace(std::string(code), region).second)
+          << code << " twice";
     }
+  };
+  for (int k = 1; k <= kStateCount; ++k) {
+    add(kAreaCodeTable.states[k - 1], {AreaCodeRegion::kState, k});
   }
   for (int k = 1; k <= kProvinceCount; ++k) {
-    if (kProvinceTable[k - 1].name == name) {
-      return {AreaCodeRegion::kProvince, k};
-    }
-  }
-  ADD_FAILURE() << "no region " << name;
-  return {AreaCodeRegion::kNone, 0};
-}
-
-// Each printed code with its region.
-std::map<std::string, AreaCodeRegion> printedCodes() {
-  std::map<std::string, AreaCodeRegion> codes;
-  std::istringstream lines(kPrintedTable);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string word, name;
-    std::vector<std::string> listed;
-    while (words >> word) {
-      if (word.size() == 3 &&
-          std::isdigit(static_cast<unsigned char>(word[0]))) {
-        listed.push_back(word);
-      } else {
-        name += (name.empty() ? "" : " ") + word;
-      }
-    }
-    const AreaCodeRegion region = regionNamed(name);
-    for (const std::string& code : listed) {
-      EXPECT_TRUE(codes.emplace(code, region).second) << code << " twice";
-    }
+    add(kAreaCodeTable.provinces[k - 1], {AreaCodeRegion::kProvince, k});
   }
   return codes;
 }
 
-// Holds: the listed table and the index made from it give every digit
-// triple the region the printed table gives it, or none, and classifying
-// them all counts each region's printed codes.
-TEST(AreaCodeTableTest, HoldsThePrintedTable) {
-  const std::map<std::string, AreaCodeRegion> printed = printedCodes();
-  ASSERT_EQ(printed.size(), 143u);
+// Holds: the index gives every digit triple the row that lists it, or
+// none, and classifying them all counts each row's codes once.
+TEST(AreaCodeTableTest, IndexGivesEachListedCodeItsRow) {
+  const std::map<std::string, AreaCodeRegion> listed = listedCodes();
+  ASSERT_EQ(listed.size(), 143u);
 
   Tally tally, expected;
   for (int d = 0; d < 1000; ++d) {
     const std::string text = std::to_string(1000 + d).substr(1);
-    auto it = printed.find(text);
-    const AreaCodeRegion region = it == printed.end()
+    auto it = listed.find(text);
+    const AreaCodeRegion region = it == listed.end()
                                       ? AreaCodeRegion{AreaCodeRegion::kNone, 0}
                                       : it->second;
     const AreaCodeRegion found = regionOfAreaCode(codeOf(text));
@@ -170,6 +80,34 @@ TEST(AreaCodeTableTest, HoldsThePrintedTable) {
     }
   }
   expectSameCounters(tally, expected);
+}
+
+// Holds: the longest rows, code for code and in the order they are tried,
+// as the published table of mid-1995 prints them. The rest is held to
+// libphonenumber's places below, a source written apart from this one.
+TEST(AreaCodeTableTest, LongestRowsAreThePublishedOnes) {
+  const struct {
+    int row;  // a state's number, or 51 + a province's
+    const char* codes;
+  } kRows[] = {
+      {5, "714 805 310 909 209 213 510 916 619 415 408 707"},  // CA
+      {43, "915 806 512 210 214 903 817 409 713"},             // TX
+      {32, "518 607 716 516 914 718 212 315"},                 // NY
+      {13, "618 708 309 217 312 815"},                         // IL
+      {kStateCount + 7, "416 519 613 705 807 905"},            // Ontario
+  };
+  for (const auto& r : kRows) {
+    const AreaCodeList& list =
+        r.row <= kStateCount
+            ? kAreaCodeTable.states[r.row - 1]
+            : kAreaCodeTable.provinces[r.row - kStateCount - 1];
+    std::string codes;
+    for (std::string_view code : list.codes) {
+      if (!code.empty())
+        codes += (codes.empty() ? "" : " ") + std::string(code);
+    }
+    EXPECT_EQ(codes, r.codes) << list.region;
+  }
 }
 
 // Holds: both tables have their rows in the region tables' order, and only
@@ -199,11 +137,11 @@ TEST(AreaCodeTableTest, RowsFollowTheRegionTables) {
   }
 }
 
-// Holds: no three bytes but the digits of a printed code find a region, so
+// Holds: no three bytes but the digits of a listed code find a region, so
 // the lookup's shortcut for what is no digit is sound.
-TEST(AreaCodeTableTest, IndexAgreesWithThePrintedTableForEveryByteTriple) {
+TEST(AreaCodeTableTest, IndexAgreesWithTheListsForEveryByteTriple) {
   std::vector<AreaCodeRegion> byDigits(1000, {AreaCodeRegion::kNone, 0});
-  for (const auto& [code, region] : printedCodes()) {
+  for (const auto& [code, region] : listedCodes()) {
     byDigits[std::stoi(code)] = region;
   }
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -267,12 +205,12 @@ TEST(ClassifyAreaCodeTest, AddsOneToTheListedRegionOnly) {
   }
 }
 
-// Holds: every printed code, classified once, counts in its row alone, and
+// Holds: every listed code, classified once, counts in its row alone, and
 // a few rows' sizes as printed; Prince Edward Island never counts.
 TEST(ClassifyAreaCodeTest,
      EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
   Tally tally;
-  for (const auto& [code, region] : printedCodes()) {
+  for (const auto& [code, region] : listedCodes()) {
     classifyAreaCode(codeOf(code), tally);
   }
   EXPECT_EQ(tally.stateCounters[4], 12);    // CA
@@ -290,9 +228,11 @@ TEST(ClassifyAreaCodeTest,
   EXPECT_EQ(provinces, 16);
 }
 
-// Holds: a code of mid-1995 still counts where it did, by today's table.
-TEST(CurrentAreaCodeTableTest, EveryPrintedCodeCountsWhereItDidIn1995) {
-  for (const auto& [code, region] : printedCodes()) {
+// Holds: a code of mid-1995 still counts where it did, by today's table,
+// which libphonenumber's data gives apart from the listed one: a listed code
+// mistyped, or put in another row, shows here.
+TEST(CurrentAreaCodeTableTest, EveryListedCodeCountsWhereItDidIn1995) {
+  for (const auto& [code, region] : listedCodes()) {
     SCOPED_TRACE(code);
     UserRecord record{};
     const std::string field = code + "-555-0100 ";

@@ -44,6 +44,71 @@ void addInto(Tally& total, const Tally& part) {
   }
 }
 
+// The file cut into blocks, a buffer and a tally for each thread, and what
+// each thread does with a block.
+class BlockCount {
+ public:
+  BlockCount(UserFile& file, AreaCodeChoice codes, unsigned threads)
+      : file_(file),
+        codes_(codes),
+        records_(file.wholeRecordCount()),
+        blockRecords_(std::min(kMostBlockRecords, kSharedRecords / threads)),
+        // Not cleared: each read fills what it counts.
+        buffers_(new Block[threads]),
+        counted_(threads) {}
+
+  std::uint64_t records() const { return records_; }
+  std::uint64_t blocks() const {
+    return (records_ + blockRecords_ - 1) / blockRecords_;
+  }
+
+  bool countBlock(unsigned worker, std::uint64_t block) {
+    const std::uint64_t first = block * blockRecords_;
+    const std::size_t count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(blockRecords_, records_ - first));
+    Counted& mine = counted_[worker];
+    UserRecord* const into = buffers_[worker].records.data();
+    if (Refusal refusal = file_.readRecords(first, count, into)) {
+      if (block < mine.failedBlock) {
+        mine.failedBlock = block;
+        mine.refusal = refusal;
+      }
+      return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      classifyRecord(into[i], codes_, mine.tally);
+    }
+    return true;
+  }
+
+  // The number shown is that of the last record of the blocks counted in a
+  // row: every record up to it has been read, as in one pass.
+  std::uint64_t recordsDone(std::uint64_t blocksDone) const {
+    return std::min(blocksDone * blockRecords_, records_);
+  }
+
+  // Stops the run with the refusal of block `failed`, if a thread met one.
+  void raiseIfFailed(std::uint64_t failed) const {
+    for (const Counted& mine : counted_) {
+      if (mine.failedBlock == failed) {
+        raiseIfRefused(mine.refusal, sites::kUserFileRead);
+      }
+    }
+  }
+
+  void addUp(Tally& tally) const {
+    for (const Counted& mine : counted_) addInto(tally, mine.tally);
+  }
+
+ private:
+  UserFile& file_;
+  const AreaCodeChoice codes_;
+  const std::uint64_t records_;
+  const std::size_t blockRecords_;
+  std::unique_ptr<Block[]> buffers_;
+  std::vector<Counted> counted_;
+};
+
 }  // namespace
 
 bool countedInBlocks(std::uint64_t records) {
@@ -59,49 +124,19 @@ unsigned countingThreads(std::uint64_t records, unsigned cores) {
 void countInParallel(UserFile& file, AreaCodeChoice codes, unsigned threads,
                      Tally& tally,
                      const std::function<void(std::uint64_t)>& shown) {
-  const std::uint64_t records = file.wholeRecordCount();
-  if (records == 0) return;
+  if (file.wholeRecordCount() == 0) return;
   threads = std::clamp(threads, 1u, kMostThreads);
-  const std::size_t blockRecords =
-      std::min(kMostBlockRecords, kSharedRecords / threads);
-  const std::uint64_t blocks = (records + blockRecords - 1) / blockRecords;
-  // Not cleared: each read fills what it counts.
-  std::unique_ptr<Block[]> buffers(new Block[threads]);
-  std::vector<Counted> counted(threads);
-
-  const auto countBlock = [&](unsigned worker, std::uint64_t block) {
-    const std::uint64_t first = block * blockRecords;
-    const std::size_t count = static_cast<std::size_t>(
-        std::min<std::uint64_t>(blockRecords, records - first));
-    Counted& mine = counted[worker];
-    UserRecord* const into = buffers[worker].records.data();
-    if (Refusal refusal = file.readRecords(first, count, into)) {
-      if (block < mine.failedBlock) {
-        mine.failedBlock = block;
-        mine.refusal = refusal;
-      }
-      return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      classifyRecord(into[i], codes, mine.tally);
-    }
-    return true;
-  };
-  // The number shown is that of the last record of the blocks counted in a
-  // row: every record up to it has been read, as in one pass. Nothing is
-  // shown before a record is counted: record numbers start at 1.
-  const auto progress = [&](std::uint64_t blocksDone) {
-    const std::uint64_t n = std::min(blocksDone * blockRecords, records);
-    if (n > 0) shown(n);
-  };
-  const std::uint64_t failed =
-      shareBlocks(blocks, threads, countBlock, progress);
-
-  for (const Counted& mine : counted) {
-    if (mine.failedBlock == failed) {
-      raiseIfRefused(mine.refusal, sites::kUserFileRead);
-    }
-  }
-  for (const Counted& mine : counted) addInto(tally, mine.tally);
-  shown(records);
+  BlockCount work(file, codes, threads);
+  const std::uint64_t failed = shareBlocks(
+      work.blocks(), threads,
+      [&](unsigned worker, std::uint64_t block) {
+        return work.countBlock(worker, block);
+      },
+      // Nothing is shown before a record is counted: numbers start at 1.
+      [&](std::uint64_t blocksDone) {
+        if (const std::uint64_t n = work.recordsDone(blocksDone)) shown(n);
+      });
+  work.raiseIfFailed(failed);
+  work.addUp(tally);
+  shown(work.records());
 }

@@ -131,32 +131,19 @@ int showCounts(const ViewOptions& options, BlockFileReader& file,
   return fail("standard output", error);
 }
 
-}  // namespace
+// The usage and the options, or the version.
+int showHelpOrVersion(const ViewOptions& options) {
+  std::string error;
+  const std::string text =
+      options.help ? std::string(kUsage) + kHelp : kVersion;
+  if (writeStandardOutputFully(text, &error)) return 0;
+  return fail("standard output", error);
+}
 
-int main(int argc, char** argv) {
-  const std::optional<ViewOptions> options =
-      parseViewOptions(argc - 1, argv + 1);
-  if (!options) {
-    writeStandardError(kUsage);
-    return 2;
-  }
-  if (options->help || options->version) {
-    std::string error;
-    const std::string text =
-        options->help ? std::string(kUsage) + kHelp : kVersion;
-    if (writeStandardOutputFully(text, &error)) return 0;
-    return fail("standard output", error);
-  }
-  const bool fromInput = options->file == "-";
-  const std::string path = fromInput ? "standard input" : options->file;
-
-  BlockFileReader file;
-  if (!(fromInput ? file.openStandardInput() : file.open(path)))
-    return fail(path, file.error());
-  if (options->counts != CountsFormat::kNone) {
-    return showCounts(*options, file, path);
-  }
-  const ViewMode mode = shownMode(*options);
+// The screen of the display file, in the chosen mode.
+int showScreen(const ViewOptions& options, BlockFileReader& file,
+               const std::string& path) {
+  const ViewMode mode = shownMode(options);
   FileSource source(file);
   StandardOutput output;
   int widestRow = 0;
@@ -170,4 +157,26 @@ int main(int argc, char** argv) {
       break;
   }
   return fail("standard output", output.error());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<ViewOptions> options =
+      parseViewOptions(argc - 1, argv + 1);
+  if (!options) {
+    writeStandardError(kUsage);
+    return 2;
+  }
+  if (options->help || options->version) return showHelpOrVersion(*options);
+  const bool fromInput = options->file == "-";
+  const std::string path = fromInput ? "standard input" : options->file;
+
+  BlockFileReader file;
+  if (!(fromInput ? file.openStandardInput() : file.open(path)))
+    return fail(path, file.error());
+  if (options->counts != CountsFormat::kNone) {
+    return showCounts(*options, file, path);
+  }
+  return showScreen(*options, file, path);
 }
