@@ -88,8 +88,8 @@ class Walker {
   FailureCode otherwise_;
   FileHandle directory_;
   ResolvedPath path_;
-  // The directories entered since the start, each inside the one before,
-  // for ".." to be checked against.
+  // The directories walked through, from the start to the current one,
+  // each inside the one before, for ".." to be checked against.
   std::vector<FileIdentity> trail_;
   int links_ = 0;
 };
@@ -99,8 +99,12 @@ Refusal Walker::start(bool absolute) {
   const int fd = disk_.openAt(kCurrentDirectory, root, OpenFor::kHandle, 0);
   if (fd < 0) return refusalAt(root, -fd, otherwise_);
   directory_ = FileHandle(disk_, fd);
+  FileStatus status;
+  if (int err = disk_.status(fd, &status)) {
+    return refusalAt(root, -err, otherwise_);
+  }
   path_.restart(absolute);
-  trail_.clear();
+  trail_.assign(1, status.identity);
   return std::nullopt;
 }
 
@@ -165,8 +169,7 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
 // ".." must lead back to the directory the walk came through: one moved
 // elsewhere meanwhile (by whoever may write the directory that held it)
 // would lead the walk up another tree, out of any folder it was named in.
-// A directory entered straight from the start could only be moved by who
-// may write the start, which the run trusts already.
+// From the start itself, ".." is the host's parent, as it stands.
 Refusal Walker::checkClimb(const std::string& name,
                            const FileStatus& status) const {
   if (name != ".." || trail_.size() < 2) return std::nullopt;
@@ -180,8 +183,10 @@ void Walker::enter(const std::string& name, const FileStatus& status) {
   if (name == ".") return;
   if (name != "..") {
     trail_.push_back(status.identity);
-  } else if (!trail_.empty()) {
+  } else if (trail_.size() > 1) {
     trail_.pop_back();
+  } else {
+    trail_.back() = status.identity;
   }
 }
 

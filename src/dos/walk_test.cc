@@ -358,52 +358,69 @@ class MovingDisk : public ForwardingDisk {
 };
 
 // ".." leads back the way the walk came, or the walk is refused: a folder
-// moved out from under it must not take it up another tree. Unmoved, ".."
-// keeps its host meaning, through links too.
+// moved out from under it must not take it up another tree, whether it was
+// entered from the start (PUB, TOP) or from a folder below it (PUB/X).
+// Unmoved, ".." keeps its host meaning, through links too. Run in BOARD.
 TEST(WalkClimbTest, ADirectoryMovedAwayIsNotClimbedOutOf) {
   TempDir dir;
-  for (const char* name :
-       {"BOARD", "BOARD/GEN", "BOARD/PUB", "BOARD/PUB/X", "SECRET",
-        "SECRET/GEN", "SECRET/DROP", "LINKED", "LINKED/IN"}) {
+  for (const char* name : {"BOARD", "BOARD/GEN", "BOARD/PUB", "BOARD/PUB/X",
+                           "TOP", "GEN", "SECRET", "SECRET/GEN", "SECRET/DROP",
+                           "SECRET/DROP/GEN", "LINKED", "LINKED/IN"}) {
     dir.makeDirectory(name);
   }
   ASSERT_EQ(symlink("../../LINKED/IN", (dir / "BOARD/PUB/IN").c_str()), 0);
   const struct {
     const char* dosPath;
-    bool move;
+    const char* moved;    // below the temporary directory, or "" for none
     const char* written;  // "" when refused
+    const char* refusedAt;
   } kCases[] = {
-      {"BOARD\\PUB\\X\\..\\..\\GEN\\STATES.BBS", false, "BOARD/GEN/STATES.BBS"},
-      {"BOARD\\PUB\\IN\\..\\STATES.BBS", false, "LINKED/STATES.BBS"},
-      {"BOARD\\PUB\\X\\..\\..\\GEN\\STATES.BBS", true, ""},
+      {"PUB\\X\\..\\..\\GEN\\STATES.BBS", "", "BOARD/GEN/STATES.BBS", ""},
+      {"PUB\\IN\\..\\STATES.BBS", "", "LINKED/STATES.BBS", ""},
+      {"..\\TOP\\..\\GEN\\STATES.BBS", "", "GEN/STATES.BBS", ""},
+      {"PUB\\X\\..\\..\\GEN\\STATES.BBS", "BOARD/PUB/X", "", "PUB/X"},
+      {"PUB\\..\\GEN\\STATES.BBS", "BOARD/PUB", "", "PUB"},
+      {"..\\TOP\\..\\GEN\\STATES.BBS", "TOP", "", "../TOP"},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.dosPath) + (c.move ? ", moved" : ""));
+    SCOPED_TRACE(std::string(c.dosPath) + ", moved: " + c.moved);
+    // Moved from where the walk finds it into SECRET/DROP, and back after.
+    const std::string from = dir / c.moved;
+    const std::string base = from.substr(from.rfind('/') + 1);
+    const std::string to = dir / ("SECRET/DROP/" + base);
     PosixDisk posix;
-    MovingDisk disk(posix, c.move ? "BOARD/PUB/X" : "none", "SECRET/DROP/X");
-    InDirectory here(dir.path());
+    MovingDisk disk(posix, *c.moved ? c.refusedAt : "none", to);
     RunUser user;
     user.uid = geteuid();
-    ReplacementFile file(disk, user);
-    Refusal refusal = file.create(c.dosPath);
-    if (!refusal) refusal = file.write("new", 3);
-    if (!refusal) refusal = file.commit();
-    const std::set<std::string> written =
-        *c.written ? std::set<std::string>{c.written} : std::set<std::string>{};
+    Refusal refusal;
+    {
+      InDirectory here(dir / "BOARD");
+      ReplacementFile file(disk, user);
+      refusal = file.create(c.dosPath);
+      if (!refusal) refusal = file.write("new", 3);
+      if (!refusal) refusal = file.commit();
+    }
+    if (*c.moved) {
+      ASSERT_EQ(std::rename(to.c_str(), from.c_str()), 0);
+    }
     std::set<std::string> bulletins;
-    for (const char* name : {"BOARD/GEN/STATES.BBS", "SECRET/GEN/STATES.BBS",
-                             "LINKED/STATES.BBS"}) {
-      if (dir.exists(name)) bulletins.insert(name);
+    for (const std::string& name : dir.listing()) {
+      if (name.find("STATES.BBS") == std::string::npos) continue;
+      bulletins.insert(name);
       unlink((dir / name).c_str());
     }
-    EXPECT_EQ(bulletins, written);
+    EXPECT_EQ(bulletins, *c.written ? std::set<std::string>{c.written}
+                                    : std::set<std::string>{});
     if (*c.written) {
       EXPECT_FALSE(refusal) << refusal->detail.reason;
       continue;
     }
-    ASSERT_TRUE(refusal);
+    if (!refusal) {
+      ADD_FAILURE() << "not refused";
+      continue;
+    }
     EXPECT_EQ(*refusal, FailureCode::kPathNotFound);
-    EXPECT_EQ(refusal->detail.path, "BOARD/PUB/X");
+    EXPECT_EQ(refusal->detail.path, c.refusedAt);
     EXPECT_EQ(refusal->detail.reason, "moved during the run");
   }
 }
