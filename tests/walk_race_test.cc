@@ -152,6 +152,68 @@ TEST_F(NameSwapRaceTest, SwapsNeverLeadTheRunOutsideItsFolder) {
   RecordProperty("written", written);
 }
 
+// A board of root's whose paths climb back out of a folder of nobody's
+// (PUB\X\..\..), while nobody swaps X with a folder of its own inside a
+// root-only directory, SECRET, that has a user file and a bulletin
+// directory of the same names: a walk that climbed out of X after the swap
+// would count SECRET's callers or write there. After every run: SECRET is
+// as it was, and any bulletin counts the board's two callers in Ontario
+// and none in New York.
+TEST(ClimbRaceTest, AFolderMovedAwayNeverLeadsTheRunUpAnotherTree) {
+  if (geteuid() != 0) GTEST_SKIP() << "a helper of another user needs root";
+  const struct passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  for (const char* name :
+       {"BOARD", "DATA", "GEN", "PUB", "PUB/X", "SECRET", "SECRET/DATA",
+        "SECRET/GEN", "SECRET/DROP", "SECRET/DROP/X2"}) {
+    dir.makeDirectory(name);
+  }
+  dir.write("BOARD/VORMAK.CFG",
+            "Board\r\nSysop\r\n..\\PUB\\X\\..\\..\\DATA\\\r\n"
+            "..\\PUB\\X\\..\\..\\GEN\\STATES\r\n");
+  dir.write("DATA/USERS.DAT", userRecords({"416", "416"}));
+  dir.write("SECRET/DATA/USERS.DAT", userRecords({"212", "212", "212"}));
+  ASSERT_EQ(chmod((dir / "SECRET").c_str(), 0711), 0);
+  ASSERT_EQ(chmod((dir / "SECRET/DATA").c_str(), 0700), 0);
+  ASSERT_EQ(chmod((dir / "SECRET/GEN").c_str(), 0700), 0);
+  for (const char* name : {"PUB", "PUB/X", "SECRET/DROP", "SECRET/DROP/X2"}) {
+    ASSERT_EQ(chown((dir / name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  const Snapshot secret = Snapshot::of(dir / "SECRET");
+  const Snapshot data = Snapshot::of(dir / "DATA");
+  NameSwapper swapper(dir.path(), {{"PUB/X", "SECRET/DROP/X2"}},
+                      static_cast<int>(nobody->pw_uid),
+                      static_cast<int>(nobody->pw_gid));
+  int runs = 0;
+  for (const Clock::time_point start = Clock::now(); !timeIsUp(start, runs);) {
+    const std::string run = "run " + std::to_string(++runs);
+    const ProgramResult result = runProgram(dir / "BOARD", {ORVALMERE_BIN});
+    if (result.status != 0) {
+      EXPECT_EQ(result.status, 1) << run;
+      EXPECT_TRUE(result.out == reportLine("Path not found", "2C41:0019") ||
+                  result.out == reportLine("Path not found", "3A08:0023"))
+          << run << ": " << result.out;
+    }
+    EXPECT_TRUE(Snapshot::of(dir / "SECRET") == secret) << run;
+    EXPECT_TRUE(Snapshot::of(dir / "DATA") == data) << run;
+    if (dir.exists("GEN/STATES.BBS")) {
+      const std::string bulletin = dir.read("GEN/STATES.BBS");
+      EXPECT_NE(bulletin.find("Ontario              @X1E    2"),
+                std::string::npos)
+          << run;
+      EXPECT_NE(bulletin.find(" NY @X1E    0 @X19"), std::string::npos) << run;
+    }
+    for (const std::string& name : dir.listing()) {
+      ASSERT_EQ(name.find(".tmp"), std::string::npos) << run << ": " << name;
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(swapper.running()) << "the helper stopped swapping";
+  RecordProperty("runs", runs);
+}
+
 // The user file swapped, again and again, with a second name of a FIFO
 // that a writer waits on: a run that opened the FIFO even once would let
 // that writer go on. Every run either counts the file or refuses the FIFO.

@@ -93,7 +93,9 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
   keepMode_ = end.exists();
   if (keepMode_) {
     if (Refusal refusal = mayTake(end, inputs)) return refusal;
-    mode_ = end.status.mode;
+    // Without its set-id bits, as the kernel drops them when a file is
+    // written: a run as root must not hand them to what it writes.
+    mode_ = end.status.mode & 0777u;
     uid_ = end.status.uid;
     gid_ = end.status.gid;
   }
@@ -171,8 +173,8 @@ Refusal ReplacementFile::giveModeAndOwner() {
     }
     return std::nullopt;
   }
-  // Owner first: changing it clears set-id bits that the mode then puts
-  // back. A user who may not give the file away keeps it as their own.
+  // Owner first, then the mode. A user who may not give the file away
+  // keeps it as their own.
   int err = disk_.changeOwner(file_.fd(), uid_, gid_);
   if (err != 0 && err != -EPERM) return refusedHere(err);
   if (int modeErr = disk_.changeMode(file_.fd(), mode_)) {

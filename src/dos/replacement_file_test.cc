@@ -132,6 +132,8 @@ TEST(ReplacementFileTest, RefusesDevicesAndFifos) {
             (std::set<std::string>{"FIFO.BBS", "NULL.BBS", "TOFIFO.BBS"}));
 }
 
+// Owner, group and permissions are kept; set-id bits are not, as a write
+// drops them: a run as root must not make a set-user-ID file of root's.
 TEST(ReplacementFileTest, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "only root can give a file to another owner";
@@ -140,7 +142,7 @@ TEST(ReplacementFileTest, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
   dir.write("STATES.BBS", "old");
   ASSERT_EQ(chown((dir / "STATES.BBS").c_str(), 65534, 65534), 0);
   // Set after the owner: changing the owner clears the set-user-ID bit.
-  chmod((dir / "STATES.BBS").c_str(), 04750);
+  chmod((dir / "STATES.BBS").c_str(), 06750);
   InDirectory here(dir.path());
   PosixDisk disk;
   ASSERT_FALSE(replace(disk, "STATES.BBS", "new"));
@@ -148,7 +150,7 @@ TEST(ReplacementFileTest, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
   ASSERT_EQ(stat((dir / "STATES.BBS").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_gid, 65534u);
-  EXPECT_EQ(st.st_mode & 07777, 04750u);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
   EXPECT_EQ(dir.read("STATES.BBS"), "new");
 }
 

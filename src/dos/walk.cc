@@ -80,12 +80,17 @@ class Walker {
   Refusal matchName(const std::string& part, std::string* name, bool* found);
   Refusal followLink(const FileHandle& link, const FileStatus& status,
                      const std::string& path, std::vector<Part>* pending);
+  Refusal checkClimb(const std::string& name, const FileStatus& status) const;
+  void enter(const std::string& name, const FileStatus& status);
 
   Disk& disk_;
   LinkRule rule_;
   FailureCode otherwise_;
   FileHandle directory_;
   ResolvedPath path_;
+  // The directories walked through, from the start to the current one,
+  // each inside the one before, for ".." to be checked against.
+  std::vector<FileIdentity> trail_;
   int links_ = 0;
 };
 
@@ -94,13 +99,19 @@ Refusal Walker::start(bool absolute) {
   const int fd = disk_.openAt(kCurrentDirectory, root, OpenFor::kHandle, 0);
   if (fd < 0) return refusalAt(root, -fd, otherwise_);
   directory_ = FileHandle(disk_, fd);
+  FileStatus status;
+  if (int err = disk_.status(fd, &status)) {
+    return refusalAt(root, -err, otherwise_);
+  }
   path_.restart(absolute);
+  trail_.assign(1, status.identity);
   return std::nullopt;
 }
 
 void Walker::startAt(Walker& other, WalkEnd&& end) {
   directory_ = std::move(end.directory);
   path_ = other.path_;
+  trail_ = other.trail_;
 }
 
 Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
@@ -140,6 +151,7 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
     return refusalAt(path, -err, otherwise_);
   }
   if (status.isLink) return followLink(handle, status, path, pending);
+  if (Refusal refusal = checkClimb(name, status)) return refusal;
   if (last) {
     end->status = status;
     end->file = std::move(handle);
@@ -149,9 +161,33 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
     return refusalAt(path, ENOTDIR, otherwise_);
   } else {
     directory_ = std::move(handle);
-    path_.enter(name);
+    enter(name, status);
   }
   return std::nullopt;
+}
+
+// ".." must lead back to the directory the walk came through: one moved
+// elsewhere meanwhile (by whoever may write the directory that held it)
+// would lead the walk up another tree, out of any folder it was named in.
+// From the start itself, ".." is the host's parent, as it stands.
+Refusal Walker::checkClimb(const std::string& name,
+                           const FileStatus& status) const {
+  if (name != ".." || trail_.size() < 2) return std::nullopt;
+  if (status.identity == trail_[trail_.size() - 2]) return std::nullopt;
+  return Refused(FailureCode::kPathNotFound,
+                 {path_.text(), "moved during the run"});
+}
+
+void Walker::enter(const std::string& name, const FileStatus& status) {
+  path_.enter(name);
+  if (name == ".") return;
+  if (name != "..") {
+    trail_.push_back(status.identity);
+  } else if (trail_.size() > 1) {
+    trail_.pop_back();
+  } else {
+    trail_.back() = status.identity;
+  }
 }
 
 void Walker::endAt(const std::string& name, const std::string& path,

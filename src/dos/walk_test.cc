@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "dos/dos_path.h"
 #include "dos/record_input.h"
@@ -330,5 +332,95 @@ TEST_F(LinkRuleTest, AUserFileLongerThanDosAllowsIsRefusedAtOnce) {
     EXPECT_EQ(refusal->detail.path, "ELSEWHERE/USERS.DAT");
     EXPECT_EQ(refusal->detail.reason,
               "longer than MS-DOS allows (2,147,483,647 bytes)");
+  }
+}
+
+// A disk on which a directory is moved away just before the walk climbs
+// out of it, as whoever may write the folder that holds it could do while
+// the run walks.
+class MovingDisk : public ForwardingDisk {
+ public:
+  MovingDisk(Disk& inner, std::string from, std::string to)
+      : ForwardingDisk(inner), from_(std::move(from)), to_(std::move(to)) {}
+
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    if (call == Call::kOpenAt && path == from_ + "/.." && !moved_) {
+      moved_ = std::rename(from_.c_str(), to_.c_str()) == 0;
+    }
+    return pass();
+  }
+
+ private:
+  std::string from_;
+  std::string to_;
+  bool moved_ = false;
+};
+
+// ".." leads back the way the walk came, or the walk is refused: a folder
+// moved out from under it must not take it up another tree, whether it was
+// entered from the start (PUB, TOP) or from a folder below it (PUB/X).
+// Unmoved, ".." keeps its host meaning, through links too. Run in BOARD.
+TEST(WalkClimbTest, ADirectoryMovedAwayIsNotClimbedOutOf) {
+  TempDir dir;
+  for (const char* name : {"BOARD", "BOARD/GEN", "BOARD/PUB", "BOARD/PUB/X",
+                           "TOP", "GEN", "SECRET", "SECRET/GEN", "SECRET/DROP",
+                           "SECRET/DROP/GEN", "LINKED", "LINKED/IN"}) {
+    dir.makeDirectory(name);
+  }
+  ASSERT_EQ(symlink("../../LINKED/IN", (dir / "BOARD/PUB/IN").c_str()), 0);
+  const struct {
+    const char* dosPath;
+    const char* moved;    // below the temporary directory, or "" for none
+    const char* written;  // "" when refused
+    const char* refusedAt;
+  } kCases[] = {
+      {"PUB\\X\\..\\..\\GEN\\STATES.BBS", "", "BOARD/GEN/STATES.BBS", ""},
+      {"PUB\\IN\\..\\STATES.BBS", "", "LINKED/STATES.BBS", ""},
+      {"..\\TOP\\..\\GEN\\STATES.BBS", "", "GEN/STATES.BBS", ""},
+      {"PUB\\X\\..\\..\\GEN\\STATES.BBS", "BOARD/PUB/X", "", "PUB/X"},
+      {"PUB\\..\\GEN\\STATES.BBS", "BOARD/PUB", "", "PUB"},
+      {"..\\TOP\\..\\GEN\\STATES.BBS", "TOP", "", "../TOP"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.dosPath) + ", moved: " + c.moved);
+    // Moved from where the walk finds it into SECRET/DROP, and back after.
+    const std::string from = dir / c.moved;
+    const std::string base = from.substr(from.rfind('/') + 1);
+    const std::string to = dir / ("SECRET/DROP/" + base);
+    PosixDisk posix;
+    MovingDisk disk(posix, *c.moved ? c.refusedAt : "none", to);
+    RunUser user;
+    user.uid = geteuid();
+    Refusal refusal;
+    {
+      InDirectory here(dir / "BOARD");
+      ReplacementFile file(disk, user);
+      refusal = file.create(c.dosPath);
+      if (!refusal) refusal = file.write("new", 3);
+      if (!refusal) refusal = file.commit();
+    }
+    if (*c.moved) {
+      ASSERT_EQ(std::rename(to.c_str(), from.c_str()), 0);
+    }
+    std::set<std::string> bulletins;
+    for (const std::string& name : dir.listing()) {
+      if (name.find("STATES.BBS") == std::string::npos) continue;
+      bulletins.insert(name);
+      unlink((dir / name).c_str());
+    }
+    EXPECT_EQ(bulletins, *c.written ? std::set<std::string>{c.written}
+                                    : std::set<std::string>{});
+    if (*c.written) {
+      EXPECT_FALSE(refusal) << refusal->detail.reason;
+      continue;
+    }
+    if (!refusal) {
+      ADD_FAILURE() << "not refused";
+      continue;
+    }
+    EXPECT_EQ(*refusal, FailureCode::kPathNotFound);
+    EXPECT_EQ(refusal->detail.path, c.refusedAt);
+    EXPECT_EQ(refusal->detail.reason, "moved during the run");
   }
 }
