@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "display/printable_name.h"
+#include "screen/utf8.h"
 
 namespace {
 

@@ -1,9 +1,12 @@
 #include "run/report.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "failure/sites.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "screen/utf8.h"
 
 namespace {
 
@@ -35,17 +38,24 @@ const char* siteFile(FailureSite site) {
   return "";
 }
 
-// Control characters as cat -A shows them: ^A, ^[, ^?.
+// Control characters as cat -A shows them: ^A, ^[, ^?. A character a
+// terminal obeys written in UTF-8 (C1, bidirectional) is a '?' for each of
+// its bytes; any other byte stands, as a DOS name's code page 437 may.
 std::string shown(const std::string& text) {
   std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    char32_t code = 0;
+    const std::size_t length = byte < 0x80 ? 0 : utf8Character(text, at, &code);
     if (byte < 32 || byte == 127) {
       out += '^';
       out += static_cast<char>(byte ^ 0x40);
+    } else if (length > 0 && isTerminalControl(code)) {
+      out.append(length, '?');
     } else {
-      out += c;
+      out.append(text, at, std::max<std::size_t>(length, 1));
     }
+    at += std::max<std::size_t>(length, 1);
   }
   return out;
 }

@@ -16,7 +16,8 @@ std::string failureReportText(const RunFailure& failure);
 // "orvalmere: PATH: REASON" and a line end: the file concerned and what the
 // host said, or what the run refused. Where the failure carries no path, the
 // file its site concerns; where no reason, the message. Control characters
-// are shown as cat -A shows them, so none reaches the terminal.
+// are shown as cat -A shows them, and C1 and bidirectional controls in UTF-8
+// as '?', so none reaches the terminal.
 std::string failureDetailText(const RunFailure& failure);
 
 constexpr const char kFailurePrompt[] = "Hit any key to return to system";

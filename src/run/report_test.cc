@@ -51,6 +51,14 @@ TEST(FailureReportTest, DetailLineInTheHostsWords) {
        sites::kBulletinCreate,
        {"", "C:\\BBS\\\x1b[2JX\x7f: not a name MS-DOS allows"},
        "orvalmere: C:\\BBS\\^[[2JX^?: not a name MS-DOS allows\n"},
+      // A right-to-left override and a C1 CSI in UTF-8 are not obeyed; code
+      // page 437's letters (0x8E, 0x99) and other UTF-8 stand.
+      {FailureCode::kPathNotFound,
+       sites::kBulletinCreate,
+       {"/srv/bbs/\xe2\x80\xaeSBB.\xc2\x9b"
+        "2J\x8e\x99\xc3\xa9",
+        "x"},
+       "orvalmere: /srv/bbs/???SBB.??2J\x8e\x99\xc3\xa9: x\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
