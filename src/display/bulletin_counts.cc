@@ -95,9 +95,12 @@ class Cursor {
   LayoutMismatch* mismatch_;
 };
 
-bool takeCountField(Cursor& line, int* value, const std::string& what) {
+// A count field: the count's colour, the number, a blank and the right side.
+// The grand total has no sign character.
+bool takeCountField(Cursor& line, bool signed_, int* value,
+                    const std::string& what) {
   return line.take(layout::kCountColour, what) &&
-         line.takeCount(kNumberWidth, true, value, what) &&
+         line.takeCount(kNumberWidth, signed_, value, what) &&
          line.take(" ", what) && line.take(layout::kCellEnd, what);
 }
 
@@ -156,7 +159,7 @@ bool readStateCell(Cursor& line, int column, Reading& reading) {
                      trimmed(label) + " is shown twice)");
   }
   CountRow row{trimmed(label), 0};
-  if (!takeCountField(line, &row.count, "a state's count" + where)) {
+  if (!takeCountField(line, true, &row.count, "a state's count" + where)) {
     return false;
   }
   reading.states[state - 1] = row;
@@ -188,7 +191,8 @@ bool readProvince(Cursor& line, std::string_view after, Reading& reading) {
   int province = 0;
   if (!takeProvinceLabel(line, after, &province, reading)) return false;
   CountRow row{trimmed(provinceLabel(province, after)), 0};
-  if (!takeCountField(line, &row.count, "a province's count in column 4")) {
+  if (!takeCountField(line, true, &row.count,
+                      "a province's count in column 4")) {
     return false;
   }
   reading.provinces[province - 1] = row;
@@ -212,16 +216,14 @@ bool readSecondOfTwo(Cursor& line, Reading& reading) {
 bool readTotal(Cursor& line, std::string_view text, int* value) {
   const std::string what = "\"" + trimmed(text) + "\" and its count";
   return line.take(layout::kCellStart, what) && line.take(text, what) &&
-         takeCountField(line, value, what);
+         takeCountField(line, true, value, what);
 }
 
 bool readGrandTotal(Cursor& line, int* value) {
   const std::string what = "\"Total\" and the record count";
   return line.take(layout::kCellStart, what) &&
          line.take(layout::kTotalText, what) &&
-         line.take(layout::kCountColour, what) &&
-         line.takeCount(kNumberWidth, false, value, what) &&
-         line.take(" ", what) && line.take(layout::kCellEnd, what);
+         takeCountField(line, false, value, what);
 }
 
 bool readColumnFour(Cursor& line, Piece piece, Reading& reading) {
