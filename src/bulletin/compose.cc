@@ -17,11 +17,8 @@ void endLine(std::string& out) { out += "\r\n"; }
 // "Nova Scotia/" in the width of a label, with the count of both rows.
 void novaScotiaPiece(const RegionLabels& labels, const Figures& figures,
                      std::string& out) {
-  std::string text = labels.province(layout::kNovaScotia);
-  text.erase(text.find_last_not_of(' ') + 1);
-  text += '/';
-  text.resize(kProvinceLabelWidth, ' ');
-  cell(text, figures.province(layout::kNovaScotia), out);
+  cell(layout::firstOfTwoLabel(labels.province(layout::kNovaScotia)),
+       figures.province(layout::kNovaScotia), out);
 }
 
 void totalPiece(float recordCount, std::string& out) {

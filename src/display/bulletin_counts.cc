@@ -104,19 +104,19 @@ bool takeCountField(Cursor& line, bool signed_, int* value,
          line.take(" ", what) && line.take(layout::kCellEnd, what);
 }
 
-// A province's label: a blank, the name, and `after`, blanks to 22.
-std::string provinceLabel(int number, std::string_view after) {
+// A province's label: a blank, the name, blanks to 22; `slashed` on the
+// first of two rows.
+std::string provinceLabel(int number, bool slashed) {
   std::string label = " ";
   label += kProvinceTable[number - 1].name;
-  label += after;
   label.resize(kProvinceLabelWidth, ' ');
-  return label;
+  return slashed ? layout::firstOfTwoLabel(label) : label;
 }
 
 // The province whose label this is, or 0.
-int provinceOf(std::string_view label, std::string_view after) {
+int provinceOf(std::string_view label, bool slashed) {
   for (int number = 1; number <= kProvinceCount; ++number) {
-    if (label == provinceLabel(number, after)) return number;
+    if (label == provinceLabel(number, slashed)) return number;
   }
   return 0;
 }
@@ -166,8 +166,8 @@ bool readStateCell(Cursor& line, int column, Reading& reading) {
   return true;
 }
 
-// A province's label in column 4, with `after` behind its name.
-bool takeProvinceLabel(Cursor& line, std::string_view after, int* province,
+// A province's label in column 4, `slashed` on the first of two rows.
+bool takeProvinceLabel(Cursor& line, bool slashed, int* province,
                        Reading& reading) {
   const std::string what = "a province's label in column 4";
   std::string_view label;
@@ -175,9 +175,9 @@ bool takeProvinceLabel(Cursor& line, std::string_view after, int* province,
       !line.takeSlot(kProvinceLabelWidth, &label, what)) {
     return false;
   }
-  *province = provinceOf(label, after);
+  *province = provinceOf(label, slashed);
   if (*province == 0) {
-    return line.fail(after.empty() ? what : what + " ending in \"/\"");
+    return line.fail(slashed ? what + " ending in \"/\"" : what);
   }
   if (reading.provinceShown[*province - 1]) {
     return line.fail("a province not shown before in column 4 (" +
@@ -187,29 +187,29 @@ bool takeProvinceLabel(Cursor& line, std::string_view after, int* province,
   return true;
 }
 
-bool readProvince(Cursor& line, std::string_view after, Reading& reading) {
+bool readProvince(Cursor& line, bool slashed, Reading& reading) {
   int province = 0;
-  if (!takeProvinceLabel(line, after, &province, reading)) return false;
-  CountRow row{trimmed(provinceLabel(province, after)), 0};
+  if (!takeProvinceLabel(line, slashed, &province, reading)) return false;
+  CountRow row{trimmed(provinceLabel(province, slashed)), 0};
   if (!takeCountField(line, true, &row.count,
                       "a province's count in column 4")) {
     return false;
   }
   reading.provinces[province - 1] = row;
-  if (!after.empty()) reading.firstOfTwo = province;
+  if (slashed) reading.firstOfTwo = province;
   return true;
 }
 
 // The second row of a two-row label: six blanks where the count would be.
 bool readSecondOfTwo(Cursor& line, Reading& reading) {
   int province = 0;
-  if (!takeProvinceLabel(line, "", &province, reading) ||
+  if (!takeProvinceLabel(line, false, &province, reading) ||
       !line.take("      ", "six blanks in the count column") ||
       !line.take(layout::kCellEnd, "six blanks in the count column")) {
     return false;
   }
   reading.provinces[reading.firstOfTwo - 1]->label +=
-      " " + trimmed(provinceLabel(province, ""));
+      " " + trimmed(provinceLabel(province, false));
   return true;
 }
 
@@ -230,9 +230,9 @@ bool readColumnFour(Cursor& line, Piece piece, Reading& reading) {
   BulletinCounts& totals = reading.totals;
   switch (piece) {
     case Piece::kProvince:
-      return readProvince(line, "", reading);
+      return readProvince(line, false, reading);
     case Piece::kNovaScotia:
-      return readProvince(line, "/", reading);
+      return readProvince(line, true, reading);
     case Piece::kPrinceEdwardIsland:
       return readSecondOfTwo(line, reading);
     case Piece::kBoxBottom:

@@ -78,6 +78,13 @@ void labelOnlyCell(std::string_view text, std::string& out) {
   out += kCellEnd;
 }
 
+std::string firstOfTwoLabel(std::string_view label) {
+  std::string text(label.substr(0, label.find_last_not_of(' ') + 1));
+  text += '/';
+  text.resize(label.size(), ' ');
+  return text;
+}
+
 void rule(std::string& out) {
   out += "@X10\xB3@X1F ";
   repeat(kHorizontal, kWideBoxWidth - 2, out);

@@ -42,6 +42,9 @@ void boxEdges(void (*edge)(int, std::string&), std::string& out);
 void cell(std::string_view text, std::string_view count, std::string& out);
 // The row below "Nova Scotia/": a label and blanks in the count column.
 void labelOnlyCell(std::string_view text, std::string& out);
+// The label of the first of two rows, as wide as `label`: a slash after
+// its name, " Nova Scotia/".
+std::string firstOfTwoLabel(std::string_view label);
 void rule(std::string& out);
 void titleBar(std::string& out);
 // The footer bar is its start, the contact telephone, and its end.
