@@ -204,7 +204,7 @@ bool readProvince(Cursor& line, bool slashed, Reading& reading) {
 bool readSecondOfTwo(Cursor& line, Reading& reading) {
   int province = 0;
   if (!takeProvinceLabel(line, false, &province, reading) ||
-      !line.take("      ", "six blanks in the count column") ||
+      !line.take(layout::kNoCount, "six blanks in the count column") ||
       !line.take(layout::kCellEnd, "six blanks in the count column")) {
     return false;
   }

@@ -74,7 +74,7 @@ void cell(std::string_view text, std::string_view count, std::string& out) {
 void labelOnlyCell(std::string_view text, std::string& out) {
   out += kCellStart;
   out += text;
-  out += "      ";
+  out += kNoCount;
   out += kCellEnd;
 }
 

@@ -24,6 +24,8 @@ constexpr std::string_view kBoardCodes = "@X0F@MOREOFF@@BREAKON@@CLS@";
 constexpr std::string_view kCellStart = "@X10\xB3@X1B";
 constexpr std::string_view kCountColour = "@X1E";
 constexpr std::string_view kCellEnd = "@X19\xB3";
+// A count column with no count in it, as wide as a count field.
+constexpr std::string_view kNoCount = "      ";
 
 // The texts of the totals box, as wide as a province's label.
 constexpr std::string_view kUnitedStatesText = " United States        ";
