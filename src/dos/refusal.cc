@@ -45,9 +45,5 @@ FailureCode refusalFor(int err, FailureCode otherwise) {
 }
 
 Refused refusalAt(const std::string& path, int err, FailureCode otherwise) {
-  return refusalAt(refusalFor(err, otherwise), path, err);
-}
-
-Refused refusalAt(FailureCode code, const std::string& path, int err) {
-  return Refused(code, {path, std::strerror(err)});
+  return Refused(refusalFor(err, otherwise), {path, std::strerror(err)});
 }

@@ -15,7 +15,5 @@ FailureCode refusalFor(
 // The refusal of host error `err` at host path `path`, in the host's words.
 Refused refusalAt(const std::string& path, int err,
                   FailureCode otherwise = FailureCode::kPathFileAccessError);
-// Failure kind `code` at `path`, in the host's words for error `err`.
-Refused refusalAt(FailureCode code, const std::string& path, int err);
 
 #endif  // ORVALMERE_DOS_REFUSAL_H_

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "dos/refusal.h"
 
@@ -79,10 +78,8 @@ Refusal ReplacementFile::createHostFile(const std::string& hostPath,
           walkHostPath(disk_, hostPath, LinkRule{user_.uid}, &end)) {
     return refusal;
   }
-  if (end.exists() && !mayReplace) {
-    return Refused(FailureCode::kPathFileAccessError,
-                   {end.path, std::strerror(EEXIST)});
-  }
+  // Refused as the rename would refuse it, had the file come meanwhile.
+  if (end.exists() && !mayReplace) return refusalAt(end.path, EEXIST);
   if (Refusal refusal = takeTarget(std::move(end), {})) return refusal;
   return createTemporary();
 }
@@ -212,10 +209,6 @@ Refusal ReplacementFile::commit() {
   if (int err = file_.close()) return refusedHere(err);
   if (int err =
           disk_.renameAt(directory_.fd(), temporary_, name_, mayReplace_)) {
-    if (err == -EEXIST) {
-      return Refused(FailureCode::kPathFileAccessError,
-                     {path_, std::strerror(EEXIST)});
-    }
     return refusedHere(err);
   }
   setInterruptRemoveFile(-1, nullptr);

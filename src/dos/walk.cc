@@ -23,39 +23,56 @@ struct Part {
   bool folded;
 };
 
-// The host path of the directory reached, for the operator: every part a
-// real directory, so that ".." simply drops the last one.
+// The directories walked through from the start to the one reached, each
+// inside the one before: the host path, for the operator, and what ".."
+// must lead back to. Every part is a real directory, so that ".." simply
+// drops the last one.
 class ResolvedPath {
  public:
-  void restart(bool absolute) {
+  void restart(bool absolute, const FileIdentity& start) {
     absolute_ = absolute;
+    start_ = start;
     parts_.clear();
   }
-  void enter(const std::string& name) {
+  void enter(const std::string& name, const FileIdentity& identity) {
     if (name == ".") return;
-    if (name == ".." && !parts_.empty() && parts_.back() != "..") {
+    if (name == ".." && climbsBack()) {
       parts_.pop_back();
     } else if (name != ".." || !absolute_) {
-      parts_.push_back(name);
+      parts_.push_back({name, identity});
     }
+  }
+  // Whether ".." leads back to a directory walked through: not from the
+  // start, nor from above it.
+  bool climbsBack() const {
+    return !parts_.empty() && parts_.back().name != "..";
+  }
+  // The directory walked through before the one reached.
+  const FileIdentity& previous() const {
+    return parts_.size() < 2 ? start_ : parts_[parts_.size() - 2].identity;
   }
   std::string text() const {
     std::string text = absolute_ ? "/" : "";
-    for (const std::string& part : parts_) {
+    for (const Directory& part : parts_) {
       if (!text.empty() && text.back() != '/') text += '/';
-      text += part;
+      text += part.name;
     }
     return text.empty() ? "." : text;
   }
   std::string with(const std::string& name) const {
     ResolvedPath path = *this;
-    path.enter(name);
+    path.enter(name, {});
     return path.text();
   }
 
  private:
+  struct Directory {
+    std::string name;
+    FileIdentity identity;
+  };
   bool absolute_ = false;
-  std::vector<std::string> parts_;
+  FileIdentity start_;
+  std::vector<Directory> parts_;
 };
 
 class Walker {
@@ -81,16 +98,12 @@ class Walker {
   Refusal followLink(const FileHandle& link, const FileStatus& status,
                      const std::string& path, std::vector<Part>* pending);
   Refusal checkClimb(const std::string& name, const FileStatus& status) const;
-  void enter(const std::string& name, const FileStatus& status);
 
   Disk& disk_;
   LinkRule rule_;
   FailureCode otherwise_;
   FileHandle directory_;
   ResolvedPath path_;
-  // The directories walked through, from the start to the current one,
-  // each inside the one before, for ".." to be checked against.
-  std::vector<FileIdentity> trail_;
   int links_ = 0;
 };
 
@@ -103,15 +116,13 @@ Refusal Walker::start(bool absolute) {
   if (int err = disk_.status(fd, &status)) {
     return refusalAt(root, -err, otherwise_);
   }
-  path_.restart(absolute);
-  trail_.assign(1, status.identity);
+  path_.restart(absolute, status.identity);
   return std::nullopt;
 }
 
 void Walker::startAt(Walker& other, WalkEnd&& end) {
   directory_ = std::move(end.directory);
   path_ = other.path_;
-  trail_ = other.trail_;
 }
 
 Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
@@ -161,7 +172,7 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
     return refusalAt(path, ENOTDIR, otherwise_);
   } else {
     directory_ = std::move(handle);
-    enter(name, status);
+    path_.enter(name, status.identity);
   }
   return std::nullopt;
 }
@@ -172,22 +183,10 @@ Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
 // From the start itself, ".." is the host's parent, as it stands.
 Refusal Walker::checkClimb(const std::string& name,
                            const FileStatus& status) const {
-  if (name != ".." || trail_.size() < 2) return std::nullopt;
-  if (status.identity == trail_[trail_.size() - 2]) return std::nullopt;
+  if (name != ".." || !path_.climbsBack()) return std::nullopt;
+  if (status.identity == path_.previous()) return std::nullopt;
   return Refused(FailureCode::kPathNotFound,
                  {path_.text(), "moved during the run"});
-}
-
-void Walker::enter(const std::string& name, const FileStatus& status) {
-  path_.enter(name);
-  if (name == ".") return;
-  if (name != "..") {
-    trail_.push_back(status.identity);
-  } else if (trail_.size() > 1) {
-    trail_.pop_back();
-  } else {
-    trail_.back() = status.identity;
-  }
 }
 
 void Walker::endAt(const std::string& name, const std::string& path,

@@ -66,6 +66,22 @@ sigset_t endingSignals() {
 }
 
 // Only async-signal-safe calls from here on.
+
+// From inside its handler, `signal` again, as its default takes it: the
+// handler set aside (into `before`, when given) and the signal unblocked.
+void raiseByDefault(int signal, struct sigaction* before) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, before);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+}
+
 void onInterrupt(int signal) {
   if (const char* name = removeName.load()) {
     ::unlinkat(removeDirectory.load(), name, 0);
@@ -74,16 +90,7 @@ void onInterrupt(int signal) {
   if (const char* reset = terminalReset.load()) {
     writeAll(STDERR_FILENO, reset, std::strlen(reset));
   }
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
+  raiseByDefault(signal, nullptr);
 }
 
 // Ctrl-Z at the key wait: the terminal goes back to the shell as it was,
@@ -92,17 +99,8 @@ void onInterrupt(int signal) {
 void onStop(int) {
   const int saved = errno;
   if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-  struct sigaction stop;
-  std::memset(&stop, 0, sizeof stop);
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
   struct sigaction ours;
-  sigaction(SIGTSTP, &stop, &ours);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(SIGTSTP);
+  raiseByDefault(SIGTSTP, &ours);
   // Continued (or never stopped: an orphaned job is not).
   sigaction(SIGTSTP, &ours, nullptr);
   if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &rawTerminal);
