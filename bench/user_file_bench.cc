@@ -86,7 +86,8 @@ void BM_ReadBlocksOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBlocksOnly)->Unit(benchmark::kMillisecond);
 
-// UserFile::open, then read, areaCodeOf and classifyAreaCode per record.
+// UserFile::open, then read and classifyRecord by the listed table per
+// record, as a run counts record by record.
 void BM_UserFilePass(benchmark::State& state) {
   if (!largeUserFile().ok()) return state.SkipWithError("no user file");
   PosixDisk disk;
@@ -98,7 +99,7 @@ void BM_UserFilePass(benchmark::State& state) {
     const std::uint64_t limit = userFile.wholeRecordCount();
     for (std::uint64_t n = 1; n <= limit; ++n) {
       const UserRecord& record = userFile.read(n);
-      classifyAreaCode(areaCodeOf(record), tally);
+      classifyRecord(record, AreaCodeChoice::kListed, tally);
     }
     userFile.close();
     benchmark::DoNotOptimize(tally);

@@ -14,17 +14,6 @@
 
 namespace {
 
-// One record per telephone field, each padded with blanks to 13 bytes.
-std::string recordsOfFields(const std::vector<std::string>& fields) {
-  std::string bytes;
-  for (const std::string& field : fields) {
-    std::string record(256, 'x');
-    record.replace(78, 13, (field + std::string(13, ' ')).substr(0, 13));
-    bytes += record;
-  }
-  return bytes;
-}
-
 // The count shown in the cell of a label, as the bulletin writes it.
 std::string cell(const std::string& label, const std::string& field) {
   return label + "@X1E" + field + "@X19\xb3";
@@ -93,7 +82,7 @@ TEST(AreaCodeChoiceTest, TodaysNumbersCountInTheirStatesAndProvinces) {
   for (const auto& f : kFields) fields.insert(fields.end(), f.times, f.field);
   TempDir dir;
   dir.write("VORMAK.CFG", kConfig);
-  dir.write("USERS.DAT", recordsOfFields(fields));
+  dir.write("USERS.DAT", userRecordsOfFields(fields));
 
   ProgramResult result =
       runProgram(dir.path(), {ORVALMERE_BIN, "--area-codes=current"});

@@ -4,7 +4,6 @@
 // error names the host path concerned, as resolved, and the reason.
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,11 +73,6 @@ class Board {
   TempDir root_;
   std::string real_;
 };
-
-unsigned nobodyId() {
-  const struct passwd* nobody = getpwnam("nobody");
-  return nobody ? nobody->pw_uid : 65534;
-}
 
 struct Case {
   const char* name;

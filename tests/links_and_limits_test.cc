@@ -5,7 +5,6 @@
 // operator meant, or the run fails and every file is as it was. Drives that
 // are links are the emulator layouts' own test.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,11 +27,6 @@ void makeFlatBoard(const TempDir& dir, const std::string& below = "") {
 
 void makeLink(const std::string& target, const std::string& path) {
   ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
-}
-
-unsigned nobodyId() {
-  const struct passwd* nobody = getpwnam("nobody");
-  return nobody ? nobody->pw_uid : 65534;
 }
 
 void expectRefused(const ProgramResult& result) {

@@ -28,6 +28,7 @@ class BlockQueue {
   void drain(unsigned worker, const BlockWork& work,
              const BlockProgress* betweenBlocks) {
     std::atomic<std::uint64_t>& doing = doing_[worker];
+    std::uint64_t shown = 0;
     for (;;) {
       // A bound below the block about to be taken, set before it is taken:
       // doneInARow never counts a block taken but not yet done.
@@ -44,7 +45,13 @@ class BlockQueue {
       // A failed block is marked before this worker moves on from it.
       if (!doBlock(worker, block, work)) lowerFailed(block);
       doing.store(block + 1);  // any block taken next lies higher
-      if (betweenBlocks) (*betweenBlocks)(doneInARow());
+      // A helper's first bound may be stored after other workers took the
+      // blocks above it, so doneInARow can fall for a moment; what it gave
+      // before is still done.
+      if (betweenBlocks) {
+        shown = std::max(shown, doneInARow());
+        (*betweenBlocks)(shown);
+      }
     }
   }
 

@@ -16,15 +16,24 @@
 #include "tally/user_file.h"
 #include "tests/support/temp_dir.h"
 
-// One record per area code given, telephone field at offset 78.
-inline std::string userRecords(const std::vector<std::string>& areaCodes) {
+// One record per telephone field given, each cut or padded with blanks to
+// the field's 13 bytes at offset 78.
+inline std::string userRecordsOfFields(const std::vector<std::string>& fields) {
   std::string bytes;
-  for (const std::string& code : areaCodes) {
+  for (const std::string& field : fields) {
     std::string record(256, 'x');
-    record.replace(78, 13, (code + "-555-0100    ").substr(0, 13));
+    record.replace(78, 13, (field + std::string(13, ' ')).substr(0, 13));
     bytes += record;
   }
   return bytes;
+}
+
+// One record per area code given, each a number of that code.
+inline std::string userRecords(const std::vector<std::string>& areaCodes) {
+  std::vector<std::string> fields;
+  for (const std::string& code : areaCodes)
+    fields.push_back(code + "-555-0100");
+  return userRecordsOfFields(fields);
 }
 
 // The layout of a sample board: where its files are, and the names its

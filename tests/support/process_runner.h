@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,13 @@ struct ProgramOptions {
   std::vector<std::pair<std::string, const char*>> environment;
   int runAs = -1;  // the user (and group of that id) to run as; -1: this one
 };
+
+// The id of user nobody, another user than the files' owner for runAs and
+// for owning links; 65534 where the host names no such user.
+inline unsigned nobodyId() {
+  const struct passwd* nobody = getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
 
 namespace process_runner_detail {
 
