@@ -39,16 +39,18 @@ add_custom_target(sample_users ALL DEPENDS ${ORVALMERE_SAMPLE_USERS})
 install(FILES examples/board/VORMAK.CFG ${ORVALMERE_SAMPLE_USERS}
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/board)
 
-# The nightly run's template units, where systemd looks for a package's
-# units below the prefix (/usr/lib/systemd/system for the package). The
-# service names the program where this prefix puts it.
+# The template units of the nightly run and of the run after every call,
+# where systemd looks for a package's units below the prefix
+# (/usr/lib/systemd/system for the package). The service names the program
+# where this prefix puts it.
 install(CODE "
   set(ORVALMERE_UNIT_SOURCE [[${PROJECT_SOURCE_DIR}/examples/orvalmere@.service]])
   set(ORVALMERE_UNIT_SCRATCH [[${PROJECT_BINARY_DIR}/units]])
   set(ORVALMERE_UNIT_DIR [[${ORVALMERE_UNIT_DIR}]])
   set(ORVALMERE_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
   include([[${PROJECT_SOURCE_DIR}/cmake/install_unit.cmake]])")
-install(FILES examples/orvalmere@.timer DESTINATION ${ORVALMERE_UNIT_DIR})
+install(FILES examples/orvalmere@.timer examples/orvalmere@.path
+        DESTINATION ${ORVALMERE_UNIT_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvalmere)

@@ -34,6 +34,7 @@ const std::vector<std::string> kInstalled = {
     "share/doc/orvalmere/examples/crontab",
     "lib/systemd/system/orvalmere@.service",
     "lib/systemd/system/orvalmere@.timer",
+    "lib/systemd/system/orvalmere@.path",
 };
 constexpr char kService[] = "lib/systemd/system/orvalmere@.service";
 // The board the tests name as an instance, as systemd-escape --path gives it.
@@ -319,6 +320,7 @@ TEST(InstallTest, InstalledUnitsVerifyAndAreSandboxed) {
                   "ExecStart=" + package.prefix() + "/bin/orvalmere\n");
   units.write("orvalmere@.service", service);
   units.write("orvalmere@.timer", readWhole(dir + "orvalmere@.timer"));
+  units.write("orvalmere@.path", readWhole(dir + "orvalmere@.path"));
   const std::string instance = std::string("./orvalmere@") + kBoardInstance;
 
   expectInstanceVerifiesAndIsSafe(analyze, units.path(), instance);

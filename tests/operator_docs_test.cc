@@ -261,8 +261,9 @@ TEST(OperatorDocsTest, PageSchedulesAsTheExamples) {
       {"examples/crontab", R"(^[^#].*orvalmere$)"},
       {"examples/orvalmere@.timer", R"(^(OnCalendar|Persistent)=)"},
       {"examples/orvalmere@.service",
-       R"(^(Type|WorkingDirectory|ExecStart|TimeoutStartSec|Nice|)"
-       R"(CPUSchedulingPolicy|IOSchedulingClass)=)"},
+       R"(^(Type|WorkingDirectory|ExecStartPre|ExecStart|TimeoutStartSec|)"
+       R"(Nice|CPUSchedulingPolicy|IOSchedulingClass)=)"},
+      {"examples/orvalmere@.path", R"(^PathChanged=)"},
   };
   for (const auto& example : kExamples) {
     const std::regex wanted(example.lines);

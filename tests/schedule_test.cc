@@ -1,8 +1,10 @@
-// The nightly run as examples/ gives it: the systemd units verify, and the
-// crontab line, run as cron would, writes the bulletin of a sample board.
+// The runs as examples/ gives them: the systemd units verify, the path unit
+// starts a run when the user file is written, and the crontab line, run as
+// cron would, writes the bulletin of a sample board.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -76,16 +78,16 @@ TEST(ScheduleTest, CrontabLineWritesTheBulletin) {
   EXPECT_EQ(board.read(bulletinPath(kExactNames)).size(), 3207u);
 }
 
-// The drop-ins README shows for the service: each indented block that
-// starts with [Service], without its indent.
-std::vector<std::string> readmeDropIns() {
+// The drop-ins README shows for a unit: each indented block that starts
+// with `section` ("[Service]", "[Path]"), without its indent.
+std::vector<std::string> readmeDropIns(const std::string& section) {
   std::istringstream lines(
       readWhole(std::string(ORVALMERE_SOURCE_DIR) + "/README.md"));
   std::vector<std::string> dropIns;
   std::string line;
   bool inBlock = false;
   while (std::getline(lines, line)) {
-    if (line == "    [Service]") {
+    if (line == "    " + section) {
       dropIns.emplace_back();
       inBlock = true;
     } else if (line.rfind("    ", 0) != 0) {
@@ -108,7 +110,14 @@ TEST(ScheduleTest, SystemdUnitsVerify) {
   EXPECT_EQ(unitValue(service, "ExecStart"), kInstalledProgram);
   EXPECT_NE(unitValue(service, "TimeoutStartSec"), "");
 
-  const std::vector<std::string> dropIns = readmeDropIns();
+  // The runs after every call are held apart by the service's wait: a path
+  // unit that hits a trigger limit stops watching, and a write is lost.
+  const std::string path = readExample("orvalmere@.path");
+  EXPECT_EQ(unitValue(service, "ExecStartPre").rfind("/bin/sleep ", 0), 0u);
+  EXPECT_EQ(unitValue(path, "TriggerLimitBurst"), "");
+  EXPECT_EQ(unitValue(path, "TriggerLimitIntervalSec"), "");
+
+  const std::vector<std::string> dropIns = readmeDropIns("[Service]");
   ASSERT_GE(dropIns.size(), 3u);
   for (const std::string& dropIn : dropIns) {
     EXPECT_NE(unitValue(dropIn, "User"), "") << dropIn;
@@ -130,6 +139,18 @@ TEST(ScheduleTest, SystemdUnitsVerify) {
     units.write("orvalmere@.service",
                 onScratchBoard(service + "\n" + dropIn, board));
     units.write("orvalmere@.timer", readExample("orvalmere@.timer"));
+    units.write("orvalmere@.path", onScratchBoard(path, board));
+    expectInstanceVerifiesAndIsSafe(analyze, units.path(), instance);
+  }
+  // The path unit as each of its drop-ins makes it.
+  const std::vector<std::string> pathDropIns = readmeDropIns("[Path]");
+  ASSERT_GE(pathDropIns.size(), 1u);
+  for (const std::string& dropIn : pathDropIns) {
+    SCOPED_TRACE(dropIn);
+    TempDir units;
+    units.write("orvalmere@.service", onScratchBoard(service, board));
+    units.write("orvalmere@.timer", readExample("orvalmere@.timer"));
+    units.write("orvalmere@.path", onScratchBoard(path + "\n" + dropIn, board));
     expectInstanceVerifiesAndIsSafe(analyze, units.path(), instance);
   }
 }
@@ -258,4 +279,89 @@ TEST(ScheduleTest, ServiceFilterLetsEveryCallOfARunThrough) {
   for (const std::string& call : made) {
     EXPECT_GT(allowed.count(call), 0u) << call << " is filtered out";
   }
+}
+
+namespace {
+
+// Units of a name of their own in systemd's runtime directory, for one
+// test: removed, and systemd told, when it ends.
+class RuntimeUnits {
+ public:
+  explicit RuntimeUnits(const std::string& prefix) : prefix_(prefix) {}
+  ~RuntimeUnits() {
+    runShell("/", "systemctl stop " + shellQuote(prefix_ + "@*") + "; rm -rf " +
+                      shellQuote(kDir) + "/" + shellQuote(prefix_) +
+                      "@.*; systemctl daemon-reload");
+  }
+  RuntimeUnits(const RuntimeUnits&) = delete;
+  RuntimeUnits& operator=(const RuntimeUnits&) = delete;
+
+  // Writes `text` as the template unit of this `suffix` (".path").
+  void write(const std::string& suffix, const std::string& text) const {
+    std::ofstream(std::string(kDir) + "/" + prefix_ + "@" + suffix) << text;
+  }
+
+ private:
+  static constexpr char kDir[] = "/run/systemd/system";
+  std::string prefix_;
+};
+
+}  // namespace
+
+// A write of the user file, closed, starts a run through the path unit,
+// as the board's user a drop-in names, in the service's sandbox.
+TEST(ScheduleTest, PathUnitRunsAfterTheUserFileIsWritten) {
+  if (readWhole("/proc/1/comm") != "systemd\n") {
+    GTEST_SKIP() << "systemd is not running here (PID 1): no unit can start";
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "only root may start a system unit";
+  // The service has a /tmp and a /var/tmp of its own: the board lies in
+  // the build's directory instead, the board's user's own.
+  const std::string program = ORVALMERE_BIN;
+  const std::string builds = program.substr(0, program.rfind('/'));
+  const std::string board = builds + "/path-unit-board";
+  ASSERT_EQ(runShell("/", "rm -rf " + shellQuote(board) + " && mkdir " +
+                              shellQuote(board))
+                .status,
+            0);
+  {
+    TempDir made;
+    makeBoard(made, kExactNames, 100);
+    ASSERT_EQ(
+        runShell(made.path(), "cp -R . " + shellQuote(board) +
+                                  " && chown -R nobody " + shellQuote(board))
+            .status,
+        0);
+  }
+  const std::string escaped =
+      runShell("/", "systemd-escape --path " + shellQuote(board)).out;
+  const std::string prefix = "orvalmere-test" + std::to_string(getpid());
+  const std::string instance =
+      prefix + "@" + escaped.substr(0, escaped.find('\n'));
+  const RuntimeUnits units(prefix);
+  units.write(".service", replaced(readExample("orvalmere@.service"),
+                                   kInstalledProgram, program) +
+                              "\n[Service]\nUser=nobody\n");
+  units.write(".path", readExample("orvalmere@.path") +
+                           "\n[Path]\nPathChanged=\nPathChanged=%f/BBS/"
+                           "USERS.DAT\n");
+  ASSERT_EQ(runShell("/", "systemctl daemon-reload && systemctl start " +
+                              shellQuote(instance + ".path"))
+                .status,
+            0);
+
+  // One more caller, written as a board writes: open, write, close.
+  std::ofstream(board + "/BBS/USERS.DAT", std::ios::binary | std::ios::app)
+      << userRecords({"212"});
+  const std::string bulletin = board + "/BBS/GEN/STATES.BBS";
+  for (int tries = 0; tries < 600; ++tries) {
+    if (readWhole(bulletin) != kEarlierBulletin) break;
+    usleep(100000);
+  }
+  EXPECT_NE(readWhole(bulletin).find(" Total                @X1E  101 "),
+            std::string::npos);
+  ProgramResult result = runShell(
+      "/", "systemctl show -P Result " + shellQuote(instance + ".service"));
+  EXPECT_EQ(result.out, "success\n");
+  runShell("/", "rm -rf " + shellQuote(board));
 }

@@ -8,12 +8,8 @@
 
 namespace {
 
-// A province's label is as wide as the totals box's texts.
-constexpr std::size_t kProvinceLabelWidth = layout::kTotalText.size();
-// A count field's number, and the record count, are right-aligned in five
-// characters, then a blank.
-constexpr std::size_t kNumberWidth = 5;
-
+using layout::kNumberWidth;
+using layout::kProvinceLabelWidth;
 using layout::Piece;
 
 // A piece of the layout as bytes.
@@ -104,12 +100,10 @@ bool takeCountField(Cursor& line, bool signed_, int* value,
          line.take(" ", what) && line.take(layout::kCellEnd, what);
 }
 
-// A province's label: a blank, the name, blanks to 22; `slashed` on the
-// first of two rows.
+// A province's label; `slashed` on the first of two rows.
 std::string provinceLabel(int number, bool slashed) {
-  std::string label = " ";
-  label += kProvinceTable[number - 1].name;
-  label.resize(kProvinceLabelWidth, ' ');
+  const std::string label =
+      layout::provinceLabel(kProvinceTable[number - 1].name);
   return slashed ? layout::firstOfTwoLabel(label) : label;
 }
 
@@ -123,9 +117,9 @@ int provinceOf(std::string_view label, bool slashed) {
 
 int stateOf(std::string_view label) {
   for (int number = 1; number <= kStateCount; ++number) {
-    const std::string shown =
-        " " + std::string(kStateTable[number - 1].abbreviation) + " ";
-    if (label == shown) return number;
+    if (label == layout::stateLabel(kStateTable[number - 1].abbreviation)) {
+      return number;
+    }
   }
   return 0;
 }

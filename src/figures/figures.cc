@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "failure/sites.h"
+#include "layout/bulletin_layout.h"
 
 namespace {
 
 // Widest number text a count field holds: the sign and four digits.
-constexpr std::size_t kFieldDigits = 5;
+using layout::kNumberWidth;
 
 // The digits of a whole number in groups of three, as an operator writes
 // it: 12,729.
@@ -48,19 +49,19 @@ std::string numberText(float value) {
 
 CountField makeCountField(float value, std::string_view figure) {
   const std::string text = numberText(value);
-  if (text.size() > kFieldDigits) {
+  if (text.size() > kNumberWidth) {
     raiseTooWide(sites::kCountField, figure, value, "a count field", "9,999");
   }
-  return std::string(kFieldDigits - text.size(), ' ') + text + ' ';
+  return std::string(kNumberWidth - text.size(), ' ') + text + ' ';
 }
 
 std::string makeGrandTotalField(float recordCount) {
   const std::string digits = numberText(recordCount).substr(1);
-  if (digits.size() > kFieldDigits) {
+  if (digits.size() > kNumberWidth) {
     raiseTooWide(sites::kGrandTotalField, "the Total", recordCount,
                  "the Total field", "99,999");
   }
-  return std::string(kFieldDigits - digits.size(), ' ') + digits;
+  return std::string(kNumberWidth - digits.size(), ' ') + digits;
 }
 
 // The fields are made in a fixed order so that the same tally always stops

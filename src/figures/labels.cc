@@ -1,30 +1,14 @@
 #include "figures/labels.h"
 
-namespace {
-
-std::string stateLabel(const StateEntry& entry) {
-  std::string label = " ";
-  label += entry.abbreviation;
-  label += ' ';
-  return label;
-}
-
-std::string provinceLabel(const ProvinceEntry& entry) {
-  std::string label = " ";
-  label += entry.name;
-  label.resize(kProvinceLabelWidth, ' ');
-  return label;
-}
-
-}  // namespace
+#include "layout/bulletin_layout.h"
 
 RegionLabels initRegions(Tally& tally) {
   RegionLabels labels;
   for (int k = 0; k < kStateCount; ++k) {
-    labels.stateLabels[k] = stateLabel(kStateTable[k]);
+    labels.stateLabels[k] = layout::stateLabel(kStateTable[k].abbreviation);
   }
   for (int k = 0; k < kProvinceCount; ++k) {
-    labels.provinceLabels[k] = provinceLabel(kProvinceTable[k]);
+    labels.provinceLabels[k] = layout::provinceLabel(kProvinceTable[k].name);
   }
   tally.stateCounters.fill(0);
   tally.provinceCounters.fill(0);

@@ -3,14 +3,10 @@
 #define ORVALMERE_FIGURES_LABELS_H_
 
 #include <array>
-#include <cstddef>
 #include <string>
 
 #include "regions/region_tables.h"
 #include "tally/tally.h"
-
-// A province's label: a blank, its name, blanks to this width.
-constexpr std::size_t kProvinceLabelWidth = 22;
 
 // Labels of one run: " AL " (4 characters) and " Alberta" padded to 22.
 struct RegionLabels {

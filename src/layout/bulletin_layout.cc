@@ -78,6 +78,20 @@ void labelOnlyCell(std::string_view text, std::string& out) {
   out += kCellEnd;
 }
 
+std::string stateLabel(std::string_view abbreviation) {
+  std::string label = " ";
+  label += abbreviation;
+  label += ' ';
+  return label;
+}
+
+std::string provinceLabel(std::string_view name) {
+  std::string label = " ";
+  label += name;
+  label.resize(kProvinceLabelWidth, ' ');
+  return label;
+}
+
 std::string firstOfTwoLabel(std::string_view label) {
   std::string text(label.substr(0, label.find_last_not_of(' ') + 1));
   text += '/';

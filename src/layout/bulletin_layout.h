@@ -5,6 +5,7 @@
 #ifndef ORVALMERE_LAYOUT_BULLETIN_LAYOUT_H_
 #define ORVALMERE_LAYOUT_BULLETIN_LAYOUT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,17 @@ constexpr std::string_view kUnitedStatesText = " United States        ";
 constexpr std::string_view kCanadaText = " Canada               ";
 constexpr std::string_view kOtherCountriesText = " Other Countries      ";
 constexpr std::string_view kTotalText = " Total                ";
+
+// A province's label is as wide as the totals box's texts.
+constexpr std::size_t kProvinceLabelWidth = kTotalText.size();
+// A count field's number, and the grand total, are right-aligned in this
+// many characters; a count field then ends in a blank.
+constexpr std::size_t kNumberWidth = 5;
+
+// A state's label: a blank, its abbreviation, a blank (" AL ").
+std::string stateLabel(std::string_view abbreviation);
+// A province's label: a blank, its name, blanks to kProvinceLabelWidth.
+std::string provinceLabel(std::string_view name);
 
 // The pieces, each appended to `out`.
 void leftEdge(std::string& out);

@@ -1,5 +1,6 @@
-// Test support: a board's instance of the nightly run's systemd units,
-// checked offline with systemd-analyze.
+// Test support: a board's instance of the run's systemd units (the service,
+// the nightly timer and the path unit of the run after every call), checked
+// offline with systemd-analyze.
 #ifndef ORVALMERE_TESTS_SUPPORT_SYSTEMD_UNITS_H_
 #define ORVALMERE_TESTS_SUPPORT_SYSTEMD_UNITS_H_
 
@@ -17,7 +18,7 @@ inline void expectInstanceVerifiesAndIsSafe(const std::string& analyze,
                                             const std::string& instance) {
   ProgramResult verify =
       runProgram(dir, {analyze, "verify", "--man=no", instance + ".service",
-                       instance + ".timer"});
+                       instance + ".timer", instance + ".path"});
   EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
   // A key it does not know is only a warning, naming the unit.
   EXPECT_EQ((verify.out + verify.err).find("orvalmere@"), std::string::npos)
