@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/disk.h"
@@ -145,8 +146,9 @@ void BM_CountingLoop(benchmark::State& state) {
   progress.showSteps(1);
   for (auto _ : state) {
     Tally tally;
+    std::vector<FailureDetail> notes;
     countCallers(disk, currentRunUser(), config, AreaCodeChoice::kListed,
-                 progress, tally);
+                 progress, tally, &notes);
     benchmark::DoNotOptimize(tally);
   }
   reportSize(state);

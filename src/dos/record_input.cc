@@ -20,6 +20,8 @@ Refusal RecordInput::open(const std::string& dosPath) {
   path_ = plain.path;
   identity_ = plain.status.identity;
   length_ = plain.status.size;
+  modified_ = plain.status.modified;
+  metEnd_.store(false, std::memory_order_relaxed);
   // The pass reads front to back: let the host read ahead further.
   disk_.adviseSequential(file_.fd());
   return std::nullopt;
@@ -31,9 +33,22 @@ Refusal RecordInput::readAt(std::uint64_t offset, void* out, std::size_t size) {
   while (have < size) {
     long n = disk_.readAt(file_.fd(), bytes + have, size - have, offset + have);
     if (n < 0) return refusalAt(path_, static_cast<int>(-n));
-    if (n == 0) break;  // the file has shrunk since it was opened
+    if (n == 0) {  // the file has shrunk since it was opened
+      metEnd_.store(true, std::memory_order_relaxed);
+      break;
+    }
     have += static_cast<std::size_t>(n);
   }
   std::memset(bytes + have, 0, size - have);
+  return std::nullopt;
+}
+
+Refusal RecordInput::lookAgain(bool* changed) {
+  FileStatus now;
+  if (int err = disk_.status(file_.fd(), &now)) return refusalAt(path_, -err);
+  *changed = metEnd_.exchange(false) || now.size != length_ ||
+             now.modified != modified_;
+  length_ = now.size;
+  modified_ = now.modified;
   return std::nullopt;
 }

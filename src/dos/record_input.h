@@ -2,6 +2,7 @@
 #ifndef ORVALMERE_DOS_RECORD_INPUT_H_
 #define ORVALMERE_DOS_RECORD_INPUT_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,8 +14,9 @@
 // The longest file MS-DOS can have: its lengths are signed 32-bit numbers.
 constexpr std::uint64_t kLongestDosFile = 2147483647;
 
-// Read-only records by byte position. The length is fixed at opening; bytes
-// the file no longer has read as zeros. Each read goes straight to the
+// Read-only records by byte position. The length is fixed at opening, until
+// the file is looked at again; bytes the file no longer has read as zeros,
+// and the next look says the file changed. Each read goes straight to the
 // caller's buffer: the caller reads in blocks.
 class RecordInput {
  public:
@@ -28,10 +30,15 @@ class RecordInput {
   // best page-aligned: the kernel copies into a misaligned buffer several
   // times slower.
   Refusal readAt(std::uint64_t offset, void* out, std::size_t size);
+  // Looks at the open file again, on its handle. `changed` when its length
+  // or its time of last write differs from the last look (or the opening),
+  // or when a read since then met its end. length() is then its length now.
+  Refusal lookAgain(bool* changed);
   // Only read from: an error on close loses nothing.
   void close() { file_.close(); }
-  // The file opened last.
+  // The file opened last, and its host path.
   FileIdentity identity() const { return identity_; }
+  const std::string& path() const { return path_; }
 
  private:
   Disk& disk_;
@@ -40,6 +47,9 @@ class RecordInput {
   std::string path_;
   FileIdentity identity_;
   std::uint64_t length_ = 0;
+  std::int64_t modified_ = 0;
+  // Set by any of the threads that read at once.
+  std::atomic<bool> metEnd_{false};
 };
 
 #endif  // ORVALMERE_DOS_RECORD_INPUT_H_

@@ -39,6 +39,14 @@ const char* failureMessage(FailureCode code) {
   return "Unprintable error";
 }
 
+std::string groupedNumber(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, ",");
+  }
+  return digits;
+}
+
 std::string failureAddress(FailureSite site) {
   char text[10];
   std::snprintf(text, sizeof text, "%04X:%04X", site.segment, site.offset);

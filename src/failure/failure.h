@@ -66,6 +66,9 @@ struct FailureSite {
   std::uint16_t offset;
 };
 
+// A whole number in groups of three, as an operator writes it: 12,729.
+std::string groupedNumber(std::uint64_t number);
+
 // The address text of a site: four and four upper-case hex digits.
 std::string failureAddress(FailureSite site);
 

@@ -12,16 +12,11 @@ namespace {
 // Widest number text a count field holds: the sign and four digits.
 using layout::kNumberWidth;
 
-// The digits of a whole number in groups of three, as an operator writes
-// it: 12,729.
-std::string groupedNumber(float value) {
-  std::string digits = numberText(value);
-  const char sign = digits[0];
-  digits.erase(0, 1);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) {
-    digits.insert(at - 3, ",");
-  }
-  return sign == '-' ? "-" + digits : digits;
+// A whole number of a figure in groups of three, with its sign: -12,729.
+std::string groupedFigure(float value) {
+  const std::string grouped =
+      groupedNumber(static_cast<std::uint64_t>(std::fabs(value)));
+  return value < 0 ? "-" + grouped : grouped;
 }
 
 // What an overflow tells the operator: which figure, and by how much.
@@ -29,7 +24,7 @@ std::string groupedNumber(float value) {
                                float value, const char* field,
                                const char* most) {
   std::string reason(figure);
-  reason += " is " + groupedNumber(value) + ", more than " + field +
+  reason += " is " + groupedFigure(value) + ", more than " + field +
             " holds (" + most + ")";
   raiseFailure(FailureCode::kIllegalFunctionCall, site, {"", reason});
 }

@@ -31,6 +31,7 @@ struct FileStatus {
   unsigned uid = 0;   // owner
   unsigned gid = 0;   // group
   FileIdentity identity;
+  std::int64_t modified = 0;  // time of the last write, in nanoseconds
 };
 
 // The directory handle of the current directory, for a walk's first step.

@@ -23,6 +23,8 @@ void fill(const struct stat& st, FileStatus* status) {
   status->gid = st.st_gid;
   status->identity.device = static_cast<std::uint64_t>(st.st_dev);
   status->identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  status->modified =
+      st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
 }
 
 int openFlags(OpenFor purpose) {

@@ -74,9 +74,13 @@ std::string failureDetailText(const RunFailure& failure) {
   if (path.empty() && detail.reason.empty()) path = siteFile(failure.site());
   const std::string reason =
       detail.reason.empty() ? failureMessage(failure.code()) : detail.reason;
+  return noteText({path, reason});
+}
+
+std::string noteText(const FailureDetail& note) {
   std::string text = "orvalmere: ";
-  if (!path.empty()) text += shown(path) + ": ";
-  return text + shown(reason) + "\n";
+  if (!note.path.empty()) text += shown(note.path) + ": ";
+  return text + shown(note.reason) + "\n";
 }
 
 StandardFailureReport::StandardFailureReport()
@@ -101,4 +105,8 @@ void StandardFailureReport::explain(const RunFailure& failure,
   if (!detail.path.empty()) detail.path = resolvedHostPath(detail.path);
   writeStandardError(failureDetailText(
       RunFailure(failure.code(), failure.site(), std::move(detail))));
+}
+
+void StandardFailureReport::note(const FailureDetail& note) {
+  writeStandardError(noteText({resolvedHostPath(note.path), note.reason}));
 }

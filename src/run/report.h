@@ -1,6 +1,7 @@
 // The failure report: one line on the standard output, then, when the
 // console is attended, the prompt and the wait for a key; and a line in the
-// host's words on standard error, for the operator.
+// host's words on standard error, for the operator. Notes on the inputs go
+// there too.
 #ifndef ORVALMERE_RUN_REPORT_H_
 #define ORVALMERE_RUN_REPORT_H_
 
@@ -20,6 +21,10 @@ std::string failureReportText(const RunFailure& failure);
 // as '?', so none reaches the terminal.
 std::string failureDetailText(const RunFailure& failure);
 
+// "orvalmere: PATH: TEXT" and a line end, shown as above: what the operator
+// should know of an input that the run took all the same.
+std::string noteText(const FailureDetail& note);
+
 constexpr const char kFailurePrompt[] = "Hit any key to return to system";
 
 // Where a run's failure report goes.
@@ -30,6 +35,8 @@ class FailureReport {
   virtual void report(const RunFailure& failure) = 0;
   // After it, the host's words, below what `console` shows.
   virtual void explain(const RunFailure& /*failure*/, Console& /*console*/) {}
+  // A note on an input, once the console is done with.
+  virtual void note(const FailureDetail& /*note*/) {}
 };
 
 // The real one. Whether the console is attended (standard input and output
@@ -39,6 +46,7 @@ class StandardFailureReport : public FailureReport {
   StandardFailureReport();
   void report(const RunFailure& failure) override;
   void explain(const RunFailure& failure, Console& console) override;
+  void note(const FailureDetail& note) override;
 
  private:
   bool attended_;

@@ -1,6 +1,9 @@
 #include "run/run.h"
 
 #include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "bulletin/bulletin.h"
 #include "console/console.h"
@@ -17,12 +20,13 @@
 #include "tally/tally.h"
 #include "tally/user_file.h"
 
-FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
-                          AreaCodeChoice codes, ProgressScreen& progress,
-                          Tally& tally) {
-  UserFile userFile(disk, user);
-  userFile.open(userFilePath(config));
-  tally.recordCount = userFile.recordCount();
+namespace {
+
+// Counted up to this many times while the file changes under the count.
+constexpr int kMostPasses = 3;
+
+void countPass(UserFile& userFile, AreaCodeChoice codes,
+               ProgressScreen& progress, Tally& tally) {
   // Counted in whole numbers: a float record number would stop growing at
   // 2^24 on a file larger than the DOS limit, and the loop never end.
   const std::uint64_t limit = userFile.wholeRecordCount();
@@ -32,12 +36,34 @@ FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
     countInParallel(userFile, codes, countingThreads(limit, usableCores()),
                     tally,
                     [&](std::uint64_t n) { progress.showRecordNumber(n); });
-  } else {
-    for (std::uint64_t n = 1; n <= limit; ++n) {
-      const UserRecord& record = userFile.read(n);
-      progress.showRecordNumber(n);
-      classifyRecord(record, codes, tally);
-    }
+    return;
+  }
+  for (std::uint64_t n = 1; n <= limit; ++n) {
+    const UserRecord& record = userFile.read(n);
+    progress.showRecordNumber(n);
+    classifyRecord(record, codes, tally);
+  }
+}
+
+}  // namespace
+
+// A file that changed under a pass is counted again from the start, into a
+// fresh tally: the bulletin counts the records the file holds, not what a
+// board that packed its file or wrote a record meanwhile left half read.
+FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
+                          AreaCodeChoice codes, ProgressScreen& progress,
+                          Tally& tally, std::vector<FailureDetail>* notes) {
+  UserFile userFile(disk, user);
+  userFile.open(userFilePath(config));
+  for (int pass = 1;; ++pass) {
+    tally = Tally{};
+    tally.recordCount = userFile.recordCount();
+    countPass(userFile, codes, progress, tally);
+    if (!userFile.lookAgain()) break;
+    if (pass == kMostPasses) userFile.raiseStillChanging(pass);
+  }
+  if (std::optional<FailureDetail> note = userFile.partialRecord()) {
+    notes->push_back(std::move(*note));
   }
   userFile.close();
   return userFile.identity();
@@ -45,7 +71,8 @@ FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
 
 namespace {
 
-void runSteps(Disk& disk, Console& console, AreaCodeChoice codes) {
+void runSteps(Disk& disk, Console& console, AreaCodeChoice codes,
+              std::vector<FailureDetail>* notes) {
   ProgressScreen progress(console);
   progress.showBanner();
   // Who the run is, read once: every file it opens goes by this.
@@ -56,7 +83,7 @@ void runSteps(Disk& disk, Console& console, AreaCodeChoice codes) {
   const RegionLabels labels = initRegions(tally);
   progress.showSteps(1);
   const FileIdentity userFile =
-      countCallers(disk, user, config, codes, progress, tally);
+      countCallers(disk, user, config, codes, progress, tally, notes);
   const Figures figures = computeFigures(tally);
   progress.showSteps(2);
   writeBulletin(
@@ -72,14 +99,12 @@ int reportFailure(Console& console, FailureReport& report,
   return 1;
 }
 
-}  // namespace
-
 // What the library throws is reported as a failure too: caught here, the
 // run unwinds, so a new bulletin is removed again, as after any failure.
-int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
-                 AreaCodeChoice codes) {
+int runCaught(Disk& disk, Console& console, FailureReport& report,
+              AreaCodeChoice codes, std::vector<FailureDetail>* notes) {
   try {
-    runSteps(disk, console, codes);
+    runSteps(disk, console, codes, notes);
   } catch (const RunFailure& failure) {
     return reportFailure(console, report, failure);
   } catch (const std::bad_alloc&) {
@@ -93,4 +118,16 @@ int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
   }
   console.finish();
   return 0;
+}
+
+}  // namespace
+
+// The notes come once the console is finished: a line among its paints
+// would spoil what the terminal shows.
+int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
+                 AreaCodeChoice codes) {
+  std::vector<FailureDetail> notes;
+  const int status = runCaught(disk, console, report, codes, &notes);
+  for (const FailureDetail& note : notes) report.note(note);
+  return status;
 }

@@ -2,6 +2,9 @@
 #ifndef ORVALMERE_RUN_RUN_H_
 #define ORVALMERE_RUN_RUN_H_
 
+#include <vector>
+
+#include "failure/failure.h"
 #include "run/config.h"
 #include "run/progress.h"
 #include "tally/area_code_choice.h"
@@ -15,15 +18,17 @@ class FailureReport;
 struct Tally;
 
 // The counting pass: every record of the user file that line 3 names,
-// shown and classified into the tally by the chosen table. Returns which
-// file that was.
+// shown and classified into the tally by the chosen table. A file that
+// changed while it was counted is counted again, up to three passes in all,
+// and then stops the run. Adds to `notes` what the operator should know of
+// the file, and returns which file that was.
 FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
                           AreaCodeChoice codes, ProgressScreen& progress,
-                          Tally& tally);
+                          Tally& tally, std::vector<FailureDetail>* notes);
 
 // Runs the whole job in the current directory, by the chosen table of area
 // codes. Returns the exit status: 0 after a written bulletin, 1 after a
-// failure report.
+// failure report. The report is given the notes on the inputs last.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
                  AreaCodeChoice codes = AreaCodeChoice::kListed);
 

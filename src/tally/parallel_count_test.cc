@@ -240,7 +240,8 @@ TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
   }
 }
 
-// What a shrinking file lost reads as zeros: those records count nowhere.
+// What a shrinking file lost reads as zeros: those records count nowhere,
+// and the look after the pass finds the file changed, at its length now.
 TEST(ParallelCountTest, RecordsLostToAShrinkingFileCountNowhere) {
   std::mt19937 random(3);
   const std::string bytes = randomUserFile(random, 20000);
@@ -259,11 +260,15 @@ TEST(ParallelCountTest, RecordsLostToAShrinkingFileCountNowhere) {
                   [&](std::uint64_t n) { last = n; });
   expectSameCounts(expected, tally);
   EXPECT_EQ(last, 20000u);
+  EXPECT_TRUE(file.lookAgain());
+  EXPECT_EQ(file.wholeRecordCount(), 7000u);
 }
 
 // The file changes while the threads count. Records appended are not read;
 // records lost read as zeros, and whichever blocks were read before the cut,
 // each count lies between that of the cut file and that of the whole one.
+// The look after the pass finds the change, and the next pass counts the
+// records the file has now, none appended since it was opened.
 TEST(ParallelCountTest, AFileThatChangesWhileTheThreadsCount) {
   constexpr std::size_t kRecords = 20000;
   constexpr std::size_t kCut = 7000 * kRecordSize + 100;
@@ -280,9 +285,12 @@ TEST(ParallelCountTest, AFileThatChangesWhileTheThreadsCount) {
     const char* name;
     std::function<void()> change;
     const Tally& least;
+    std::uint64_t nextPass;
   } kCases[] = {
-      {"grows", [&] { dir.write("USERS.DAT", bytes + bytes); }, whole},
-      {"shrinks", [&] { ASSERT_EQ(truncate("USERS.DAT", kCut), 0); }, cut},
+      {"grows", [&] { dir.write("USERS.DAT", bytes + bytes); }, whole,
+       kRecords},
+      {"shrinks", [&] { ASSERT_EQ(truncate("USERS.DAT", kCut), 0); }, cut,
+       kCut / kRecordSize},
   };
   for (const auto& c : kCases) {
     for (unsigned threads : {2u, 8u}) {
@@ -305,6 +313,8 @@ TEST(ParallelCountTest, AFileThatChangesWhileTheThreadsCount) {
         EXPECT_LE(c.least.provinceCounters[i], tally.provinceCounters[i]);
         EXPECT_LE(tally.provinceCounters[i], whole.provinceCounters[i]);
       }
+      EXPECT_TRUE(file.lookAgain());
+      EXPECT_EQ(file.wholeRecordCount(), c.nextPass);
     }
   }
 }

@@ -19,8 +19,8 @@ constexpr std::uint64_t kIdle = UINT64_MAX;
 // one found to have failed.
 class BlockQueue {
  public:
-  BlockQueue(std::uint64_t count, unsigned workers)
-      : count_(count), failed_(count), doing_(workers) {
+  BlockQueue(std::uint64_t count, unsigned workers, const TakingPause& pause)
+      : count_(count), failed_(count), doing_(workers), pause_(pause) {
     for (std::atomic<std::uint64_t>& doing : doing_) doing.store(kIdle);
   }
 
@@ -32,8 +32,11 @@ class BlockQueue {
     for (;;) {
       // A bound below the block about to be taken, set before it is taken:
       // doneInARow never counts a block taken but not yet done.
-      doing.store(next_.load());
+      const std::uint64_t bound = next_.load();
+      pauseAt(worker, TakingStep::kBoundRead);
+      doing.store(bound);
       const std::uint64_t block = next_.fetch_add(1);
+      pauseAt(worker, TakingStep::kBlockTaken);
       // Blocks are taken in rising order: once one lies past a failed
       // block, so do all that are left.
       if (block >= count_ || block > failed_.load() ||
@@ -91,6 +94,10 @@ class BlockQueue {
     }
   }
 
+  void pauseAt(unsigned worker, TakingStep step) const {
+    if (pause_) pause_(worker, step);
+  }
+
   void lowerFailed(std::uint64_t block) {
     std::uint64_t seen = failed_.load();
     while (block < seen && !failed_.compare_exchange_weak(seen, block)) {
@@ -102,6 +109,7 @@ class BlockQueue {
   std::atomic<std::uint64_t> failed_;
   std::vector<std::atomic<std::uint64_t>> doing_;
   std::atomic<bool> stopped_{false};
+  const TakingPause& pause_;
   std::mutex thrownMutex_;
   std::exception_ptr thrown_;  // the lowest block's, under thrownMutex_
   std::uint64_t thrownBlock_ = 0;
@@ -149,9 +157,10 @@ class Helpers {
 
 std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
                           const BlockWork& work,
-                          const BlockProgress& betweenBlocks) {
+                          const BlockProgress& betweenBlocks,
+                          const TakingPause& pause) {
   threads = std::max(threads, 1u);
-  BlockQueue queue(count, threads);
+  BlockQueue queue(count, threads, pause);
   Helpers helpers(queue);
   if (threads > 1) helpers.start(threads - 1, work);
   queue.drain(0, work, &betweenBlocks);

@@ -17,16 +17,27 @@ using BlockWork = std::function<bool(unsigned worker, std::uint64_t block)>;
 // done after a gap are not counted.
 using BlockProgress = std::function<void(std::uint64_t done)>;
 
+// Where a thread is in taking its next block: it has read the number of the
+// next block, as a bound below any block it takes, but not yet stored it;
+// or it has taken the block, but not yet stored its number.
+enum class TakingStep { kBoundRead, kBlockTaken };
+
+// A step each thread runs at those two points. The run gives none; a test
+// holds a thread there, to open the windows that other threads race.
+using TakingPause = std::function<void(unsigned worker, TakingStep step)>;
+
 // Does blocks 0 to count - 1 on up to `threads` threads, the calling one
 // among them; fewer when the host will not start more. `betweenBlocks`
 // runs on the calling thread after each block it did (to show progress),
 // with the blocks done in a row, which only grows; should it throw, the
-// helpers stop and are joined first. Returns the
-// lowest-numbered block that failed, or `count` when none did; when that
-// block threw, throws the same on the calling thread instead, once the
-// helpers are joined. Blocks after a failed one may be left undone.
+// helpers stop and are joined first. Returns the lowest-numbered block
+// that failed, or `count` when none did; when that block threw, throws the
+// same on the calling thread instead, once the helpers are joined. Blocks
+// after a failed one may be left undone. `pause`, when given, runs at each
+// step of taking a block.
 std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
                           const BlockWork& work,
-                          const BlockProgress& betweenBlocks);
+                          const BlockProgress& betweenBlocks,
+                          const TakingPause& pause = nullptr);
 
 #endif  // ORVALMERE_TALLY_SHARED_BLOCKS_H_

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -248,4 +249,56 @@ TEST(SharedBlocksTest, AThrowingProgressStopsAndJoinsTheHelpers) {
                std::runtime_error);
   EXPECT_EQ(running.load(), 0);
   EXPECT_LT(done.load(), 100000);
+}
+
+// A helper is held after it has read the next block's number as its bound,
+// while the calling thread does two blocks past that bound; then held again
+// once it has stored the bound and taken its block, while the calling thread
+// does one more and shows its progress. The bound is below blocks shown
+// before, and the number shown stays where it was.
+TEST(SharedBlocksTest, TheProgressNeverFallsBelowANumberShown) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  // 0: the helper has not come; 1: it holds its bound unstored; 2: it goes
+  // on; 3: it holds its block untaken in its number; 4: it goes on.
+  int phase = 0;
+  int shows = 0;
+  std::vector<std::uint64_t> shown;
+  shareBlocks(
+      50, 2,
+      [&](unsigned worker, std::uint64_t) {
+        if (worker != 0) return true;
+        // The calling thread waits for the helper to hold, and does no more
+        // than two blocks until it holds again.
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock,
+                     [&] { return phase >= 3 || (phase == 1 && shows < 2); });
+        return true;
+      },
+      [&](std::uint64_t done) {
+        std::lock_guard<std::mutex> lock(mutex);
+        shown.push_back(done);
+        ++shows;
+        changed.notify_all();
+      },
+      [&](unsigned worker, TakingStep step) {
+        // Held once at each step: until two blocks of the calling thread
+        // are shown, then until one more is.
+        if (worker != 1) return;
+        const int holding = step == TakingStep::kBoundRead ? 1 : 3;
+        std::unique_lock<std::mutex> lock(mutex);
+        if (phase != holding - 1) return;
+        const int until = shows + (holding == 1 ? 2 : 1);
+        phase = holding;
+        changed.notify_all();
+        changed.wait(lock, [&] { return shows >= until; });
+        phase = holding + 1;
+        changed.notify_all();
+      });
+  EXPECT_EQ(phase, 4) << "the helper was not held";
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[1], 2u);
+  for (std::size_t k = 1; k < shown.size(); ++k) {
+    ASSERT_LE(shown[k - 1], shown[k]) << "at showing " << k;
+  }
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,10 +44,11 @@ inline AreaCode areaCodeOf(const UserRecord& record) {
   return {telephone[0], telephone[1], telephone[2]};
 }
 
-// The board's user file: whole 256-byte records, counted once at opening.
-// Records appended later are not seen; records lost to a shrinking file read
-// as zero bytes. Records are read a block at a time into the file's own
-// buffer and handed out from there, so a record costs no copy.
+// The board's user file: whole 256-byte records, counted at opening. Records
+// appended later are never counted. Records lost to a shrinking file read as
+// zero bytes, and the look after the pass then finds the file changed.
+// Records are read a block at a time into the file's own buffer and handed
+// out from there, so a record costs no copy.
 class UserFile {
  public:
   // One block of records (32 KiB). This way only a small file is read
@@ -76,6 +78,16 @@ class UserFile {
   // and hands a refusal back instead of raising it. Several threads may
   // read at once, each into a buffer of its own.
   Refusal readRecords(std::uint64_t first, std::size_t count, UserRecord* out);
+  // After a pass: whether the file changed while it was counted (another
+  // length or time of last write, or a read met its end). When it did, the
+  // next pass reads it at its length now, but never past the records it
+  // had when opened.
+  bool lookAgain();
+  // Stops the run: the file kept changing, over `passes` passes.
+  [[noreturn]] void raiseStillChanging(int passes) const;
+  // A line for the operator when the file is not whole records, as last
+  // looked at: the bytes after the last record are not counted.
+  std::optional<FailureDetail> partialRecord() const;
   void close();
 
  private:
@@ -90,6 +102,7 @@ class UserFile {
   std::unique_ptr<RecordInput> input_;
   std::unique_ptr<Block> block_;
   std::uint64_t records_ = 0;
+  std::uint64_t openingRecords_ = 0;
   std::uint64_t blockFirst_ = 0;  // 0-based index of block_->records[0]
   std::uint64_t blockCount_ = 0;  // records held, 0 before the first read
 };

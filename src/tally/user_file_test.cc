@@ -1,9 +1,12 @@
 #include "tally/user_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "failure/sites.h"
@@ -11,6 +14,7 @@
 #include "platform/process.h"
 #include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"
+#include "tests/support/forwarding_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,6 +34,29 @@ std::string recordText(const UserRecord& record) {
 }
 
 constexpr std::size_t kBlock = UserFile::kBlockRecords;
+
+// The real disk, but from the read with this number on, reads find the end
+// of the file, as if it had shrunk and grown back.
+class EndingDisk : public ForwardingDisk {
+ public:
+  EndingDisk(Disk& inner, int fromRead)
+      : ForwardingDisk(inner), fromRead_(fromRead) {}
+
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    if (call == Call::kReadAt && ++reads_ >= fromRead_) return 0;
+    return ForwardingDisk::onCall(call, path, pass);
+  }
+
+ private:
+  const int fromRead_;
+  int reads_ = 0;
+};
+
+// Reads every record of a pass, as the run does.
+void readAll(UserFile& file) {
+  for (std::uint64_t n = 1; n <= file.wholeRecordCount(); ++n) file.read(n);
+}
 
 }  // namespace
 
@@ -59,8 +86,10 @@ TEST(UserFileTest, HandsOutEveryRecordReadInBlocks) {
   file.close();
 }
 
-// The count stays as it was at opening; what the file lost reads as zeros,
-// within a record, within a block, and for whole blocks.
+// Within a pass the count stays as it was at opening; what the file lost
+// reads as zeros, within a record, within a block, and for whole blocks. The
+// look after the pass finds the file changed, and the next pass reads it at
+// its length now.
 TEST(UserFileTest, RecordsLostToAShrinkingFileReadAsZeros) {
   TempDir dir;
   const std::size_t records = 2 * kBlock + 10;
@@ -82,6 +111,10 @@ TEST(UserFileTest, RecordsLostToAShrinkingFileReadAsZeros) {
     }
     ASSERT_EQ(recordText(file.read(n)), expected) << "record " << n;
   }
+  EXPECT_TRUE(file.lookAgain());
+  EXPECT_EQ(file.wholeRecordCount(), 100u);
+  EXPECT_EQ(recordText(file.read(100)), bytes.substr(99 * kRecordSize, 256));
+  EXPECT_FALSE(file.lookAgain());
 }
 
 TEST(UserFileTest, RefusedReadStopsTheRun) {
@@ -97,4 +130,90 @@ TEST(UserFileTest, RefusedReadStopsTheRun) {
   ASSERT_TRUE(failure) << "the read went through";
   EXPECT_EQ(failure->code(), FailureCode::kDeviceIoError);
   EXPECT_EQ(failure->site().offset, sites::kUserFileRead.offset);
+}
+
+// What the look after a pass finds. The file keeps its records as opened,
+// or changes in its length, its time of last write, or what a read met.
+TEST(UserFileTest, TheLookAfterAPassFindsWhetherTheFileChanged) {
+  constexpr std::size_t kRecords = 2 * kBlock + 5;
+  const std::string bytes = numbered(kRecords * kRecordSize);
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    int endFromRead;  // 0: every read goes through
+    bool changed;
+    std::uint64_t records;  // counted by the next pass
+  } kCases[] = {
+      {"as it was", [](const std::string&) {}, 0, false, kRecords},
+      {"shrunk",
+       [](const std::string& path) {
+         ASSERT_EQ(truncate(path.c_str(), 2560), 0);
+       },
+       0, true, 10},
+      {"grown: the records appended are not counted",
+       [](const std::string& path) {
+         ASSERT_EQ(truncate(path.c_str(), (kRecords + 50) * kRecordSize), 0);
+       },
+       0, true, kRecords},
+      {"written in place",
+       [](const std::string& path) {
+         const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 7}};
+         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       },
+       0, true, kRecords},
+      {"a read met the end", [](const std::string&) {}, 2, true, kRecords},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("USERS.DAT", bytes);
+    InDirectory here(dir.path());
+    PosixDisk posix;
+    EndingDisk disk(posix, c.endFromRead > 0 ? c.endFromRead : 1 << 30);
+    UserFile file(disk, currentRunUser());
+    file.open("USERS.DAT");
+    readAll(file);
+    c.change(dir / "USERS.DAT");
+    EXPECT_EQ(file.lookAgain(), c.changed);
+    EXPECT_EQ(file.wholeRecordCount(), c.records);
+    // The look takes the file as it is now: unchanged since, the next finds
+    // nothing.
+    if (c.endFromRead == 0) {
+      readAll(file);
+      EXPECT_FALSE(file.lookAgain());
+    }
+  }
+}
+
+TEST(UserFileTest, APartialRecordIsNotedWithTheBytesLeftOut) {
+  const struct {
+    std::size_t length;
+    const char* note;  // "": none
+  } kCases[] = {
+      {0, ""},
+      {256, ""},
+      {255,
+       "255 bytes is not a whole number of 256-byte records; the last 255 "
+       "bytes are not counted"},
+      {1000,
+       "1,000 bytes is not a whole number of 256-byte records; the last 232 "
+       "bytes are not counted"},
+      {1200000,
+       "1,200,000 bytes is not a whole number of 256-byte records; the last "
+       "128 bytes are not counted"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    TempDir dir;
+    dir.write("USERS.DAT", std::string(c.length, 'x'));
+    InDirectory here(dir.path());
+    PosixDisk disk;
+    UserFile file(disk, currentRunUser());
+    file.open("USERS.DAT");
+    const std::optional<FailureDetail> note = file.partialRecord();
+    EXPECT_EQ(note ? note->reason : "", c.note);
+    if (note) {
+      EXPECT_EQ(note->path, "USERS.DAT");
+    }
+  }
 }

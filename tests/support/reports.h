@@ -1,5 +1,5 @@
 // For tests: the failure report's text, and a report that keeps the
-// failures it is given instead of writing them.
+// failures and notes it is given instead of writing them.
 #ifndef ORVALMERE_TESTS_SUPPORT_REPORTS_H_
 #define ORVALMERE_TESTS_SUPPORT_REPORTS_H_
 
@@ -23,6 +23,7 @@ class RecordedReports : public FailureReport {
   void report(const RunFailure& failure) override {
     failures.push_back(failure);
   }
+  void note(const FailureDetail& detail) override { notes.push_back(detail); }
 
   std::vector<FailureCode> codes() const {
     std::vector<FailureCode> codes;
@@ -37,7 +38,15 @@ class RecordedReports : public FailureReport {
     return messages;
   }
 
+  // The notes' texts, without their paths.
+  std::vector<std::string> noteReasons() const {
+    std::vector<std::string> reasons;
+    for (const FailureDetail& detail : notes) reasons.push_back(detail.reason);
+    return reasons;
+  }
+
   std::vector<RunFailure> failures;
+  std::vector<FailureDetail> notes;
 };
 
 #endif  // ORVALMERE_TESTS_SUPPORT_REPORTS_H_
