@@ -676,6 +676,25 @@ TEST_F(BbsviewTest, MapOfABulletinAndNoneOfAnotherFile) {
   EXPECT_NE(piped.out.find("<td>NY</td><td class=\"n\">412</td>"),
             std::string::npos);
   EXPECT_NE(piped.out.find("--rows:22;--columns:72"), std::string::npos);
+  // A file too long to be a bulletin goes on from where the look ahead
+  // stopped, from a pipe as from a file.
+  writeFile("LONG.BBS", std::string(200000, 'x') + "\r\nlast row\r\n");
+  for (const char* command : {"cat LONG.BBS | '" BBSVIEW_BIN "' --html -",
+                              "'" BBSVIEW_BIN "' --html LONG.BBS"}) {
+    ProgramResult longPage = run({"/bin/sh", "-c", command});
+    EXPECT_EQ(longPage.status, 0) << longPage.err;
+    EXPECT_NE(longPage.out.find(">last row</span>"), std::string::npos)
+        << command;
+    // Every row of 80 columns, none lost at the seam.
+    const std::string row = ">" + std::string(80, 'x') + "</span>";
+    std::size_t rows = 0;
+    for (std::size_t at = longPage.out.find(row); at != std::string::npos;
+         at = longPage.out.find(row, at + 1)) {
+      ++rows;
+    }
+    EXPECT_EQ(rows, 200000u / 80) << command;
+    EXPECT_EQ(longPage.out.find("<table>"), std::string::npos);
+  }
 }
 
 // The page in Chromium, driven by the test's own script

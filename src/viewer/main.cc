@@ -185,31 +185,36 @@ class ReadAheadSource : public DisplaySource {
   bool aheadGiven_ = false;
 };
 
-// The screen of the display file, in the chosen mode. A page of a
-// bulletin shows its counts too, so a file short enough to be one is read
-// ahead to look for them.
+// A page of a bulletin shows its counts too: a file short enough to be one
+// is read ahead, whole, to look for them. False when reading fails.
+bool readAheadForPage(BlockFileReader& file, std::string* ahead,
+                      BulletinCounts* counts, PageExtras* extras) {
+  if (!readUpTo(file, ahead)) return false;
+  LayoutMismatch mismatch;
+  if (ahead->size() <= kLongestBulletin &&
+      readBulletinCounts(*ahead, counts, &mismatch)) {
+    extras->counts = counts;
+  }
+  extras->written = writtenTime(file).value_or("");
+  return true;
+}
+
+// The screen of the display file, in the chosen mode.
 int showScreen(const ViewOptions& options, BlockFileReader& file,
                const std::string& path) {
   const ViewMode mode = shownMode(options);
+  const bool page = mode == ViewMode::kHtml;
   std::string ahead;
   PageExtras extras;
   BulletinCounts counts;
-  if (mode == ViewMode::kHtml) {
-    if (!readUpTo(file, &ahead)) return fail(path, file.error());
-    LayoutMismatch mismatch;
-    if (ahead.size() <= kLongestBulletin &&
-        readBulletinCounts(ahead, &counts, &mismatch)) {
-      extras.counts = &counts;
-    }
-    extras.written = writtenTime(file).value_or("");
+  if (page && !readAheadForPage(file, &ahead, &counts, &extras)) {
+    return fail(path, file.error());
   }
-  const bool whole =
-      mode == ViewMode::kHtml && ahead.size() <= kLongestBulletin;
+  const bool whole = page && ahead.size() <= kLongestBulletin;
   FileSource fileSource(file);
   ReadAheadSource readAhead(file, std::move(ahead), whole);
-  DisplaySource& source = mode == ViewMode::kHtml
-                              ? static_cast<DisplaySource&>(readAhead)
-                              : fileSource;
+  DisplaySource& source =
+      page ? static_cast<DisplaySource&>(readAhead) : fileSource;
   StandardOutput output;
   int widestRow = 0;
   switch (viewDisplayFile(source, mode, baseName(path), output, &widestRow,
