@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -174,7 +175,7 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
     std::string err;
   };
   const std::string usage =
-      "usage: bbsview [--html | --text | --json | --csv] "
+      "usage: bbsview [--html | --text | --json | --csv | --svg] "
       "[--color=auto|always|never] FILE\n";
   const Case cases[] = {
       {{"NONE.BBS"}, 1, "bbsview: NONE.BBS: No such file or directory\n"},
@@ -359,10 +360,10 @@ TEST_F(BbsviewTest, HostileFileReachesNoTerminalAsEscapes) {
 }
 
 std::string pageTextOfGrid(const std::string& dom) {
-  std::size_t from = dom.find("<pre>");
+  std::size_t from = dom.find('>', dom.find("<pre"));
   std::size_t to = dom.find("</pre>");
   if (from == std::string::npos || to == std::string::npos) return "";
-  std::string text = dom.substr(from + 5, to - from - 5);
+  std::string text = dom.substr(from + 1, to - from - 1);
   std::string plain;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '<') {
@@ -507,20 +508,25 @@ std::vector<double> writtenNumbers(const std::string& dom,
   return numbers;
 }
 
-// The grid lies inside the window's width and only its own box scrolls;
-// the letters are 20px in a desktop window, smaller in a narrower one, and
-// never below 12px, where the grid scrolls sideways instead.
+// The grid is as large as fits both ways: 96% of the frame's width, or of
+// its 900px height, whichever comes first, in the middle of the width;
+// nothing scrolls sideways, the phone's frame included.
 TEST_F(BbsviewTest, PageScalesToTheWindow) {
   const std::vector<std::string> browser = this->browser();
   if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
   writeFile("STATES.BBS", golden_bulletin::bytes());
   ProgramResult html = bbsview({"--html", "STATES.BBS"});
   ASSERT_EQ(html.status, 0);
+  // 72 columns of the face are 72 * 0.6021 times its size; 22 rows as
+  // many times as that.
+  auto fitting = [](double width) {
+    return std::min(0.96 * width / (72 * 0.6021), 0.96 * 900 / 22);
+  };
   const struct {
     int width;
     double font;
-    bool scrolls;
-  } kCases[] = {{412, 12, true}, {800, 800 * 0.0195, false}, {1280, 20, false}};
+  } kCases[] = {
+      {412, fitting(412)}, {800, fitting(800)}, {1900, fitting(1900)}};
   for (const auto& c : kCases) {
     writeFile("framed.html", framedPage(html.out, c.width));
     std::vector<std::string> dump = browser;
@@ -536,12 +542,10 @@ TEST_F(BbsviewTest, PageScalesToTheWindow) {
     EXPECT_EQ(layout.window, c.width);
     EXPECT_LE(layout.document, layout.window) << c.width;
     EXPECT_NEAR(layout.font, c.font, 0.1) << c.width;
-    EXPECT_EQ(layout.boxContent > layout.boxWidth, c.scrolls) << c.width;
-    if (!c.scrolls) {
-      EXPECT_LE(layout.gridRight, layout.window) << c.width;
-      EXPECT_NEAR(layout.gridLeft, layout.window - layout.gridRight, 1.0)
-          << c.width;
-    }
+    EXPECT_LE(layout.boxContent, layout.boxWidth) << c.width;
+    EXPECT_LE(layout.gridRight, layout.window) << c.width;
+    EXPECT_NEAR(layout.gridLeft, layout.window - layout.gridRight, 1.0)
+        << c.width;
   }
 }
 
@@ -582,9 +586,9 @@ std::string pngMeasurePage(const std::string& png) {
 }
 
 // Screenshots of the page at a phone's width and two desktop widths,
-// measured: in a wide window the grid stands in the middle; in the narrow
-// one it starts at the left and goes on past the right edge (it scrolls),
-// its rows still at least 12 pixels high.
+// measured: the grid stands in the middle of the width, and in a wide
+// window its rows are large; in the narrow one the grid and the table
+// below it stay inside the window.
 TEST_F(BbsviewTest, ScreenshotsAtThreeWidths) {
   const std::vector<std::string> browser = this->browser();
   if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
@@ -622,15 +626,144 @@ TEST_F(BbsviewTest, ScreenshotsAtThreeWidths) {
     ASSERT_EQ(shotWidth, width);
     ASSERT_GE(right, left) << width << ": nothing drawn";
     const double rowHeight = (bottom - top + 1) / rows;
-    if (width < 1000) {
-      EXPECT_LE(left, 16) << width;
-      EXPECT_EQ(right, width - 1) << width;
-      EXPECT_GE(rowHeight, 12) << width;
-    } else {
-      EXPECT_NEAR(left, width - 1 - right, 3) << width;
-      EXPECT_GE(rowHeight, 20) << width;
+    EXPECT_NEAR(left, width - 1 - right, 3) << width;
+    EXPECT_GT(left, 0) << width;
+    if (width > 1000) {
+      EXPECT_GE(rowHeight, 24) << width;
     }
   }
+}
+
+// The map of the golden bulletin: a file of its own, well-formed XML (by
+// xmllint where installed), every tile and the totals in it. A file that
+// is no bulletin has no map, and its page no table.
+TEST_F(BbsviewTest, MapOfABulletinAndNoneOfAnotherFile) {
+  writeFile("STATES.BBS", golden_bulletin::bytes());
+  ProgramResult map = bbsview({"--svg", "STATES.BBS"}, path("map.svg"));
+  EXPECT_EQ(map.status, 0);
+  EXPECT_EQ(map.err, "");
+  const std::string svg = slurp(path("map.svg"));
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0),
+            0u);
+  EXPECT_NE(svg.find("<title>New York: 412 callers</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<title>Wyoming: 1 caller</title>"), std::string::npos);
+  EXPECT_NE(svg.find("Total 1000</text>"), std::string::npos);
+  const std::string xmllint = findProgram("xmllint");
+  if (!xmllint.empty()) {
+    ProgramResult check = run({xmllint, "--noout", path("map.svg")});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+  }
+
+  writeFile("MENU.BBS", "@X1EHello\r\n");
+  ProgramResult refused = bbsview({"--svg", "MENU.BBS"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "bbsview: MENU.BBS: not a bulletin: line 1: expected the board's "
+            "codes\n");
+  EXPECT_EQ(refused.out, "");
+  ProgramResult page = bbsview({"--html", "MENU.BBS"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out.find("<table>"), std::string::npos);
+  EXPECT_EQ(page.out.find("<svg"), std::string::npos);
+  EXPECT_NE(page.out.find(">Hello</span>"), std::string::npos);
+
+  // From a pipe the bulletin is read ahead whole: the table is there.
+  ProgramResult piped =
+      run({"/bin/sh", "-c", "cat STATES.BBS | '" BBSVIEW_BIN "' --html -"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_NE(piped.out.find("<td>NY</td><td class=\"n\">412</td>"),
+            std::string::npos);
+  EXPECT_NE(piped.out.find("--rows:22;--columns:72"), std::string::npos);
+  // A file too long to be a bulletin goes on from where the look ahead
+  // stopped, from a pipe as from a file.
+  writeFile("LONG.BBS", std::string(200000, 'x') + "\r\nlast row\r\n");
+  for (const char* command : {"cat LONG.BBS | '" BBSVIEW_BIN "' --html -",
+                              "'" BBSVIEW_BIN "' --html LONG.BBS"}) {
+    ProgramResult longPage = run({"/bin/sh", "-c", command});
+    EXPECT_EQ(longPage.status, 0) << longPage.err;
+    EXPECT_NE(longPage.out.find(">last row</span>"), std::string::npos)
+        << command;
+    // Every row of 80 columns, none lost at the seam.
+    const std::string row = ">" + std::string(80, 'x') + "</span>";
+    std::size_t rows = 0;
+    for (std::size_t at = longPage.out.find(row); at != std::string::npos;
+         at = longPage.out.find(row, at + 1)) {
+      ++rows;
+    }
+    EXPECT_EQ(rows, 200000u / 80) << command;
+    EXPECT_EQ(longPage.out.find("<table>"), std::string::npos);
+  }
+}
+
+// The page in Chromium, driven by the test's own script
+// (tests/page/check_page.js), at a phone's window and two desktop ones:
+// the bulletin's box against the window, nothing scrolling sideways, the
+// table's letters, and axe-core's findings.
+TEST_F(BbsviewTest, PageFitsEveryWindowAndPassesAxe) {
+  const std::string node = findProgram("node");
+  const std::string chromium = findProgram("chromium");
+  const std::string timeout = findProgram("timeout");
+  const std::string scripts = std::string(ORVALMERE_SOURCE_DIR) + "/tests/page";
+  if (node.empty() || chromium.empty() || timeout.empty()) {
+    GTEST_SKIP() << "node, chromium or timeout is not installed";
+  }
+  for (const char* module : {"puppeteer-core", "axe-core"}) {
+    if (access((scripts + "/node_modules/" + module + "/package.json").c_str(),
+               R_OK) != 0) {
+      GTEST_SKIP() << module << " is not installed: run npm install in "
+                   << scripts;
+    }
+  }
+  writeFile("STATES.BBS", golden_bulletin::bytes());
+  ASSERT_EQ(bbsview({"--html", "STATES.BBS"}, path("page.html")).status, 0);
+  ASSERT_EQ(bbsview({"--svg", "STATES.BBS"}, path("map.svg")).status, 0);
+  ProgramOptions options;
+  options.output = path("checked");
+  options.environment = {{"HOME", dir_.path().c_str()},
+                         {"CHROMIUM", chromium.c_str()}};
+  const ProgramResult checked =
+      runProgram(dir_.path(),
+                 {timeout, "50", node, scripts + "/check_page.js",
+                  path("page.html"), path("map.svg")},
+                 options);
+  const std::string report = slurp(path("checked"));
+  ASSERT_EQ(checked.status, 0) << checked.err << report;
+  int windows = 0;
+  for (const std::string& line : lines(report)) {
+    if (line == "map xml ok" || line.rfind("window ", 0) != 0) continue;
+    std::istringstream in(line);
+    std::string word;
+    double width = 0, height = 0, left = 0, top = 0, right = 0, bottom = 0,
+           scrollWidth = 0, innerWidth = 0, tableFont = 0;
+    int violations = -1;
+    in >> word >> width >> height >> word >> left >> top >> right >> bottom >>
+        word >> scrollWidth >> innerWidth >> word >> tableFont >> word >>
+        violations;
+    std::string ids;
+    std::getline(in, ids);
+    ++windows;
+    EXPECT_EQ(violations, 0) << line;
+    EXPECT_LE(scrollWidth, innerWidth) << line;
+    EXPECT_GE(tableFont, 16) << line;
+    // Centred across; whole and inside the window.
+    EXPECT_NEAR(left, width - right, 1.0) << line;
+    EXPECT_GE(left, 0) << line;
+    EXPECT_GE(top, 0) << line;
+    if (width > 1000) {
+      const bool wideEnough = right - left >= 0.9 * width;
+      const bool tallEnough = bottom - top >= 0.9 * height;
+      EXPECT_TRUE(wideEnough || tallEnough) << line;
+      EXPECT_NEAR(top, height - bottom, 1.0) << line;
+    } else {
+      // A phone sees the whole bulletin on its first screen.
+      EXPECT_LE(bottom, height) << line;
+      EXPECT_GE(right - left, 0.9 * width) << line;
+    }
+  }
+  EXPECT_EQ(windows, 3) << report;
+  EXPECT_NE(report.find("map xml ok"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <cstdio>
 
+#include "display/caller_map.h"
 #include "display/printable_name.h"
+#include "display/region_names.h"
 #include "display/renderers.h"
 #include "screen/cp437.h"
 #include "screen/pc_colours.h"
@@ -18,18 +20,39 @@ constexpr char kHead[] =
     "<meta name=\"viewport\" content=\"width=device-width, "
     "initial-scale=1\">\n";
 
-// The grid stands in the middle of a wide window. Below a desktop window
-// the letters shrink with it, but not below 12px, where they stop being
-// readable: a narrower window (a phone's) scrolls the grid sideways
-// instead. 80 columns of a monospaced face are about 48.2 times its size,
-// so 1.95vw leaves the 96vw inside the padding a little to spare. A
-// browser that knows no clamp() keeps the fixed 20px.
+// The grid is as large as fits the window both ways, in the middle of it.
+// 80 columns of a monospaced face are about 48.2 times its size; the grid
+// takes 96% of the width or the height, whichever it reaches first, so a
+// face a little wider still fits. In a narrow window (a phone's) the grid
+// is scaled to the width and stands at the top, the counts right below
+// it. The screen's rows and columns come with the grid; without them it is
+// sized as a whole screen of 80 by 25. A browser that knows none of this
+// keeps the fixed 20px.
 constexpr char kStyle[] =
-    "body{margin:0;background:#000}\n"
-    "div{overflow-x:auto;padding:16px;padding:min(16px,2vw)}\n"
-    "pre{width:max-content;margin:0 auto;color:#aaa;background:#000;"
+    "html{background:#000;color:#e0e0e0;"
+    "font:16px/1.4 \"DejaVu Sans\",\"Liberation Sans\",sans-serif}\n"
+    "body{margin:0}\n"
+    ".unseen{position:absolute;width:1px;height:1px;overflow:hidden;"
+    "clip:rect(0 0 0 0);white-space:nowrap}\n"
+    ".screen{container-type:inline-size;display:flex;align-items:center;"
+    "justify-content:center}\n"
+    "@media (min-width:40em){.screen{min-height:100vh;min-height:100svh}}\n"
+    "pre{margin:0;color:#aaa;background:#000;"
     "font:20px/1 \"DejaVu Sans Mono\",\"Liberation Mono\",monospace;"
-    "font-size:clamp(12px,1.95vw,20px)}\n";
+    "font-size:min(96cqw / (var(--columns,80) * 0.6021),"
+    "96vh / var(--rows,25))}\n"
+    ".counts{display:flex;flex-wrap:wrap;justify-content:center;"
+    "align-items:flex-start;gap:1em 3em;padding:1em .5em}\n"
+    "table{border-collapse:collapse;font-size:1.125rem}\n"
+    "caption{text-align:left;font-weight:bold;color:#fff;padding:.3em .5em}\n"
+    "th,td{padding:.15em .5em;border-bottom:1px solid #555;text-align:left;"
+    "font-weight:normal}\n"
+    "thead th{font-weight:bold;color:#fff}\n"
+    "td.n{text-align:right}\n"
+    ".written{text-align:center;margin:0 1em 1em}\n"
+    ".map{padding:0 .5em 2em}\n"
+    ".map svg{display:block;width:100%;height:auto;max-width:44rem;"
+    "margin:0 auto}\n";
 
 void appendEscaped(std::string& out, char32_t c) {
   switch (c) {
@@ -98,10 +121,75 @@ bool isFrame(const DisplayRow& row, int from, int to) {
   return true;
 }
 
+// "2026-12-24T04:30:00Z" as "2026-12-24 04:30 UTC".
+std::string readableTime(const std::string& iso) {
+  if (iso.size() != 20 || iso[10] != 'T') return iso;
+  return iso.substr(0, 10) + " " + iso.substr(11, 5) + " UTC";
+}
+
+std::string tableCell(const char* tag, const std::string& text,
+                      const char* attributes = "") {
+  return std::string("<") + tag + attributes + ">" + text + "</" + tag + ">";
+}
+
+void appendHeader(std::string& out, const char* caption, const char* place) {
+  out += "<table>\n<caption>";
+  out += caption;
+  out += "</caption>\n<thead><tr>";
+  out += tableCell("th", place, " scope=\"col\"");
+  out += tableCell("th", "Postal code", " scope=\"col\"");
+  out += tableCell("th", "Callers", " scope=\"col\"");
+  out += "</tr></thead>\n<tbody>\n";
+}
+
+void appendRow(std::string& out, const std::string& name,
+               const std::string& abbreviation, int count) {
+  out += "<tr>";
+  out += tableCell("th", name, " scope=\"row\"");
+  out += tableCell("td", abbreviation);
+  out += tableCell("td", std::to_string(count), " class=\"n\"");
+  out += "</tr>\n";
+}
+
+void appendTotalRow(std::string& out, const char* name, int count) {
+  out += "<tr>";
+  out += tableCell("th", name, " scope=\"row\"");
+  out += tableCell("td", std::to_string(count), " class=\"n\"");
+  out += "</tr>\n";
+}
+
+// The counts in words: the states and DC, the provinces' rows, the totals.
+void appendCountTables(std::string& out, const BulletinCounts& counts) {
+  out += "<div class=\"counts\">\n";
+  appendHeader(out, "United States", "State");
+  for (std::size_t i = 0; i < counts.states.size(); ++i) {
+    const int state = static_cast<int>(i) + 1;
+    appendRow(out, stateName(state), stateAbbreviation(state),
+              counts.states[i].count);
+  }
+  out += "</tbody>\n</table>\n";
+  appendHeader(out, "Canada", "Province");
+  for (std::size_t i = 0; i < counts.provinces.size(); ++i) {
+    const int province = static_cast<int>(i) + 1;
+    appendRow(out, provinceRowName(province), provinceRowAbbreviation(province),
+              counts.provinces[i].count);
+  }
+  out += "</tbody>\n</table>\n<table>\n<caption>Totals</caption>\n<thead><tr>";
+  out += tableCell("th", "Where", " scope=\"col\"");
+  out += tableCell("th", "Callers", " scope=\"col\"");
+  out += "</tr></thead>\n<tbody>\n";
+  appendTotalRow(out, "United States", counts.unitedStates);
+  appendTotalRow(out, "Canada", counts.canada);
+  appendTotalRow(out, "Other Countries", counts.otherCountries);
+  appendTotalRow(out, "Total", counts.total);
+  out += "</tbody>\n</table>\n</div>\n";
+}
+
 class HtmlRenderer : public Renderer {
  public:
-  HtmlRenderer(std::string& out, std::string_view title)
-      : Renderer(out), title_(title) {}
+  HtmlRenderer(std::string& out, std::string_view title,
+               const PageExtras& extras, ScreenSize size)
+      : Renderer(out), title_(title), extras_(extras), size_(size) {}
 
   void begin() override {
     out_ += kHead;
@@ -115,8 +203,12 @@ class HtmlRenderer : public Renderer {
     for (int colour = 0; colour < 16; ++colour) {
       appendColourRule(out_, "background", colour);
     }
+    out_ += "</style>\n</head>\n<body>\n<main>\n<h1 class=\"unseen\">";
+    appendTitle(out_, title_);
+    out_ += "</h1>\n<div class=\"screen\">\n<pre";
+    appendGridAttributes();
     // The parser drops a line end right after <pre>: this one, not a row's.
-    out_ += "</style>\n</head>\n<body>\n<div>\n<pre>\n";
+    out_ += ">\n";
   }
 
   void row(const DisplayRow& row) override {
@@ -133,9 +225,39 @@ class HtmlRenderer : public Renderer {
     out_ += '\n';
   }
 
-  void end() override { out_ += "</pre>\n</div>\n</body>\n</html>\n"; }
+  void end() override {
+    out_ += "</pre>\n</div>\n";
+    if (extras_.counts != nullptr) {
+      appendCountTables(out_, *extras_.counts);
+      if (!extras_.written.empty()) {
+        out_ += "<p class=\"written\">Written " +
+                readableTime(extras_.written) + ".</p>\n";
+      }
+      out_ += "<div class=\"map\">\n" + callerMapElement(*extras_.counts) +
+              "</div>\n";
+    }
+    out_ += "</main>\n</body>\n</html>\n";
+  }
 
  private:
+  // A bulletin's art is one picture to a screen reader, which the table
+  // below says in words; any other file's text is read as it stands.
+  void appendGridAttributes() {
+    if (extras_.counts != nullptr) {
+      out_ += " role=\"img\" aria-label=\"The bulletin ";
+      appendTitle(out_, title_);
+      out_ += " as the board's callers see it";
+      if (!extras_.written.empty()) {
+        out_ += ", written " + readableTime(extras_.written);
+      }
+      out_ += "\"";
+    }
+    if (size_.rows > 0 && size_.columns > 0) {
+      out_ += " style=\"--rows:" + std::to_string(size_.rows) +
+              ";--columns:" + std::to_string(size_.columns) + "\"";
+    }
+  }
+
   void appendRun(const DisplayRow& row, int from, int to) {
     PageColours colours = pageColours(row.cells[from]);
     out_ += "<span class=\"c" + std::to_string(colours.foreground) + " b" +
@@ -149,11 +271,15 @@ class HtmlRenderer : public Renderer {
   }
 
   std::string title_;
+  PageExtras extras_;
+  ScreenSize size_;
 };
 
 }  // namespace
 
 std::unique_ptr<Renderer> makeHtmlRenderer(std::string& out,
-                                           std::string_view title) {
-  return std::make_unique<HtmlRenderer>(out, title);
+                                           std::string_view title,
+                                           const PageExtras& extras,
+                                           ScreenSize size) {
+  return std::make_unique<HtmlRenderer>(out, title, extras, size);
 }

@@ -1,12 +1,14 @@
 #include "display/renderers.h"
 
 std::unique_ptr<Renderer> makeRenderer(ViewMode mode, std::string& out,
-                                       std::string_view title) {
+                                       std::string_view title,
+                                       const PageExtras& extras,
+                                       ScreenSize size) {
   switch (mode) {
     case ViewMode::kTerminal:
       return makeAnsiRenderer(out);
     case ViewMode::kHtml:
-      return makeHtmlRenderer(out, title);
+      return makeHtmlRenderer(out, title, extras, size);
     case ViewMode::kText:
       break;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/bulletin_counts.h"
 #include "display/display_file.h"
 
 enum class ViewMode { kTerminal, kHtml, kText };
@@ -25,13 +26,33 @@ class Renderer : public RowSink {
 
 // Every row as UTF-8 with colour escape sequences, reset at its end.
 std::unique_ptr<Renderer> makeAnsiRenderer(std::string& out);
+// What a web page shows besides the screen's rows.
+struct PageExtras {
+  // When the file was written, as ISO 8601 UTC; empty when not known.
+  std::string written;
+  // A bulletin's counts, for a table and a map below it; null for any
+  // other display file.
+  const BulletinCounts* counts = nullptr;
+};
+
+// The rows and columns the screen shows, which the page scales to fit the
+// window; 0 when not known.
+struct ScreenSize {
+  int rows = 0;
+  int columns = 0;
+};
+
 // One self-contained page, the rows in a monospaced grid. `title` is text.
 std::unique_ptr<Renderer> makeHtmlRenderer(std::string& out,
-                                           std::string_view title);
+                                           std::string_view title,
+                                           const PageExtras& extras = {},
+                                           ScreenSize size = {});
 // Every row as UTF-8, without colour.
 std::unique_ptr<Renderer> makeTextRenderer(std::string& out);
 
 std::unique_ptr<Renderer> makeRenderer(ViewMode mode, std::string& out,
-                                       std::string_view title);
+                                       std::string_view title,
+                                       const PageExtras& extras = {},
+                                       ScreenSize size = {});
 
 #endif  // ORVALMERE_DISPLAY_RENDERERS_H_

@@ -6,14 +6,16 @@
 #include <set>
 #include <string>
 
+#include "tests/support/golden_bulletin.h"
 #include "tests/support/terminal_safety.h"
 
 namespace {
 
 std::string render(ViewMode mode, const std::string& bytes,
-                   std::string_view title = "T") {
+                   std::string_view title = "T",
+                   const PageExtras& extras = {}) {
   std::string out;
-  std::unique_ptr<Renderer> renderer = makeRenderer(mode, out, title);
+  std::unique_ptr<Renderer> renderer = makeRenderer(mode, out, title, extras);
   DisplayParser parser(*renderer);
   renderer->begin();
   parser.feed(bytes);
@@ -78,15 +80,26 @@ bool isOwnSpan(const std::string& tag) {
 // The first tag the renderer does not write itself, or a stray ">": either
 // would have come from the file.
 std::string firstForeignTag(const std::string& page) {
-  static const std::set<std::string> kOwn = {
-      "!DOCTYPE html", "html lang=\"en\"",
-      "/html",         "head",
-      "/head",         "title",
-      "/title",        "style",
-      "/style",        "body",
-      "/body",         "div",
-      "/div",          "pre",
-      "/pre",          "/span"};
+  static const std::set<std::string> kOwn = {"!DOCTYPE html",
+                                             "html lang=\"en\"",
+                                             "/html",
+                                             "head",
+                                             "/head",
+                                             "title",
+                                             "/title",
+                                             "style",
+                                             "/style",
+                                             "body",
+                                             "/body",
+                                             "div class=\"screen\"",
+                                             "/div",
+                                             "pre",
+                                             "/pre",
+                                             "/span",
+                                             "main",
+                                             "/main",
+                                             "h1 class=\"unseen\"",
+                                             "/h1"};
   for (std::size_t at = 0; at < page.size();) {
     std::size_t open = page.find('<', at);
     std::size_t stray = page.find('>', at);
@@ -158,6 +171,51 @@ TEST(HtmlRendererTest, RowsAndRuns) {
             std::string::npos);
   page = render(ViewMode::kHtml, "@X9Ex");
   EXPECT_NE(page.find("<span class=\"c14 b1\">x</span>"), std::string::npos);
+}
+
+// A bulletin's page: the art is one picture with a label, the counts are
+// a table by full name, and the map follows. Any other file's text is read
+// as it stands, with no table.
+TEST(HtmlRendererTest, ABulletinsPageSaysItsCountsInWords) {
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  ASSERT_TRUE(readBulletinCounts(golden_bulletin::bytes(), &counts, &mismatch));
+  PageExtras extras;
+  extras.counts = &counts;
+  extras.written = "2026-12-24T04:30:00Z";
+  const std::string page =
+      render(ViewMode::kHtml, golden_bulletin::bytes(), "S&.BBS", extras);
+  EXPECT_NE(page.find("<pre role=\"img\" aria-label=\"The bulletin S&amp;.BBS "
+                      "as the board's callers see it, written 2026-12-24 "
+                      "04:30 UTC\">"),
+            std::string::npos);
+  for (const char* row :
+       {"<tr><th scope=\"row\">New York</th><td>NY</td><td class=\"n\">412"
+        "</td></tr>",
+        "<tr><th scope=\"row\">District of Columbia</th><td>DC</td>"
+        "<td class=\"n\">12</td></tr>",
+        "<tr><th scope=\"row\">Nova Scotia and Prince Edward Island</th>"
+        "<td>NS/PE</td><td class=\"n\">50</td></tr>",
+        "<tr><th scope=\"row\">Other Countries</th><td class=\"n\">3</td></tr>",
+        "<tr><th scope=\"row\">Total</th><td class=\"n\">1000</td></tr>"}) {
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
+  const std::size_t grid = page.find("</pre>");
+  const std::size_t table = page.find("<table>");
+  const std::size_t map = page.find("<svg ");
+  EXPECT_LT(grid, table);
+  EXPECT_LT(table, map);
+  EXPECT_LT(map, page.find("</main>"));
+  // One heading of the first level, and the map's own title.
+  EXPECT_EQ(page.find("<h1"), page.rfind("<h1"));
+  EXPECT_NE(page.find("<title>Callers by state and province</title>"),
+            std::string::npos);
+
+  const std::string plain = render(ViewMode::kHtml, golden_bulletin::bytes());
+  EXPECT_EQ(plain.find("role=\"img\""), std::string::npos);
+  EXPECT_EQ(plain.find("<table>"), std::string::npos);
+  EXPECT_EQ(plain.find("<svg"), std::string::npos);
+  EXPECT_NE(plain.find("<main>"), std::string::npos);
 }
 
 }  // namespace

@@ -8,14 +8,23 @@ namespace {
 // Output is written away once it grows past this.
 constexpr std::size_t kOutputChunk = 64 * 1024;
 
+// Counts the clears, and measures the rows after the last.
 class ClearCounter : public RowSink {
  public:
-  void row(const DisplayRow&) override {}
-  void clearScreen() override { ++clears_; }
+  void row(const DisplayRow& row) override {
+    ++shown_.rows;
+    shown_.columns = std::max(shown_.columns, row.width);
+  }
+  void clearScreen() override {
+    ++clears_;
+    shown_ = {};
+  }
   long clears() const { return clears_; }
+  ScreenSize shown() const { return shown_; }
 
  private:
   long clears_ = 0;
+  ScreenSize shown_;
 };
 
 // Passes on only the rows after the first `skip` clears, and measures them.
@@ -64,18 +73,21 @@ bool parseAll(DisplaySource& source, DisplayParser& parser, std::string& out,
 
 ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
                            std::string_view title, TextOutput& output,
-                           int* widestRow) {
+                           int* widestRow, const PageExtras& extras) {
   ViewResult result = ViewResult::kShown;
   std::string out;
   long skip = 0;
+  ScreenSize size;
   if (source.rewind()) {
     ClearCounter counter;
     DisplayParser parser(counter);
     if (!parseAll(source, parser, out, output, &result)) return result;
     if (!source.rewind()) return ViewResult::kReadFailed;
     skip = counter.clears();
+    size = counter.shown();
   }
-  std::unique_ptr<Renderer> renderer = makeRenderer(mode, out, title);
+  std::unique_ptr<Renderer> renderer =
+      makeRenderer(mode, out, title, extras, size);
   AfterClears visible(*renderer, skip);
   DisplayParser parser(visible);
   renderer->begin();

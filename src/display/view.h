@@ -33,10 +33,11 @@ class TextOutput {
 enum class ViewResult { kShown, kReadFailed, kWriteFailed };
 
 // Renders the file from `source` to `output` in `mode`; `title` names the
-// web page. `widestRow`, when given, learns how many columns the widest row
-// shown takes.
+// web page, and `extras` says what else it shows. `widestRow`, when given,
+// learns how many columns the widest row shown takes.
 ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
                            std::string_view title, TextOutput& output,
-                           int* widestRow = nullptr);
+                           int* widestRow = nullptr,
+                           const PageExtras& extras = {});
 
 #endif  // ORVALMERE_DISPLAY_VIEW_H_

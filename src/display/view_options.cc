@@ -29,6 +29,7 @@ constexpr ModeWord kModeWords[] = {
     {"--text", ViewMode::kText, CountsFormat::kNone},
     {"--json", ViewMode::kTerminal, CountsFormat::kJson},
     {"--csv", ViewMode::kTerminal, CountsFormat::kCsv},
+    {"--svg", ViewMode::kTerminal, CountsFormat::kSvg},
 };
 
 // Takes one option into `options`; false when it is none of bbsview's or a

@@ -10,8 +10,9 @@
 
 enum class ColourWhen { kAuto, kAlways, kNever };
 
-// The screen itself, or the counts it shows for a script or a page.
-enum class CountsFormat { kNone, kJson, kCsv };
+// The screen itself, or the counts it shows for a script or a page, or
+// the map of them.
+enum class CountsFormat { kNone, kJson, kCsv, kSvg };
 
 struct ViewOptions {
   bool help = false;

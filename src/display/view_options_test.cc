@@ -41,6 +41,11 @@ TEST(ViewOptionsTest, ReadsModeColourAndFile) {
        ColourWhen::kAuto,
        "-",
        CountsFormat::kCsv},
+      {{"--svg", "A"},
+       ViewMode::kTerminal,
+       ColourWhen::kAuto,
+       "A",
+       CountsFormat::kSvg},
   };
   for (const auto& c : kCases) {
     const std::optional<ViewOptions> options = parse(c.arguments);
@@ -75,6 +80,7 @@ TEST(ViewOptionsTest, HelpWinsAndWrongArgumentsAreRefused) {
       {"--html", "--html", "A"},
       {"--json", "--csv", "A"},
       {"--csv", "--html", "A"},
+      {"--svg", "--html", "A"},
       {"-x", "A"},
       {"--", "A", "B"},
   };

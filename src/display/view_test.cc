@@ -131,7 +131,10 @@ TEST(ViewTest, OnlyWhatTheLastClearLeaves) {
   EXPECT_EQ(view(bytes, ViewMode::kText, false),
             "gone\nalso gone\nkept\nand this\n");
   std::string page = view("old\r\n@CLS@new", ViewMode::kHtml);
-  EXPECT_EQ(page.find("old"), std::string::npos);
+  EXPECT_EQ(page.find(">old<"), std::string::npos);
+  // The page's grid is sized to what the last clear leaves: one row of 3.
+  EXPECT_NE(page.find("<pre style=\"--rows:1;--columns:3\">"),
+            std::string::npos);
   EXPECT_NE(page.find(">new</span>"), std::string::npos);
   EXPECT_NE(page.find("</html>\n"), std::string::npos);
 }

@@ -2,23 +2,68 @@
 
 // 50 states in order of their full names, then the District of Columbia.
 const StateEntry kStateTable[kStateCount] = {
-    {"AL"}, {"AK"}, {"AZ"}, {"AR"}, {"CA"}, {"CO"}, {"CT"}, {"DE"}, {"FL"},
-    {"GA"}, {"HI"}, {"ID"}, {"IL"}, {"IN"}, {"IA"}, {"KS"}, {"KY"}, {"LA"},
-    {"ME"}, {"MD"}, {"MA"}, {"MI"}, {"MN"}, {"MS"}, {"MO"}, {"MT"}, {"NE"},
-    {"NV"}, {"NH"}, {"NJ"}, {"NM"}, {"NY"}, {"NC"}, {"ND"}, {"OH"}, {"OK"},
-    {"OR"}, {"PA"}, {"RI"}, {"SC"}, {"SD"}, {"TN"}, {"TX"}, {"UT"}, {"VT"},
-    {"VA"}, {"WA"}, {"WV"}, {"WI"}, {"WY"}, {"DC"},
+    {"AL", "Alabama"},
+    {"AK", "Alaska"},
+    {"AZ", "Arizona"},
+    {"AR", "Arkansas"},
+    {"CA", "California"},
+    {"CO", "Colorado"},
+    {"CT", "Connecticut"},
+    {"DE", "Delaware"},
+    {"FL", "Florida"},
+    {"GA", "Georgia"},
+    {"HI", "Hawaii"},
+    {"ID", "Idaho"},
+    {"IL", "Illinois"},
+    {"IN", "Indiana"},
+    {"IA", "Iowa"},
+    {"KS", "Kansas"},
+    {"KY", "Kentucky"},
+    {"LA", "Louisiana"},
+    {"ME", "Maine"},
+    {"MD", "Maryland"},
+    {"MA", "Massachusetts"},
+    {"MI", "Michigan"},
+    {"MN", "Minnesota"},
+    {"MS", "Mississippi"},
+    {"MO", "Missouri"},
+    {"MT", "Montana"},
+    {"NE", "Nebraska"},
+    {"NV", "Nevada"},
+    {"NH", "New Hampshire"},
+    {"NJ", "New Jersey"},
+    {"NM", "New Mexico"},
+    {"NY", "New York"},
+    {"NC", "North Carolina"},
+    {"ND", "North Dakota"},
+    {"OH", "Ohio"},
+    {"OK", "Oklahoma"},
+    {"OR", "Oregon"},
+    {"PA", "Pennsylvania"},
+    {"RI", "Rhode Island"},
+    {"SC", "South Carolina"},
+    {"SD", "South Dakota"},
+    {"TN", "Tennessee"},
+    {"TX", "Texas"},
+    {"UT", "Utah"},
+    {"VT", "Vermont"},
+    {"VA", "Virginia"},
+    {"WA", "Washington"},
+    {"WV", "West Virginia"},
+    {"WI", "Wisconsin"},
+    {"WY", "Wyoming"},
+    {"DC", "District of Columbia"},
 };
 
 const ProvinceEntry kProvinceTable[kProvinceCount] = {
-    {"Alberta"},               // 1
-    {"British Columbia"},      // 2
-    {"Manitoba"},              // 3
-    {"Newfoundland"},          // 4
-    {"New Brunswick"},         // 5
-    {"Nova Scotia"},           // 6
-    {"Ontario"},               // 7
-    {"Quebec"},                // 8
-    {"Saskatchewan"},          // 9
-    {"Prince Edward Island"},  // 10
+    {"Alberta", "AB"},               // 1
+    {"British Columbia", "BC"},      // 2
+    {"Manitoba", "MB"},              // 3
+    {"Newfoundland", "NL"},          // 4
+    {"New Brunswick", "NB"},         // 5
+    {"Nova Scotia", "NS"},           // 6
+    {"Ontario", "ON"},               // 7
+    {"Quebec", "QC"},                // 8
+    {"Saskatchewan", "SK"},          // 9
+    {"Prince Edward Island", "PE"},  // 10
 };

@@ -10,10 +10,12 @@ constexpr int kProvinceCount = 10;
 
 struct StateEntry {
   std::string_view abbreviation;
+  std::string_view name;  // in full, for a page or a map
 };
 
 struct ProvinceEntry {
   std::string_view name;
+  std::string_view abbreviation;  // postal, for a map's tile
 };
 
 // kStateTable[k - 1] is state region k; kProvinceTable[k - 1] province k.

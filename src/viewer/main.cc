@@ -1,10 +1,13 @@
 // bbsview: shows a bulletin as the board's callers see it, on the terminal,
-// as a web page or as plain text, or gives the counts it shows.
+// as a web page or as plain text, or gives the counts it shows, or a map
+// of them.
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "display/bulletin_counts.h"
+#include "display/caller_map.h"
 #include "display/counts_output.h"
 #include "display/printable_name.h"
 #include "display/view.h"
@@ -15,7 +18,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: bbsview [--html | --text | --json | --csv] "
+    "usage: bbsview [--html | --text | --json | --csv | --svg] "
     "[--color=auto|always|never] FILE\n";
 
 constexpr char kVersion[] = "bbsview (Orvalmere) " ORVALMERE_VERSION "\n";
@@ -26,9 +29,11 @@ constexpr char kHelp[] =
     "\n"
     "  (no option)   on the terminal, in colour\n"
     "  --text        as plain UTF-8 text\n"
-    "  --html        as a self-contained web page\n"
+    "  --html        as a self-contained web page; a bulletin's page\n"
+    "                shows its counts in a table and on a map too\n"
     "  --json        the counts of a bulletin orvalmere wrote, as JSON\n"
     "  --csv         the same counts as CSV\n"
+    "  --svg         a map of the same counts, as SVG\n"
     "  --color=WHEN  colour on the terminal: auto (the default: only when\n"
     "                standard output is a terminal, TERM is not dumb and\n"
     "                NO_COLOR is not set), always or never\n"
@@ -101,11 +106,16 @@ bool readUpTo(BlockFileReader& file, std::string* bytes) {
   return true;
 }
 
+std::optional<std::string> writtenTime(const BlockFileReader& file) {
+  long long seconds = 0;
+  if (!file.modificationTime(&seconds)) return std::nullopt;
+  return isoUtc(seconds);
+}
+
 std::string countsText(const ViewOptions& options, const BulletinCounts& counts,
                        const BlockFileReader& file) {
-  std::optional<std::string> written;
-  long long seconds = 0;
-  if (file.modificationTime(&seconds)) written = isoUtc(seconds);
+  const std::optional<std::string> written = writtenTime(file);
+  if (options.counts == CountsFormat::kSvg) return callerMapDocument(counts);
   if (options.counts == CountsFormat::kCsv) {
     return countsAsCsv(counts, written);
   }
@@ -140,14 +150,75 @@ int showHelpOrVersion(const ViewOptions& options) {
   return fail("standard output", error);
 }
 
+// The bytes read ahead for a page, then the rest of the file. When they
+// are the whole file, going back needs no second read.
+class ReadAheadSource : public DisplaySource {
+ public:
+  ReadAheadSource(BlockFileReader& file, std::string ahead, bool whole)
+      : file_(file), ahead_(std::move(ahead)), whole_(whole) {}
+  bool next(std::string_view* block) override {
+    if (!aheadGiven_) {
+      aheadGiven_ = true;
+      *block = ahead_;
+      if (!block->empty()) return true;
+    }
+    if (whole_) {
+      *block = {};
+      return true;
+    }
+    return file_.next(block);
+  }
+  bool rewind() override {
+    if (whole_) {
+      aheadGiven_ = false;
+      return true;
+    }
+    if (!file_.rewind()) return false;
+    aheadGiven_ = true;  // the file gives those bytes again
+    return true;
+  }
+
+ private:
+  BlockFileReader& file_;
+  std::string ahead_;
+  bool whole_;
+  bool aheadGiven_ = false;
+};
+
+// A page of a bulletin shows its counts too: a file short enough to be one
+// is read ahead, whole, to look for them. False when reading fails.
+bool readAheadForPage(BlockFileReader& file, std::string* ahead,
+                      BulletinCounts* counts, PageExtras* extras) {
+  if (!readUpTo(file, ahead)) return false;
+  LayoutMismatch mismatch;
+  if (ahead->size() <= kLongestBulletin &&
+      readBulletinCounts(*ahead, counts, &mismatch)) {
+    extras->counts = counts;
+  }
+  extras->written = writtenTime(file).value_or("");
+  return true;
+}
+
 // The screen of the display file, in the chosen mode.
 int showScreen(const ViewOptions& options, BlockFileReader& file,
                const std::string& path) {
   const ViewMode mode = shownMode(options);
-  FileSource source(file);
+  const bool page = mode == ViewMode::kHtml;
+  std::string ahead;
+  PageExtras extras;
+  BulletinCounts counts;
+  if (page && !readAheadForPage(file, &ahead, &counts, &extras)) {
+    return fail(path, file.error());
+  }
+  const bool whole = page && ahead.size() <= kLongestBulletin;
+  FileSource fileSource(file);
+  ReadAheadSource readAhead(file, std::move(ahead), whole);
+  DisplaySource& source =
+      page ? static_cast<DisplaySource&>(readAhead) : fileSource;
   StandardOutput output;
   int widestRow = 0;
-  switch (viewDisplayFile(source, mode, baseName(path), output, &widestRow)) {
+  switch (viewDisplayFile(source, mode, baseName(path), output, &widestRow,
+                          extras)) {
     case ViewResult::kShown:
       noteNarrowTerminal(mode, widestRow);
       return 0;

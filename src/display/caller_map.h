@@ -1,0 +1,33 @@
+// A tile-grid map of a bulletin's counts, as SVG: one square for each
+// state, DC and province row in its rough place, shaded by its count on a
+// scale that colour-blind readers can tell apart.
+#ifndef ORVALMERE_DISPLAY_CALLER_MAP_H_
+#define ORVALMERE_DISPLAY_CALLER_MAP_H_
+
+#include <cstdint>
+#include <string>
+
+#include "display/bulletin_counts.h"
+#include "display/region_names.h"
+#include "regions/region_tables.h"
+
+struct MapTile {
+  bool province;  // a province row, else a state
+  int region;     // its region number
+  int column;
+  int row;  // 0 is Canada's, the states' start at 1
+};
+
+constexpr int kMapTileCount = kStateCount + kProvinceRows;
+extern const MapTile kMapTiles[kMapTileCount];
+
+// A count's colour as 0xRRGGBB, for a count from 1 to `most`, the largest
+// count on the map. A tile of no callers is not shaded at all.
+std::uint32_t mapShade(int count, int most);
+
+// The map as an <svg> element, to stand in a page.
+std::string callerMapElement(const BulletinCounts& counts);
+// The map as a file of its own.
+std::string callerMapDocument(const BulletinCounts& counts);
+
+#endif  // ORVALMERE_DISPLAY_CALLER_MAP_H_

@@ -1,0 +1,225 @@
+#include "display/caller_map.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bulletin/compose.h"
+#include "figures/figures.h"
+#include "figures/labels.h"
+
+namespace {
+
+TEST(CallerMapTest, EveryRegionHasOneTileAndNoTwoOverlap) {
+  std::set<std::pair<bool, int>> regions;
+  std::set<std::pair<int, int>> places;
+  for (const MapTile& tile : kMapTiles) {
+    EXPECT_TRUE(regions.insert({tile.province, tile.region}).second)
+        << (tile.province ? "province " : "state ") << tile.region;
+    EXPECT_TRUE(places.insert({tile.column, tile.row}).second)
+        << tile.column << "," << tile.row;
+    EXPECT_GE(tile.region, 1);
+    EXPECT_LE(tile.region, tile.province ? kProvinceRows : kStateCount);
+    EXPECT_GE(tile.column, 0);
+    EXPECT_LT(tile.column, 11);
+    // Canada's row above, the states below it.
+    EXPECT_EQ(tile.row == 0, tile.province);
+  }
+  EXPECT_EQ(regions.size(), static_cast<std::size_t>(kMapTileCount));
+}
+
+struct Board {
+  Tally tally;
+  std::string bulletin;
+};
+
+// A board of random counts, made into a bulletin as a run makes it. Some
+// regions have none; the totals stay within their fields.
+Board randomBoard(std::mt19937& random, int most) {
+  Board board;
+  const RegionLabels labels = initRegions(board.tally);
+  std::uniform_int_distribution<int> count(0, most);
+  std::bernoulli_distribution none(0.3);
+  float sum = 0;
+  for (float& counter : board.tally.stateCounters) {
+    counter = none(random) ? 0.0f : static_cast<float>(count(random));
+    sum += counter;
+  }
+  // Prince Edward Island's callers count with Nova Scotia's row.
+  for (int province = 1; province < kProvinceCount; ++province) {
+    float& counter = board.tally.provinceCounters[province - 1];
+    counter = none(random) ? 0.0f : static_cast<float>(count(random));
+    sum += counter;
+  }
+  board.tally.recordCount = sum + static_cast<float>(count(random));
+  composeBulletin(labels, computeFigures(board.tally), board.tally.recordCount,
+                  board.bulletin);
+  return board;
+}
+
+struct DrawnTile {
+  std::string name;
+  std::string abbreviation;
+  int titleCount;
+  int shownCount;
+  std::string fill;
+  bool edged;
+};
+
+std::vector<DrawnTile> drawnTiles(const std::string& svg) {
+  static const std::regex kTile(
+      "<g role=\"img\"><title>([^<:]+): ([0-9]+) callers?</title>"
+      "<rect ([^>]*)/><text[^>]*>([A-Z/]+)</text><text[^>]*>([0-9]+)</text>"
+      "</g>");
+  static const std::regex kFill("fill=\"(#[0-9a-f]{6})\"");
+  std::vector<DrawnTile> tiles;
+  for (std::sregex_iterator m(svg.begin(), svg.end(), kTile), end; m != end;
+       ++m) {
+    const std::string rect = (*m)[3];
+    std::smatch fill;
+    std::regex_search(rect, fill, kFill);
+    tiles.push_back({(*m)[1], (*m)[4], std::stoi((*m)[2]), std::stoi((*m)[5]),
+                     fill.empty() ? "" : std::string(fill[1]),
+                     rect.find("stroke=") != std::string::npos});
+  }
+  return tiles;
+}
+
+// Whole channel values let the shade of a count be darker than that of a
+// smaller one by a little; a step of the scale is far more.
+constexpr double kRounding = 0.001;
+
+double luminance(const std::string& hex) {
+  const unsigned long rgb = std::stoul(hex.substr(1), nullptr, 16);
+  double sum = 0;
+  const double weights[] = {0.2126, 0.7152, 0.0722};
+  for (int i = 0; i < 3; ++i) {
+    const double c = static_cast<double>((rgb >> (16 - 8 * i)) & 0xff) / 255.0;
+    sum += weights[i] *
+           (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+// What each tile must show: its name, and the count the board has there.
+std::map<std::string, std::pair<std::string, int>> expectedTiles(
+    const Tally& tally) {
+  std::map<std::string, std::pair<std::string, int>> expected;
+  for (int state = 1; state <= kStateCount; ++state) {
+    expected[std::string(kStateTable[state - 1].abbreviation)] = {
+        std::string(kStateTable[state - 1].name),
+        static_cast<int>(tally.stateCounters[state - 1])};
+  }
+  for (int province = 1; province < kProvinceCount; ++province) {
+    expected[std::string(kProvinceTable[province - 1].abbreviation)] = {
+        std::string(kProvinceTable[province - 1].name),
+        static_cast<int>(tally.provinceCounters[province - 1])};
+  }
+  auto shared = expected.extract("NS");
+  shared.key() = "NS/PE";
+  shared.mapped().first = "Nova Scotia and Prince Edward Island";
+  expected.insert(std::move(shared));
+  return expected;
+}
+
+// Random boards through the composer and the counts reader: each tile
+// shows its region's count, the empty ones are unshaded, and the shade
+// grows brighter with the count.
+TEST(CallerMapTest, TilesShowTheCountsOfRandomBoards) {
+  std::mt19937 random(26);
+  for (int most : {1, 3, 150, 190}) {
+    for (int board = 0; board < 5; ++board) {
+      const Board made = randomBoard(random, most);
+      BulletinCounts counts;
+      LayoutMismatch mismatch;
+      ASSERT_TRUE(readBulletinCounts(made.bulletin, &counts, &mismatch))
+          << mismatch.line << ": " << mismatch.expected;
+      const std::vector<DrawnTile> tiles =
+          drawnTiles(callerMapDocument(counts));
+      ASSERT_EQ(tiles.size(), static_cast<std::size_t>(kMapTileCount));
+      auto expected = expectedTiles(made.tally);
+      std::vector<std::pair<int, double>> shades;
+      for (const DrawnTile& tile : tiles) {
+        auto it = expected.find(tile.abbreviation);
+        ASSERT_NE(it, expected.end()) << tile.abbreviation << " twice?";
+        EXPECT_EQ(tile.name, it->second.first);
+        EXPECT_EQ(tile.titleCount, it->second.second) << tile.abbreviation;
+        EXPECT_EQ(tile.shownCount, it->second.second) << tile.abbreviation;
+        expected.erase(it);
+        EXPECT_EQ(tile.edged, tile.shownCount == 0) << tile.abbreviation;
+        if (tile.shownCount == 0) {
+          EXPECT_EQ(tile.fill, "#ffffff") << tile.abbreviation;
+        } else {
+          EXPECT_NE(tile.fill, "#ffffff") << tile.abbreviation;
+          shades.push_back({tile.shownCount, luminance(tile.fill)});
+        }
+      }
+      EXPECT_TRUE(expected.empty());
+      std::sort(shades.begin(), shades.end());
+      for (std::size_t i = 1; i < shades.size(); ++i) {
+        EXPECT_GE(shades[i].second, shades[i - 1].second - kRounding)
+            << shades[i - 1].first << " and " << shades[i].first;
+      }
+      // The largest count has the brightest end of the scale.
+      if (!shades.empty()) {
+        EXPECT_NEAR(shades.back().second, luminance("#fde725"), 1e-9);
+      }
+    }
+  }
+}
+
+TEST(CallerMapTest, TheScaleRunsFromDarkToBright) {
+  EXPECT_EQ(mapShade(9999, 9999), 0xfde725u);
+  EXPECT_EQ(mapShade(1, 1), 0xfde725u);
+  double last = 0;
+  for (int count = 1; count <= 400; ++count) {
+    const std::uint32_t shade = mapShade(count, 400);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(shade));
+    const double now = luminance(hex);
+    EXPECT_GE(now, last - kRounding) << count;
+    last = std::max(last, now);
+  }
+  // Counts a tenth of the scale apart are told apart.
+  for (int count = 1; count + 40 <= 400; count += 10) {
+    auto shade = [](int c) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%06x",
+                    static_cast<unsigned>(mapShade(c, 400)));
+      return luminance(hex);
+    };
+    EXPECT_GT(shade(count + 40), shade(count) + 5 * kRounding) << count;
+  }
+}
+
+TEST(CallerMapTest, ABoardOfNoCallersHasEveryTileEmptyAndTheTotals) {
+  Tally tally;
+  const RegionLabels labels = initRegions(tally);
+  tally.recordCount = 7;
+  std::string bulletin;
+  composeBulletin(labels, computeFigures(tally), tally.recordCount, bulletin);
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  ASSERT_TRUE(readBulletinCounts(bulletin, &counts, &mismatch));
+  const std::string svg = callerMapDocument(counts);
+  const std::vector<DrawnTile> tiles = drawnTiles(svg);
+  ASSERT_EQ(tiles.size(), static_cast<std::size_t>(kMapTileCount));
+  for (const DrawnTile& tile : tiles) {
+    EXPECT_EQ(tile.fill, "#ffffff") << tile.abbreviation;
+    EXPECT_TRUE(tile.edged) << tile.abbreviation;
+  }
+  EXPECT_EQ(svg.find("linearGradient"), std::string::npos);
+  EXPECT_NE(svg.find("United States 0 \xc2\xb7 Canada 0 \xc2\xb7 Other "
+                     "Countries 7 \xc2\xb7 Total 7"),
+            std::string::npos);
+}
+
+}  // namespace
