@@ -139,7 +139,9 @@ std::string trimmed(std::string_view label) {
   return std::string(label.substr(first, last - first + 1));
 }
 
-bool readStateCell(Cursor& line, int column, Reading& reading) {
+// The layout gives every label its place: a label found elsewhere is
+// refused, not read by its name, as a bulletin always holds it there.
+bool readStateCell(Cursor& line, int column, int expected, Reading& reading) {
   const std::string where = " in column " + std::to_string(column);
   const std::string what = "a state's cell" + where;
   std::string_view label;
@@ -152,6 +154,10 @@ bool readStateCell(Cursor& line, int column, Reading& reading) {
     return line.fail("a state not shown before" + where + " (" +
                      trimmed(label) + " is shown twice)");
   }
+  if (state != expected) {
+    return line.fail(std::string(kStateTable[expected - 1].abbreviation) +
+                     where);
+  }
   CountRow row{trimmed(label), 0};
   if (!takeCountField(line, true, &row.count, "a state's count" + where)) {
     return false;
@@ -161,7 +167,7 @@ bool readStateCell(Cursor& line, int column, Reading& reading) {
 }
 
 // A province's label in column 4, `slashed` on the first of two rows.
-bool takeProvinceLabel(Cursor& line, bool slashed, int* province,
+bool takeProvinceLabel(Cursor& line, bool slashed, int expected, int* province,
                        Reading& reading) {
   const std::string what = "a province's label in column 4";
   std::string_view label;
@@ -177,13 +183,19 @@ bool takeProvinceLabel(Cursor& line, bool slashed, int* province,
     return line.fail("a province not shown before in column 4 (" +
                      trimmed(label) + " is shown twice)");
   }
+  if (*province != expected) {
+    return line.fail(std::string(kProvinceTable[expected - 1].name) +
+                     " in column 4");
+  }
   reading.provinceShown[*province - 1] = true;
   return true;
 }
 
-bool readProvince(Cursor& line, bool slashed, Reading& reading) {
+bool readProvince(Cursor& line, bool slashed, int expected, Reading& reading) {
   int province = 0;
-  if (!takeProvinceLabel(line, slashed, &province, reading)) return false;
+  if (!takeProvinceLabel(line, slashed, expected, &province, reading)) {
+    return false;
+  }
   CountRow row{trimmed(provinceLabel(province, slashed)), 0};
   if (!takeCountField(line, true, &row.count,
                       "a province's count in column 4")) {
@@ -197,7 +209,8 @@ bool readProvince(Cursor& line, bool slashed, Reading& reading) {
 // The second row of a two-row label: six blanks where the count would be.
 bool readSecondOfTwo(Cursor& line, Reading& reading) {
   int province = 0;
-  if (!takeProvinceLabel(line, false, &province, reading) ||
+  if (!takeProvinceLabel(line, false, layout::kPrinceEdwardIsland, &province,
+                         reading) ||
       !line.take(layout::kNoCount, "six blanks in the count column") ||
       !line.take(layout::kCellEnd, "six blanks in the count column")) {
     return false;
@@ -220,13 +233,14 @@ bool readGrandTotal(Cursor& line, int* value) {
          takeCountField(line, false, value, what);
 }
 
-bool readColumnFour(Cursor& line, Piece piece, Reading& reading) {
+bool readColumnFour(Cursor& line, const layout::GridRow& row,
+                    Reading& reading) {
   BulletinCounts& totals = reading.totals;
-  switch (piece) {
+  switch (row.piece) {
     case Piece::kProvince:
-      return readProvince(line, false, reading);
+      return readProvince(line, false, row.province, reading);
     case Piece::kNovaScotia:
-      return readProvince(line, true, reading);
+      return readProvince(line, true, layout::kNovaScotia, reading);
     case Piece::kPrinceEdwardIsland:
       return readSecondOfTwo(line, reading);
     case Piece::kBoxBottom:
@@ -253,10 +267,13 @@ bool readColumnFour(Cursor& line, Piece piece, Reading& reading) {
 bool readGridRow(Cursor& line, int row, Reading& reading) {
   if (!line.take(made(layout::leftEdge), "the left edge of the frame"))
     return false;
+  const layout::GridRow& grid = layout::kGrid[row];
   for (int column = 1; column <= 3; ++column) {
-    if (!readStateCell(line, column, reading)) return false;
+    if (!readStateCell(line, column, grid.states[column - 1], reading)) {
+      return false;
+    }
   }
-  return readColumnFour(line, layout::kGrid[row].piece, reading) &&
+  return readColumnFour(line, grid, reading) &&
          line.take(made(layout::rightEdge), "the right edge of the frame") &&
          line.atEnd();
 }

@@ -23,6 +23,20 @@ std::string changed(const std::string& from, const std::string& to,
   return bytes.replace(at, from.size(), to);
 }
 
+// The golden bulletin with the first `a` and the first `b`, of one width,
+// in each other's place.
+std::string swapped(const std::string& a, const std::string& b) {
+  std::string bytes = golden_bulletin::bytes();
+  const std::size_t atA = bytes.find(a), atB = bytes.find(b);
+  if (a.size() != b.size() || atA == std::string::npos ||
+      atB == std::string::npos) {
+    ADD_FAILURE() << "no " << a << " or " << b;
+    return bytes;
+  }
+  bytes.replace(atA, a.size(), b);
+  return bytes.replace(atB, b.size(), a);
+}
+
 TEST(BulletinCountsTest, ReadsTheGoldenBulletin) {
   BulletinCounts counts;
   LayoutMismatch mismatch;
@@ -98,6 +112,15 @@ TEST(BulletinCountsTest, RefusesAnotherLayoutSayingWhere) {
        "a state's label in column 1"},
       {"a state twice", changed(" KY ", " AL "), 4,
        "a state not shown before in column 2 (AL is shown twice)"},
+      // Each label has its place; one read by its name elsewhere would
+      // be no bulletin of this layout.
+      {"two states swapped", swapped(" AL ", " AK "), 4, "AL in column 1"},
+      {"two provinces swapped",
+       swapped(" British Columbia ", " Alberta          "), 4,
+       "British Columbia in column 4"},
+      {"Prince Edward Island in Quebec's row",
+       swapped(" Quebec               ", " Prince Edward Island "), 9,
+       "Quebec in column 4"},
       {"a letter in a count", changed("  412 ", "  4x2 "), 19,
        "a state's count in column 2"},
       {"a leading zero", changed("  412 ", " 0412 "), 19,

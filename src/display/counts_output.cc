@@ -79,8 +79,10 @@ std::string jsonOrNull(const std::optional<std::string>& text) {
 }  // namespace
 
 std::string isoUtc(long long seconds) {
-  const long long days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
-  const long long inDay = seconds - days * 86400;
+  // Rounded down, without a step past the range of a file's time.
+  const bool early = seconds % 86400 < 0;
+  const long long days = seconds / 86400 - (early ? 1 : 0);
+  const long long inDay = seconds % 86400 + (early ? 86400 : 0);
   long long year = 0;
   int month = 0, day = 0;
   civilDate(days, &year, &month, &day);

@@ -17,6 +17,9 @@ TEST(CountsOutputTest, IsoUtc) {
       {1798156799, "2026-12-24T23:59:59Z"},
       {-1, "1969-12-31T23:59:59Z"},
       {4107542400, "2100-03-01T00:00:00Z"},  // 2100 has no 29 February
+      // A file's time may be any 64-bit value.
+      {-9223372036854775807 - 1, "-292277022657-01-27T08:29:52Z"},
+      {9223372036854775807, "292277026596-12-04T15:30:07Z"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(isoUtc(c.seconds), c.text) << c.seconds;
