@@ -10,6 +10,17 @@
 #include "dos/dos_path.h"
 #include "dos/refusal.h"
 
+// How a path is walked. The parts still to take wait in the walker, the
+// next at the back. Each step opens the next part from the handle of the
+// directory reached, never following anything, and looks at what it found:
+// a directory becomes the one reached, a link puts the parts of its text in
+// front of the rest (from "/" when the text is absolute), and the last part
+// ends the walk, whether it is there or not. A part of a DOS path matches a
+// name of any case, and the directory is read to see that only one does.
+// What a step finds is used only when whoever may have put it there is
+// trusted (checkPlacement, followLink), and ".." must lead back the way the
+// walk came (checkClimb).
+
 namespace {
 
 constexpr int kMaxLinks = 40;
@@ -138,6 +149,25 @@ class ResolvedPath {
   std::vector<Directory> parts_;
 };
 
+// What one step did: the walk goes on (into a directory, or through a
+// link, and parts are left either way), or it ended there, or it was
+// refused.
+struct Stepped {
+  enum Kind { kGoesOn, kEnded, kRefused };
+  Kind kind = kGoesOn;
+  WalkEnd end;      // when it ended
+  Refusal refusal;  // when it was refused
+
+  static Stepped refused(Refused refusal) {
+    Stepped stepped;
+    stepped.kind = kRefused;
+    stepped.refusal = std::move(refusal);
+    return stepped;
+  }
+};
+
+// The state of one walk: where it stands (the directory reached, its
+// status and the way there), what is left, and how many links it followed.
 class Walker {
  public:
   Walker(Disk& disk, const LinkRule& rule, FailureCode otherwise)
@@ -152,16 +182,16 @@ class Walker {
   Refusal walk(std::vector<Part> parts, WalkEnd* end);
 
  private:
-  Refusal step(const Part& part, bool last, std::vector<Part>* pending,
-               WalkEnd* end, bool* done);
+  Stepped step(const Part& part);
   // The walk ends at `name` in the directory reached.
-  void endAt(const std::string& name, const std::string& path, WalkEnd* end);
+  Stepped endAt(const std::string& name, const std::string& path,
+                FileHandle file, const FileStatus& status);
   Refusal openPart(const Part& part, std::string* name, int* fd);
   Refusal matchName(const std::string& part, std::string* name, int* unread);
   Refusal checkPlacement(const std::string& name, const std::string& path,
                          const FileStatus& status) const;
   Refusal followLink(const FileHandle& link, const FileStatus& status,
-                     const std::string& path, std::vector<Part>* pending);
+                     const std::string& path);
   Refusal checkClimb(const std::string& name, const FileStatus& status) const;
 
   Disk& disk_;
@@ -170,6 +200,7 @@ class Walker {
   FileHandle directory_;
   FileStatus directoryStatus_;  // of directory_
   ResolvedPath path_;
+  std::vector<Part> left_;  // the next at the back
   int links_ = 0;
 };
 
@@ -195,56 +226,54 @@ void Walker::startAt(Walker& other, WalkEnd&& end) {
 
 Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
   if (parts.empty()) parts.push_back({".", false});
-  // Taken from the back, so that a link's parts can go in front of the rest.
-  std::vector<Part> pending(parts.rbegin(), parts.rend());
-  while (!pending.empty()) {
-    const Part part = std::move(pending.back());
-    pending.pop_back();
-    bool done = false;
-    if (Refusal refusal = step(part, pending.empty(), &pending, end, &done)) {
-      return refusal;
-    }
-    if (done) return std::nullopt;
-  }
-  return Refused(FailureCode::kInternalError, {path_.text(), "no last part"});
+  left_.assign(parts.rbegin(), parts.rend());
+  // A step goes on only with parts left: past the last part there is no
+  // directory to enter, and a link leaves at least one part of its own.
+  Stepped stepped;
+  do {
+    const Part part = std::move(left_.back());
+    left_.pop_back();
+    stepped = step(part);
+  } while (stepped.kind == Stepped::kGoesOn);
+  if (stepped.kind == Stepped::kRefused) return stepped.refusal;
+  *end = std::move(stepped.end);
+  return std::nullopt;
 }
 
 // One part: into a directory, through a link, or to the end of the walk.
-Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
-                     WalkEnd* end, bool* done) {
+Stepped Walker::step(const Part& part) {
+  const bool last = left_.empty();
   std::string name;
   int fd = -1;
-  if (Refusal refusal = openPart(part, &name, &fd)) return refusal;
+  if (Refusal refusal = openPart(part, &name, &fd)) {
+    return Stepped::refused(*refusal);
+  }
   const std::string path = path_.with(name);
   if (fd < 0) {
-    if (!last) {
-      return Refused(FailureCode::kPathNotFound, {path, std::strerror(ENOENT)});
-    }
-    endAt(name, path, end);
-    *done = true;
-    return std::nullopt;
+    if (last) return endAt(name, path, FileHandle(), FileStatus());
+    return Stepped::refused(
+        Refused(FailureCode::kPathNotFound, {path, std::strerror(ENOENT)}));
   }
   FileHandle handle(disk_, fd);
   FileStatus status;
   if (int err = disk_.status(fd, &status)) {
-    return refusalAt(path, -err, otherwise_);
+    return Stepped::refused(refusalAt(path, -err, otherwise_));
   }
-  if (Refusal refusal = checkPlacement(name, path, status)) return refusal;
-  if (status.isLink) return followLink(handle, status, path, pending);
-  if (Refusal refusal = checkClimb(name, status)) return refusal;
-  if (last) {
-    end->status = status;
-    end->file = std::move(handle);
-    endAt(name, path, end);
-    *done = true;
-  } else if (!status.isDirectory) {
-    return refusalAt(path, ENOTDIR, otherwise_);
-  } else {
-    directory_ = std::move(handle);
-    directoryStatus_ = status;
-    path_.enter(name, status.identity);
+  Refusal refusal = checkPlacement(name, path, status);
+  if (!refusal && status.isLink) {
+    refusal = followLink(handle, status, path);
+    if (!refusal) return Stepped();
   }
-  return std::nullopt;
+  if (!refusal) refusal = checkClimb(name, status);
+  if (refusal) return Stepped::refused(*refusal);
+  if (last) return endAt(name, path, std::move(handle), status);
+  if (!status.isDirectory) {
+    return Stepped::refused(refusalAt(path, ENOTDIR, otherwise_));
+  }
+  directory_ = std::move(handle);
+  directoryStatus_ = status;
+  path_.enter(name, status.identity);
+  return Stepped();
 }
 
 // ".." must lead back to the directory the walk came through: one moved
@@ -259,12 +288,17 @@ Refusal Walker::checkClimb(const std::string& name,
                  {path_.text(), "moved during the run"});
 }
 
-void Walker::endAt(const std::string& name, const std::string& path,
-                   WalkEnd* end) {
-  end->name = name;
-  end->path = path;
-  end->directoryPath = path_.text();
-  end->directory = std::move(directory_);
+Stepped Walker::endAt(const std::string& name, const std::string& path,
+                      FileHandle file, const FileStatus& status) {
+  Stepped stepped;
+  stepped.kind = Stepped::kEnded;
+  stepped.end.name = name;
+  stepped.end.path = path;
+  stepped.end.directoryPath = path_.text();
+  stepped.end.directory = std::move(directory_);
+  stepped.end.file = std::move(file);
+  stepped.end.status = status;
+  return stepped;
 }
 
 // Whether what was found may be used, given who may have put it where it
@@ -345,8 +379,7 @@ Refusal Walker::matchName(const std::string& part, std::string* name,
 // allows the link; an absolute one starts again from "/". A text ending in
 // a slash names a directory: a "." after its last part says so.
 Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
-                           const std::string& path,
-                           std::vector<Part>* pending) {
+                           const std::string& path) {
   FileSystem kind = FileSystem::kOther;
   if (int err = disk_.fileSystemOf(link.fd(), &kind)) {
     return refusalAt(path, -err, otherwise_);
@@ -369,10 +402,10 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
   if (text[0] == '/') {
     if (Refusal refusal = start(true)) return refusal;
   }
-  if (text.back() == '/') pending->push_back({".", false});
+  if (text.back() == '/') left_.push_back({".", false});
   const std::vector<std::string_view> parts = splitAtAny(text, "/");
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    pending->push_back({std::string(*it), false});
+    left_.push_back({std::string(*it), false});
   }
   return std::nullopt;
 }
