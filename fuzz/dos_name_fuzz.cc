@@ -50,8 +50,8 @@ class EmptyDirectories : public MemoryDisk {
     }
     return openAs(name == "." ? below : name, true);
   }
-  int listDirectory(int, std::vector<std::string>* names) override {
-    names->assign({".", ".."});
+  int readDirectory(int, const NameVisitor& visit) override {
+    for (const char* name : {".", ".."}) visit(name);
     return 0;
   }
 };

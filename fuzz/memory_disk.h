@@ -112,10 +112,15 @@ class MemoryDisk : public Disk {
     if (!isDirectory(dir)) return -EBADF;
     return files.erase(name) ? 0 : -ENOENT;
   }
-  int listDirectory(int dir, std::vector<std::string>* names) override {
+  int readDirectory(int dir, const NameVisitor& visit) override {
     if (!isDirectory(dir)) return -ENOTDIR;
-    names->assign({".", ".."});
-    for (const auto& entry : files) names->push_back(entry.first);
+    for (const char* name : {".", ".."}) visit(name);
+    for (const auto& entry : files) visit(entry.first);
+    return 0;
+  }
+  int fileSystemOf(int fd, FileSystem* kind) override {
+    if (!open_.count(fd)) return -EBADF;
+    *kind = FileSystem::kOther;
     return 0;
   }
 

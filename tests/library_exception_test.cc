@@ -49,7 +49,7 @@ TEST(LibraryExceptionTest, EndsTheRunWithAReport) {
     void (*raise)();
     const char* message;
   } kCases[] = {
-      {"listing, no memory", &kOtherCase, ForwardingDisk::Call::kListDirectory,
+      {"listing, no memory", &kOtherCase, ForwardingDisk::Call::kReadDirectory,
        [] { throw std::bad_alloc(); }, "Out of memory"},
       // The new bulletin exists by then: it must be removed again.
       {"bulletin write, no memory", &kExactNames, ForwardingDisk::Call::kWrite,

@@ -180,7 +180,8 @@ const std::map<Call, std::vector<int>> kRealErrors = {
     {Call::kSync, {EIO, ENOSPC, EDQUOT}},
     {Call::kClose, {EIO, ENOSPC, EDQUOT}},
     {Call::kRenameAt, {EACCES, EPERM, EBUSY, EIO, ENOSPC, EDQUOT}},
-    {Call::kListDirectory, {EACCES, EIO}},
+    {Call::kReadDirectory, {EACCES, EIO}},
+    {Call::kFileSystemOf, {EIO}},
 };
 
 // Runs on a sample board with call `number` failing with `err` (0: none).

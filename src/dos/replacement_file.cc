@@ -36,20 +36,6 @@ bool mayWrite(const FileStatus& status, const RunUser& user) {
   return (status.mode & 0002) != 0;
 }
 
-// The rule the kernel applies to files in sticky directories that others
-// may write, where the sticky bit is all that keeps the board's files
-// theirs: a file there of neither the run's user nor the directory's owner
-// is not taken over, as keeping its owner would hand that user the new
-// bulletin to change at will.
-bool isOthersInSharedDirectory(const FileStatus& file,
-                               const FileStatus& directory, unsigned user) {
-  constexpr unsigned kSticky = 01000;
-  constexpr unsigned kWritableByOthers = 0022;
-  const bool shared = (directory.mode & kSticky) != 0 &&
-                      (directory.mode & kWritableByOthers) != 0;
-  return shared && file.uid != user && file.uid != directory.uid;
-}
-
 std::string plainReason(const FileStatus& status) {
   return status.isDirectory ? "a directory" : "not a plain file";
 }

@@ -2,11 +2,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "dos/dos_path.h"
 #include "dos/refusal.h"
+
+// How a path is walked. The parts still to take wait in the walker, the
+// next at the back. Each step opens the next part from the handle of the
+// directory reached, never following anything, and looks at what it found:
+// a directory becomes the one reached, a link puts the parts of its text in
+// front of the rest (from "/" when the text is absolute), and the last part
+// ends the walk, whether it is there or not. A part of a DOS path matches a
+// name of any case, and the directory is read to see that only one does.
+// What a step finds is used only when whoever may have put it there is
+// trusted (checkPlacement, followLink), and ".." must lead back the way the
+// walk came (checkClimb).
 
 namespace {
 
@@ -16,6 +29,67 @@ constexpr int kMaxLinks = 40;
 constexpr char kOnlyTrustedLinks[] =
     ": only the run's own links and root's are followed, so a layout that "
     "needs another user's link is refused";
+
+constexpr char kHardLinkRule[] =
+    " links): a file with more than one name is used only from a directory "
+    "that no one but its owner may write, when the file is that owner's or "
+    "the owner is the run's user or root, as anyone who may write a "
+    "directory can put there a second name of someone else's file";
+
+constexpr char kLookalikeRule[] =
+    " beside it differs only in case: MS-DOS cannot hold both names, so "
+    "neither is taken for the board's";
+
+constexpr char kProcLink[] =
+    "a link on a proc file system, which is never followed: its owner says "
+    "nothing about who chose where it leads";
+
+constexpr unsigned kWritableByOthers = 0022;
+
+// Who may write a directory besides its owner. An ACL entry that lets
+// anyone else write it shows in the group bits, which then hold its mask.
+bool othersMayWrite(const FileStatus& directory) {
+  return (directory.mode & kWritableByOthers) != 0;
+}
+
+// Whether a second name of `file` in `directory` can only have been put
+// there by someone trusted with it: the directory's owner alone may write
+// the directory, and the file is theirs, or they are the run's user or
+// root. A directory cannot have a second name.
+bool isTrustedHardLink(const FileStatus& file, const FileStatus& directory,
+                       unsigned user) {
+  if (file.isDirectory || file.links <= 1) return true;
+  if (othersMayWrite(directory)) return false;
+  return file.uid == directory.uid || directory.uid == user ||
+         directory.uid == 0;
+}
+
+// Whether a name may have another of another case in the same directory.
+bool hasLetters(const std::string& name) {
+  for (char c : name) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  }
+  return false;
+}
+
+// The names of a directory that match one part without regard to case: the
+// first two in byte order, and how many there are. Nothing more is held,
+// whatever the directory's size.
+struct Matches {
+  std::string first;
+  std::string second;
+  int count = 0;
+
+  void add(std::string_view name) {
+    ++count;
+    if (count == 1 || name < first) {
+      second = std::move(first);
+      first = std::string(name);
+    } else if (count == 2 || name < second) {
+      second = std::string(name);
+    }
+  }
+};
 
 // A part still to walk; `folded` when it may match a name of another case.
 struct Part {
@@ -75,6 +149,25 @@ class ResolvedPath {
   std::vector<Directory> parts_;
 };
 
+// What one step did: the walk goes on (into a directory, or through a
+// link, and parts are left either way), or it ended there, or it was
+// refused.
+struct Stepped {
+  enum Kind { kGoesOn, kEnded, kRefused };
+  Kind kind = kGoesOn;
+  WalkEnd end;      // when it ended
+  Refusal refusal;  // when it was refused
+
+  static Stepped refused(Refused refusal) {
+    Stepped stepped;
+    stepped.kind = kRefused;
+    stepped.refusal = std::move(refusal);
+    return stepped;
+  }
+};
+
+// The state of one walk: where it stands (the directory reached, its
+// status and the way there), what is left, and how many links it followed.
 class Walker {
  public:
   Walker(Disk& disk, const LinkRule& rule, FailureCode otherwise)
@@ -89,21 +182,25 @@ class Walker {
   Refusal walk(std::vector<Part> parts, WalkEnd* end);
 
  private:
-  Refusal step(const Part& part, bool last, std::vector<Part>* pending,
-               WalkEnd* end, bool* done);
+  Stepped step(const Part& part);
   // The walk ends at `name` in the directory reached.
-  void endAt(const std::string& name, const std::string& path, WalkEnd* end);
+  Stepped endAt(const std::string& name, const std::string& path,
+                FileHandle file, const FileStatus& status);
   Refusal openPart(const Part& part, std::string* name, int* fd);
-  Refusal matchName(const std::string& part, std::string* name, bool* found);
+  Refusal matchName(const std::string& part, std::string* name, int* unread);
+  Refusal checkPlacement(const std::string& name, const std::string& path,
+                         const FileStatus& status) const;
   Refusal followLink(const FileHandle& link, const FileStatus& status,
-                     const std::string& path, std::vector<Part>* pending);
+                     const std::string& path);
   Refusal checkClimb(const std::string& name, const FileStatus& status) const;
 
   Disk& disk_;
   LinkRule rule_;
   FailureCode otherwise_;
   FileHandle directory_;
+  FileStatus directoryStatus_;  // of directory_
   ResolvedPath path_;
+  std::vector<Part> left_;  // the next at the back
   int links_ = 0;
 };
 
@@ -116,65 +213,67 @@ Refusal Walker::start(bool absolute) {
   if (int err = disk_.status(fd, &status)) {
     return refusalAt(root, -err, otherwise_);
   }
+  directoryStatus_ = status;
   path_.restart(absolute, status.identity);
   return std::nullopt;
 }
 
 void Walker::startAt(Walker& other, WalkEnd&& end) {
   directory_ = std::move(end.directory);
+  directoryStatus_ = end.status;
   path_ = other.path_;
 }
 
 Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
   if (parts.empty()) parts.push_back({".", false});
-  // Taken from the back, so that a link's parts can go in front of the rest.
-  std::vector<Part> pending(parts.rbegin(), parts.rend());
-  while (!pending.empty()) {
-    const Part part = std::move(pending.back());
-    pending.pop_back();
-    bool done = false;
-    if (Refusal refusal = step(part, pending.empty(), &pending, end, &done)) {
-      return refusal;
-    }
-    if (done) return std::nullopt;
-  }
-  return Refused(FailureCode::kInternalError, {path_.text(), "no last part"});
+  left_.assign(parts.rbegin(), parts.rend());
+  // A step goes on only with parts left: past the last part there is no
+  // directory to enter, and a link leaves at least one part of its own.
+  Stepped stepped;
+  do {
+    const Part part = std::move(left_.back());
+    left_.pop_back();
+    stepped = step(part);
+  } while (stepped.kind == Stepped::kGoesOn);
+  if (stepped.kind == Stepped::kRefused) return stepped.refusal;
+  *end = std::move(stepped.end);
+  return std::nullopt;
 }
 
 // One part: into a directory, through a link, or to the end of the walk.
-Refusal Walker::step(const Part& part, bool last, std::vector<Part>* pending,
-                     WalkEnd* end, bool* done) {
+Stepped Walker::step(const Part& part) {
+  const bool last = left_.empty();
   std::string name;
   int fd = -1;
-  if (Refusal refusal = openPart(part, &name, &fd)) return refusal;
+  if (Refusal refusal = openPart(part, &name, &fd)) {
+    return Stepped::refused(*refusal);
+  }
   const std::string path = path_.with(name);
   if (fd < 0) {
-    if (!last) {
-      return Refused(FailureCode::kPathNotFound, {path, std::strerror(ENOENT)});
-    }
-    endAt(name, path, end);
-    *done = true;
-    return std::nullopt;
+    if (last) return endAt(name, path, FileHandle(), FileStatus());
+    return Stepped::refused(
+        Refused(FailureCode::kPathNotFound, {path, std::strerror(ENOENT)}));
   }
   FileHandle handle(disk_, fd);
   FileStatus status;
   if (int err = disk_.status(fd, &status)) {
-    return refusalAt(path, -err, otherwise_);
+    return Stepped::refused(refusalAt(path, -err, otherwise_));
   }
-  if (status.isLink) return followLink(handle, status, path, pending);
-  if (Refusal refusal = checkClimb(name, status)) return refusal;
-  if (last) {
-    end->status = status;
-    end->file = std::move(handle);
-    endAt(name, path, end);
-    *done = true;
-  } else if (!status.isDirectory) {
-    return refusalAt(path, ENOTDIR, otherwise_);
-  } else {
-    directory_ = std::move(handle);
-    path_.enter(name, status.identity);
+  Refusal refusal = checkPlacement(name, path, status);
+  if (!refusal && status.isLink) {
+    refusal = followLink(handle, status, path);
+    if (!refusal) return Stepped();
   }
-  return std::nullopt;
+  if (!refusal) refusal = checkClimb(name, status);
+  if (refusal) return Stepped::refused(*refusal);
+  if (last) return endAt(name, path, std::move(handle), status);
+  if (!status.isDirectory) {
+    return Stepped::refused(refusalAt(path, ENOTDIR, otherwise_));
+  }
+  directory_ = std::move(handle);
+  directoryStatus_ = status;
+  path_.enter(name, status.identity);
+  return Stepped();
 }
 
 // ".." must lead back to the directory the walk came through: one moved
@@ -189,12 +288,41 @@ Refusal Walker::checkClimb(const std::string& name,
                  {path_.text(), "moved during the run"});
 }
 
-void Walker::endAt(const std::string& name, const std::string& path,
-                   WalkEnd* end) {
-  end->name = name;
-  end->path = path;
-  end->directoryPath = path_.text();
-  end->directory = std::move(directory_);
+Stepped Walker::endAt(const std::string& name, const std::string& path,
+                      FileHandle file, const FileStatus& status) {
+  Stepped stepped;
+  stepped.kind = Stepped::kEnded;
+  stepped.end.name = name;
+  stepped.end.path = path;
+  stepped.end.directoryPath = path_.text();
+  stepped.end.directory = std::move(directory_);
+  stepped.end.file = std::move(file);
+  stepped.end.status = status;
+  return stepped;
+}
+
+// Whether what was found may be used, given who may have put it where it
+// was found. "." and ".." are no entries anyone put there.
+Refusal Walker::checkPlacement(const std::string& name, const std::string& path,
+                               const FileStatus& status) const {
+  if (name == "." || name == "..") return std::nullopt;
+  if (!isTrustedHardLink(status, directoryStatus_, rule_.user)) {
+    return Refused(FailureCode::kPathFileAccessError,
+                   {path, "a file of uid " + std::to_string(status.uid) +
+                              " in a directory of uid " +
+                              std::to_string(directoryStatus_.uid) + " (" +
+                              std::to_string(status.links) + kHardLinkRule});
+  }
+  // A link answers to the stricter rule of whose links are followed.
+  if (!status.isLink && status.uid != 0 &&
+      isOthersInSharedDirectory(status, directoryStatus_, rule_.user)) {
+    return Refused(
+        FailureCode::kPathFileAccessError,
+        {path, std::string(status.isDirectory ? "a directory" : "a file") +
+                   " of another user (uid " + std::to_string(status.uid) +
+                   ") in a sticky directory that others may write"});
+  }
+  return std::nullopt;
 }
 
 // A handle on the part (fd stays -1 when nothing has its name) and the
@@ -202,15 +330,13 @@ void Walker::endAt(const std::string& name, const std::string& path,
 // takes the name MS-DOS would make.
 Refusal Walker::openPart(const Part& part, std::string* name, int* fd) {
   *name = part.name;
+  int unread = 0;
+  if (part.folded && hasLetters(part.name)) {
+    if (Refusal refusal = matchName(part.name, name, &unread)) return refusal;
+  }
   *fd = disk_.openAt(directory_.fd(), *name, OpenFor::kHandle, 0);
-  if (*fd == -ENOENT && part.folded) {
-    bool found = false;
-    if (Refusal refusal = matchName(part.name, name, &found)) return refusal;
-    if (found) {
-      *fd = disk_.openAt(directory_.fd(), *name, OpenFor::kHandle, 0);
-    } else {
-      *name = newDosName(part.name);
-    }
+  if (*fd == -ENOENT && unread != 0) {
+    return refusalAt(path_.text(), unread, otherwise_);
   }
   if (*fd == -ENOENT) {
     *fd = -1;
@@ -220,27 +346,32 @@ Refusal Walker::openPart(const Part& part, std::string* name, int* fd) {
   return std::nullopt;
 }
 
-// The entry that differs from `part` only in case (the first in byte
-// order). A directory that cannot be listed is a refusal: taking the name
-// as written then could miss the file that is there, or make a second one
-// beside it.
+// The one entry that matches `part` without regard to case, or the name
+// MS-DOS would make when none does. Two are a refusal: MS-DOS cannot hold
+// both, and neither can be known to be the board's. A directory the run
+// may not read leaves the name as written, which only an exact match can
+// have (`unread` says why the others could not be seen).
 Refusal Walker::matchName(const std::string& part, std::string* name,
-                          bool* found) {
-  std::vector<std::string> names;
-  if (int err = disk_.listDirectory(directory_.fd(), &names)) {
-    // Gone since it was opened: the part is not there either.
-    if (err == -ENOENT || err == -ENOTDIR) return std::nullopt;
+                          int* unread) {
+  Matches matches;
+  const int err =
+      disk_.readDirectory(directory_.fd(), [&](std::string_view entry) {
+        if (sameNameIgnoringCase(entry, part)) matches.add(entry);
+      });
+  if (err == -EACCES) {
+    *unread = EACCES;
+    return std::nullopt;
+  }
+  // Gone since it was opened: the part is not there either.
+  if (err != 0 && err != -ENOENT && err != -ENOTDIR) {
     return refusalAt(path_.text(), -err, otherwise_);
   }
-  const std::string* best = nullptr;
-  for (const std::string& entry : names) {
-    if (sameNameIgnoringCase(entry, part) &&
-        (best == nullptr || entry < *best)) {
-      best = &entry;
-    }
+  if (matches.count > 1) {
+    return Refused(
+        FailureCode::kPathFileAccessError,
+        {path_.with(matches.first), matches.second + kLookalikeRule});
   }
-  *found = best != nullptr;
-  if (best) *name = *best;
+  *name = matches.count == 1 ? matches.first : newDosName(part);
   return std::nullopt;
 }
 
@@ -248,8 +379,14 @@ Refusal Walker::matchName(const std::string& part, std::string* name,
 // allows the link; an absolute one starts again from "/". A text ending in
 // a slash names a directory: a "." after its last part says so.
 Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
-                           const std::string& path,
-                           std::vector<Part>* pending) {
+                           const std::string& path) {
+  FileSystem kind = FileSystem::kOther;
+  if (int err = disk_.fileSystemOf(link.fd(), &kind)) {
+    return refusalAt(path, -err, otherwise_);
+  }
+  if (kind == FileSystem::kProc) {
+    return Refused(FailureCode::kPathFileAccessError, {path, kProcLink});
+  }
   if (!rule_.follows(status.uid)) {
     return Refused(
         FailureCode::kPathFileAccessError,
@@ -265,10 +402,10 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
   if (text[0] == '/') {
     if (Refusal refusal = start(true)) return refusal;
   }
-  if (text.back() == '/') pending->push_back({".", false});
+  if (text.back() == '/') left_.push_back({".", false});
   const std::vector<std::string_view> parts = splitAtAny(text, "/");
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    pending->push_back({std::string(*it), false});
+    left_.push_back({std::string(*it), false});
   }
   return std::nullopt;
 }
@@ -311,6 +448,14 @@ Refusal startAtDrive(Walker& walker, Disk& disk, const LinkRule& rule,
 }
 
 }  // namespace
+
+bool isOthersInSharedDirectory(const FileStatus& file,
+                               const FileStatus& directory, unsigned user) {
+  constexpr unsigned kSticky = 01000;
+  const bool shared =
+      (directory.mode & kSticky) != 0 && othersMayWrite(directory);
+  return shared && file.uid != user && file.uid != directory.uid;
+}
 
 Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
                     FailureCode otherwise, WalkEnd* end) {

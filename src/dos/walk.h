@@ -5,8 +5,15 @@
 //
 // A DOS path starts from the current directory, from "/", or from a drive:
 // drive X is the directory or link ./dosdevices/x: (either case). Its parts
-// match without regard to case, an exact match first; the parts of a link's
-// text match exactly, as the host reads them.
+// match without regard to case, and two names of a directory that both
+// match are a refusal; the parts of a link's text match exactly, as the
+// host reads them.
+//
+// What was found is used only when whoever may have put it there is
+// trusted: a link of the run's user or root (never on a proc file system),
+// a file of more than one link only where no one but the directory's owner
+// may write the directory, and in a sticky directory that others may write,
+// only what is the run's user's, the directory owner's or root's.
 #ifndef ORVALMERE_DOS_WALK_H_
 #define ORVALMERE_DOS_WALK_H_
 
@@ -23,6 +30,12 @@ struct LinkRule {
   unsigned user = 0;
   bool follows(unsigned owner) const { return owner == user || owner == 0; }
 };
+
+// Whether `file`, found in `directory`, belongs to another user than
+// `user` and the directory's owner in a sticky directory that others may
+// write: the sticky bit is all that keeps the board's files there theirs.
+bool isOthersInSharedDirectory(const FileStatus& file,
+                               const FileStatus& directory, unsigned user);
 
 // Where a walk ended: the directory that holds the last name, the name as
 // found there (or as written, when nothing has it), and, when it is there,

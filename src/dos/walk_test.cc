@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dos/dos_path.h"
 #include "dos/record_input.h"
@@ -97,12 +98,112 @@ TEST_F(WalkDosPathTest, PaddingDroppedAndNewNamesInUpperCase) {
   }
 }
 
-TEST_F(WalkDosPathTest, ExactMatchWinsOverFoldedOne) {
-  dir_.write("Board/USERS.DAT", "");
-  Refusal refusal;
-  EXPECT_EQ(resolve("Board\\USERS.DAT", &refusal), "Board/USERS.DAT");
-  EXPECT_EQ(resolve("Board\\Users.Dat", &refusal), "Board/Users.Dat");
-  EXPECT_EQ(resolve("Board\\users.dat", &refusal), "Board/USERS.DAT");
+// Two names of one directory that match a part without regard to case are
+// refused, an exact match among them, and both are named: MS-DOS cannot
+// hold both, and neither can be known to be the board's. A part without
+// letters has no other case: the directory is not read for it.
+TEST_F(WalkDosPathTest, LookalikeNamesAreRefused) {
+  const struct {
+    std::vector<const char*> made;  // below Board; a trailing '/': a folder
+    const char* dosPath;
+    const char* path;    // the host path named or reached
+    const char* beside;  // the other name, or nullptr when not refused
+    int reads;           // of directories: one for each part with letters
+  } kCases[] = {
+      {{"users.dat"}, "Board\\USERS.DAT", "Board/Users.Dat", "users.dat", 2},
+      {{"USERS.DAT"}, "Board\\Users.Dat", "Board/USERS.DAT", "Users.Dat", 2},
+      {{"gen/"}, "BOARD\\GEN\\STATES.BBS", "Board/Gen", "gen", 2},
+      {{"A.DAT", "A.dat", "a.dat"}, "BOARD\\a.dat", "Board/A.DAT", "A.dat", 2},
+      {{"1234", "5678"}, "BOARD\\1234", "Board/1234", nullptr, 1},
+      {{"1234"}, "BOARD\\Users.Dat", "Board/Users.Dat", nullptr, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.dosPath);
+    TempDir dir;
+    dir.makeDirectory("Board");
+    dir.makeDirectory("Board/Gen");
+    dir.write("Board/Users.Dat", "");
+    for (const std::string name : c.made) {
+      if (name.back() == '/') {
+        dir.makeDirectory("Board/" + name);
+      } else {
+        dir.write("Board/" + name, "");
+      }
+    }
+    InDirectory here(dir.path());
+    FaultyDisk counting(disk_);
+    WalkEnd end;
+    const Refusal refusal =
+        walkDosPath(counting, c.dosPath, LinkRule{geteuid()},
+                    FailureCode::kPathFileAccessError, &end);
+    EXPECT_EQ(counting.callsOf(FaultyDisk::Call::kReadDirectory), c.reads);
+    if (!c.beside) {
+      EXPECT_FALSE(refusal) << refusal->detail.reason;
+      EXPECT_EQ(end.path, c.path);
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+    EXPECT_EQ(refusal->detail.path, c.path);
+    EXPECT_EQ(refusal->detail.reason,
+              std::string(c.beside) +
+                  " beside it differs only in case: MS-DOS cannot hold both "
+                  "names, so neither is taken for the board's");
+  }
+}
+
+// A directory the run may not read shows no other names: only the name as
+// written can be found in it, and a name that is not there is refused, as
+// the one there might be of another case. Other errors are refusals.
+TEST_F(WalkDosPathTest, ADirectoryThatCannotBeReadTakesTheExactNameOnly) {
+  const struct {
+    int err;
+    const char* dosPath;
+    Refusal refusal;
+    const char* path;  // the directory named
+  } kCases[] = {
+      {EACCES, "Board\\Users.Dat", std::nullopt, ""},
+      {EACCES, "Board\\USERS.DAT", FailureCode::kPathFileAccessError, "Board"},
+      {EIO, "Board\\Users.Dat", FailureCode::kDeviceIoError, "."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.dosPath) + ": " + std::strerror(c.err));
+    InDirectory here(dir_.path());
+    FaultyDisk failing(disk_);
+    failing.failEvery(FaultyDisk::Call::kReadDirectory, c.err);
+    WalkEnd end;
+    const Refusal refusal =
+        walkDosPath(failing, c.dosPath, LinkRule{geteuid()},
+                    FailureCode::kPathFileAccessError, &end);
+    EXPECT_EQ(refusal, c.refusal);
+    if (!refusal) {
+      EXPECT_TRUE(end.exists());
+      continue;
+    }
+    EXPECT_EQ(refusal->detail.path, c.path);
+    EXPECT_EQ(refusal->detail.reason, std::strerror(c.err));
+  }
+}
+
+// A link on a proc file system is never followed, whoever it seems to
+// belong to: /proc/PID/cwd leads wherever that process is.
+TEST_F(WalkDosPathTest, ALinkOnAProcFileSystemIsNotFollowed) {
+  WalkEnd end;
+  Refusal refusal =
+      walkHostPath(disk_, "/proc/self/cwd/X", LinkRule{geteuid()}, &end);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+  EXPECT_EQ(refusal->detail.path, "/proc/self");
+  EXPECT_EQ(refusal->detail.reason,
+            "a link on a proc file system, which is never followed: its "
+            "owner says nothing about who chose where it leads");
+  // Where the file system cannot be told, the link is not followed either.
+  InDirectory here(dir_.path());
+  FaultyDisk failing(disk_);
+  failing.failEvery(FaultyDisk::Call::kFileSystemOf, EIO);
+  refusal = walkDosPath(failing, "D:\\BBS\\X", LinkRule{geteuid()},
+                        FailureCode::kPathFileAccessError, &end);
+  EXPECT_EQ(refusal, Refusal(FailureCode::kDeviceIoError));
 }
 
 TEST_F(WalkDosPathTest, AbsoluteHostPaths) {
@@ -263,6 +364,114 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
                 (std::set<std::string>{"ELSEWHERE/GEN", "ELSEWHERE/TARGET.BBS",
                                        "ELSEWHERE/USERS.DAT"}));
     }
+  }
+}
+
+// Who may have put what the walk finds where it found it. A second name of
+// a file (or of a link) is used only from a directory that no one but its
+// owner may write, when the file is that owner's or the owner is the run's
+// user or root: anyone who may write a directory can put there a second
+// name of anyone's file. In a sticky directory that others may write, a
+// file or a directory is used only when it is the run's user's, the
+// directory owner's or root's. Owners are the disk's say; modes and link
+// counts are real.
+TEST(PlacementRuleTest, WhoMayHavePutItThere) {
+  constexpr unsigned kRun = 1000, kOwner = 2000, kOther = 3000;
+  enum class Shape { kSecondName, kSecondNameOfALink, kOneName, kDirectory };
+  const struct {
+    const char* name;
+    Shape shape;
+    unsigned mode;       // of BOARD
+    unsigned dirOwner;   // of BOARD
+    unsigned fileOwner;  // of what BOARD holds
+    unsigned runUser;
+    const char* refusal;  // the end of the reason, nullptr when used
+  } kCases[] = {
+      {"the owner's own file", Shape::kSecondName, 0755, kOwner, kOwner, kRun,
+       nullptr},
+      {"in the run's own directory", Shape::kSecondName, 0755, kRun, kOther,
+       kRun, nullptr},
+      {"in root's directory", Shape::kSecondName, 0755, 0, kOther, kRun,
+       nullptr},
+      {"the owner's, group may write", Shape::kSecondName, 0775, kOwner, kOwner,
+       kRun, "links): a file with more than one name"},
+      {"the owner's, all may write", Shape::kSecondName, 01777, kOwner, kOwner,
+       kRun, "links): a file with more than one name"},
+      // The owner could have named any file of the run's user.
+      {"the run's own file in another's", Shape::kSecondName, 0755, kOwner,
+       kRun, kRun, "links): a file with more than one name"},
+      {"root's file, run as root", Shape::kSecondName, 0755, kOther, 0, 0,
+       "links): a file with more than one name"},
+      {"root's link, run as root", Shape::kSecondNameOfALink, 0777, kOther, 0,
+       0, "links): a file with more than one name"},
+      {"one name, all may write", Shape::kOneName, 0777, kOwner, kOther, kRun,
+       nullptr},
+      {"a folder has many links", Shape::kDirectory, 0775, kOwner, kOther, kRun,
+       nullptr},
+      {"sticky, another's file", Shape::kOneName, 01777, kOwner, kOther, kRun,
+       "a file of another user (uid 3000) in a sticky directory that others "
+       "may write"},
+      {"sticky, another's folder", Shape::kDirectory, 01777, kOwner, kOther,
+       kRun,
+       "a directory of another user (uid 3000) in a sticky directory that "
+       "others may write"},
+      {"sticky, root's file", Shape::kOneName, 01777, kOwner, 0, kRun, nullptr},
+      {"sticky, the owner's", Shape::kOneName, 01777, kOwner, kOwner, kRun,
+       nullptr},
+      {"sticky, the run's", Shape::kOneName, 01777, kOwner, kRun, kRun,
+       nullptr},
+      {"sticky, others may not write", Shape::kOneName, 01755, kOwner, kOther,
+       kRun, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.makeDirectory("BOARD");
+    dir.makeDirectory("ELSEWHERE");
+    dir.write("ELSEWHERE/ORIGINAL", "root's own\n");
+    ASSERT_EQ(symlink((dir / "ELSEWHERE/ORIGINAL").c_str(),
+                      (dir / "ELSEWHERE/LINK").c_str()),
+              0);
+    const std::string placed =
+        c.shape == Shape::kDirectory ? "BOARD/GEN" : "BOARD/USERS.DAT";
+    switch (c.shape) {
+      case Shape::kSecondName:
+        ASSERT_EQ(
+            link((dir / "ELSEWHERE/ORIGINAL").c_str(), (dir / placed).c_str()),
+            0);
+        break;
+      case Shape::kSecondNameOfALink:
+        ASSERT_EQ(
+            link((dir / "ELSEWHERE/LINK").c_str(), (dir / placed).c_str()), 0);
+        break;
+      case Shape::kOneName:
+        dir.write(placed, "");
+        break;
+      case Shape::kDirectory:
+        dir.makeDirectory(placed);
+        break;
+    }
+    ASSERT_EQ(chmod((dir / "BOARD").c_str(), c.mode), 0);
+    PosixDisk posix;
+    OwnersDisk disk(posix, c.runUser);
+    ASSERT_TRUE(disk.own(dir / "BOARD", c.dirOwner));
+    ASSERT_TRUE(disk.own(dir / placed, c.fileOwner));
+    InDirectory here(dir.path());
+    WalkEnd end;
+    const Refusal refusal =
+        walkDosPath(disk,
+                    c.shape == Shape::kDirectory ? "BOARD\\GEN\\STATES.BBS"
+                                                 : "BOARD\\USERS.DAT",
+                    LinkRule{c.runUser}, FailureCode::kFileNotFound, &end);
+    if (!c.refusal) {
+      EXPECT_FALSE(refusal) << refusal->detail.reason;
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+    EXPECT_EQ(refusal->detail.path, placed);
+    const std::string& reason = refusal->detail.reason;
+    EXPECT_NE(reason.find(c.refusal), std::string::npos) << reason;
   }
 }
 

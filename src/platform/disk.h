@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Which file a name leads to: two names are the same file when these match.
@@ -27,12 +29,21 @@ struct FileStatus {
   bool isRegular = false;
   bool isLink = false;  // of a handle on the link itself
   std::uint64_t size = 0;
-  unsigned mode = 0;  // permission bits
-  unsigned uid = 0;   // owner
-  unsigned gid = 0;   // group
+  unsigned mode = 0;        // permission bits
+  unsigned uid = 0;         // owner
+  unsigned gid = 0;         // group
+  std::uint64_t links = 1;  // the file's names (hard links)
   FileIdentity identity;
   std::int64_t modified = 0;  // time of the last write, in nanoseconds
 };
+
+// The kind of file system a file is on, where the kind matters: a link on
+// a proc file system leads where its process is, not where its owner chose.
+enum class FileSystem { kOther, kProc };
+
+// Called with each name of a directory in turn; the name lasts only for
+// the call.
+using NameVisitor = std::function<void(std::string_view name)>;
 
 // The directory handle of the current directory, for a walk's first step.
 constexpr int kCurrentDirectory = -100;
@@ -78,8 +89,12 @@ class Disk {
   virtual int renameAt(int dir, const std::string& from, const std::string& to,
                        bool replace) = 0;
   virtual int removeAt(int dir, const std::string& name) = 0;
-  // The names in the directory `dir` holds, "." and ".." among them.
-  virtual int listDirectory(int dir, std::vector<std::string>* names) = 0;
+  // Calls `visit` with each name in the directory `dir` holds, "." and
+  // ".." among them, holding none: a directory of any size takes the same
+  // memory.
+  virtual int readDirectory(int dir, const NameVisitor& visit) = 0;
+  // The kind of file system the file `fd` holds is on.
+  virtual int fileSystemOf(int fd, FileSystem* kind) = 0;
 };
 
 // A descriptor that is closed through its disk when it goes; moved, never
@@ -143,7 +158,8 @@ class PosixDisk : public Disk {
   int renameAt(int dir, const std::string& from, const std::string& to,
                bool replace) override;
   int removeAt(int dir, const std::string& name) override;
-  int listDirectory(int dir, std::vector<std::string>* names) override;
+  int readDirectory(int dir, const NameVisitor& visit) override;
+  int fileSystemOf(int fd, FileSystem* kind) override;
 };
 
 #endif  // ORVALMERE_PLATFORM_DISK_H_

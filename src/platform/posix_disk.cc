@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,7 @@ void fill(const struct stat& st, FileStatus* status) {
   status->mode = st.st_mode & 07777;
   status->uid = st.st_uid;
   status->gid = st.st_gid;
+  status->links = static_cast<std::uint64_t>(st.st_nlink);
   status->identity.device = static_cast<std::uint64_t>(st.st_dev);
   status->identity.inode = static_cast<std::uint64_t>(st.st_ino);
   status->modified =
@@ -153,7 +156,7 @@ int PosixDisk::removeAt(int dir, const std::string& name) {
   return ::unlinkat(dir, name.c_str(), 0) == 0 ? 0 : failed();
 }
 
-int PosixDisk::listDirectory(int dir, std::vector<std::string>* names) {
+int PosixDisk::readDirectory(int dir, const NameVisitor& visit) {
   const int fd = openAt(dir, ".", OpenFor::kListing, 0);
   if (fd < 0) return fd;
   DIR* stream = ::fdopendir(fd);
@@ -162,12 +165,23 @@ int PosixDisk::listDirectory(int dir, std::vector<std::string>* names) {
     ::close(fd);
     return -err;
   }
-  names->clear();
-  errno = 0;
-  while (struct dirent* entry = ::readdir(stream)) {
-    names->push_back(entry->d_name);
+  // Closed also when `visit` throws (no memory for a name it keeps).
+  struct Closer {
+    DIR* stream;
+    ~Closer() { ::closedir(stream); }
+  } closer{stream};
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(stream);
+    if (entry == nullptr) return errno != 0 ? -errno : 0;
+    visit(entry->d_name);
   }
-  int err = errno;
-  ::closedir(stream);
-  return err != 0 ? -err : 0;
+}
+
+int PosixDisk::fileSystemOf(int fd, FileSystem* kind) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return failed();
+  *kind =
+      fs.f_type == PROC_SUPER_MAGIC ? FileSystem::kProc : FileSystem::kOther;
+  return 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -54,8 +55,12 @@ TEST(PosixDiskTest, ARenameThatMayNotReplaceLeavesTheFileThere) {
   EXPECT_EQ(disk.renameAt(handle, "A", "C", false), 0);
   EXPECT_EQ(disk.renameAt(handle, "C", "B", true), 0);
   std::vector<std::string> names;
-  ASSERT_EQ(disk.listDirectory(handle, &names), 0);
-  EXPECT_EQ(names.size(), 3u);  // ".", ".." and B
+  ASSERT_EQ(
+      disk.readDirectory(
+          handle, [&](std::string_view name) { names.emplace_back(name); }),
+      0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "B"}));
   const int fd = disk.openAt(handle, "B", OpenFor::kHandle, 0);
   const int reading = disk.reopenForReading(fd);
   char byte = 0;
@@ -64,5 +69,42 @@ TEST(PosixDiskTest, ARenameThatMayNotReplaceLeavesTheFileThere) {
   for (int open : {reading, fd}) disk.close(open);
   EXPECT_EQ(disk.removeAt(handle, "B"), 0);
   disk.close(handle);
+  EXPECT_EQ(rmdir(dir), 0);
+}
+
+// What the walk asks of a name's handle: how many names its file has, and
+// whether a link is on a proc file system, where it leads wherever its
+// process is.
+TEST(PosixDiskTest, TellsLinkCountsAndProcLinks) {
+  char dir[] = "/tmp/posix-disk-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/F";
+  const std::string second = std::string(dir) + "/G";
+  const int made = ::open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(made, 0);
+  ::close(made);
+  ASSERT_EQ(link(file.c_str(), second.c_str()), 0);
+  PosixDisk disk;
+  const struct {
+    std::string path;
+    std::uint64_t links;
+    FileSystem kind;
+  } kCases[] = {
+      {file, 2, FileSystem::kOther},
+      {"/proc/self/cwd", 1, FileSystem::kProc},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    const int fd = disk.openAt(kCurrentDirectory, c.path, OpenFor::kHandle, 0);
+    ASSERT_GE(fd, 0);
+    FileStatus status;
+    ASSERT_EQ(disk.status(fd, &status), 0);
+    EXPECT_EQ(status.links, c.links);
+    FileSystem kind = FileSystem::kOther;
+    ASSERT_EQ(disk.fileSystemOf(fd, &kind), 0);
+    EXPECT_EQ(kind, c.kind);
+    disk.close(fd);
+  }
+  for (const std::string& name : {file, second}) unlink(name.c_str());
   EXPECT_EQ(rmdir(dir), 0);
 }

@@ -29,8 +29,10 @@ const char* ForwardingDisk::name(Call call) {
       return "renameAt";
     case Call::kRemoveAt:
       return "removeAt";
-    case Call::kListDirectory:
-      return "listDirectory";
+    case Call::kReadDirectory:
+      return "readDirectory";
+    case Call::kFileSystemOf:
+      return "fileSystemOf";
   }
   return "?";
 }
@@ -136,7 +138,12 @@ int ForwardingDisk::removeAt(int dir, const std::string& name) {
                  [&] { return inner_.removeAt(dir, name); });
 }
 
-int ForwardingDisk::listDirectory(int dir, std::vector<std::string>* names) {
-  return forward(Call::kListDirectory, pathOf(dir),
-                 [&] { return inner_.listDirectory(dir, names); });
+int ForwardingDisk::readDirectory(int dir, const NameVisitor& visit) {
+  return forward(Call::kReadDirectory, pathOf(dir),
+                 [&] { return inner_.readDirectory(dir, visit); });
+}
+
+int ForwardingDisk::fileSystemOf(int fd, FileSystem* kind) {
+  return forward(Call::kFileSystemOf, pathOf(fd),
+                 [&] { return inner_.fileSystemOf(fd, kind); });
 }

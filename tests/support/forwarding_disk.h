@@ -27,7 +27,8 @@ class ForwardingDisk : public Disk {
     kClose,
     kRenameAt,
     kRemoveAt,
-    kListDirectory,
+    kReadDirectory,
+    kFileSystemOf,
   };
   // The method's name: "openAt", "readAt", ...
   static const char* name(Call call);
@@ -52,7 +53,8 @@ class ForwardingDisk : public Disk {
   int renameAt(int dir, const std::string& from, const std::string& to,
                bool replace) override;
   int removeAt(int dir, const std::string& name) override;
-  int listDirectory(int dir, std::vector<std::string>* names) override;
+  int readDirectory(int dir, const NameVisitor& visit) override;
+  int fileSystemOf(int fd, FileSystem* kind) override;
 
  protected:
   using Pass = std::function<long()>;

@@ -1,0 +1,192 @@
+// The built program, run as root, on boards where another user (nobody)
+// has planted names in a directory they may write: a second hard link to a
+// file or a link of root's, a name that differs from the board's only in
+// case, a file or a folder of theirs in a shared sticky directory. Each run
+// is refused, and every file of root's stays as it was, byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/support/board.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/reports.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr char kSysctl[] = "/proc/sys/fs/protected_hardlinks";
+
+// Lets any user make a hard link to any file, as the host allows when
+// fs.protected_hardlinks is 0, and sets it back afterwards.
+class AnyoneMayHardLink {
+ public:
+  AnyoneMayHardLink() {
+    std::ifstream in(kSysctl);
+    if (!(in >> before_)) {
+      why_ = "fs.protected_hardlinks cannot be read here";
+      return;
+    }
+    if (before_ == "0") return;
+    if (!set("0")) {
+      why_ = "fs.protected_hardlinks is " + before_ +
+             " and cannot be set to 0 here (not root, or a container)";
+    }
+  }
+  ~AnyoneMayHardLink() {
+    if (why_.empty() && before_ != "0") set(before_);
+  }
+  // Why the links cannot be made, or "".
+  const std::string& why() const { return why_; }
+
+ private:
+  static bool set(const std::string& value) {
+    std::ofstream out(kSysctl);
+    out << value << "\n";
+    out.flush();
+    return static_cast<bool>(out);
+  }
+
+  std::string before_;
+  std::string why_;
+};
+
+class PlantedNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "another user's names need root";
+    nobody_ = nobodyId();
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    dir_.makeDirectory("SECRET");
+    ASSERT_EQ(chmod((dir_ / "SECRET").c_str(), 0700), 0);
+    dir_.write("SECRET/ROOTONLY", "root's own file\n");
+    ASSERT_EQ(chmod((dir_ / "SECRET/ROOTONLY").c_str(), 0600), 0);
+    dir_.makeDirectory("ROOTS");
+    dir_.write("ROOTS/USERS.DAT", userRecords({"416", "416", "416", "416"}));
+    ASSERT_EQ(chmod((dir_ / "ROOTS/USERS.DAT").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((dir_ / "SECRET/ROOTONLY").c_str(),
+                      (dir_ / "ROOTS/LINK").c_str()),
+              0);
+  }
+
+  // As nobody, in the temporary directory.
+  void asNobody(const std::string& command) {
+    ProgramOptions options;
+    options.runAs = static_cast<int>(nobody_);
+    const ProgramResult result =
+        runProgram(dir_.path(), {"/bin/sh", "-c", command}, options);
+    ASSERT_EQ(result.status, 0) << command << ": " << result.err;
+  }
+
+  // Runs the program in BOARD, and checks that it is refused at `address`,
+  // that standard error says `why`, and that nothing changed.
+  void expectRefused(const char* address, const std::string& why) {
+    const Snapshot before = Snapshot::of(dir_.path());
+    const ProgramResult result = runProgram(dir_ / "BOARD", {ORVALMERE_BIN});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, reportLine("Path/File access error", address));
+    EXPECT_NE(result.err.find(why), std::string::npos) << result.err;
+    const Snapshot after = Snapshot::of(dir_.path());
+    EXPECT_TRUE(after == before) << before.differences(after);
+    EXPECT_EQ(dir_.read("SECRET/ROOTONLY"), "root's own file\n");
+  }
+
+  // A board of root's, its configuration as given, in a directory of
+  // nobody's (mode 0755) or of root's that all may write (sticky).
+  void makeBoard(const std::string& config, bool nobodys) {
+    dir_.makeDirectory("BOARD");
+    dir_.write("BOARD/VORMAK.CFG", config);
+    dir_.write("BOARD/USERS.DAT", userRecords({"212", "999"}));
+    if (nobodys) {
+      ASSERT_EQ(chown((dir_ / "BOARD").c_str(), nobody_, nobody_), 0);
+    } else {
+      ASSERT_EQ(chmod((dir_ / "BOARD").c_str(), 01777), 0);
+    }
+  }
+
+  TempDir dir_;
+  unsigned nobody_ = 0;
+};
+
+constexpr char kFlat[] = "Board\r\nSysop\r\n.\\\r\n.\\STATES\r\n";
+constexpr char kHardLinkRule[] = "links): a file with more than one name";
+
+}  // namespace
+
+// Where any user may link any file, nobody puts in a directory of theirs a
+// second name of root's link to a root-only file as the bulletin, or of a
+// root-only user file as USERS.DAT. Both are root's, but root never put
+// them there.
+TEST_F(PlantedNamesTest, AnotherUsersHardLinkIsNotUsed) {
+  AnyoneMayHardLink links;
+  if (!links.why().empty()) GTEST_SKIP() << links.why();
+  const struct {
+    const char* name;
+    const char* from;  // below the temporary directory
+    const char* to;    // below BOARD
+    const char* address;
+  } kCases[] = {
+      {"root's link as the bulletin", "ROOTS/LINK", "STATES.BBS", "3A08:0023"},
+      {"root's file as the user file", "ROOTS/USERS.DAT", "USERS.DAT",
+       "2C41:0019"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    makeBoard(kFlat, true);
+    unlink((dir_ / ("BOARD/" + std::string(c.to))).c_str());
+    asNobody(std::string("ln ") + c.from + " BOARD/" + c.to);
+    expectRefused(c.address, "/BOARD/" + std::string(c.to) +
+                                 ": a file of uid 0 in a " +
+                                 "directory of uid " + std::to_string(nobody_) +
+                                 " (2 " + kHardLinkRule);
+    ASSERT_EQ(system(("rm -rf '" + (dir_ / "BOARD") + "'").c_str()), 0);
+  }
+}
+
+// In a sticky directory that all may write, nobody adds a name that
+// differs from the board's only in case, or a file or a folder where the
+// board has none: the board's own names are refused or not taken.
+TEST_F(PlantedNamesTest, AnotherUsersNamesInAStickyDirectoryAreNotUsed) {
+  const std::string nobody = std::to_string(nobody_);
+  const struct {
+    const char* name;
+    const char* config;
+    const char* planted;  // by nobody, in BOARD; a trailing '/': a folder
+    bool boardHasIt;      // the board's own name, in upper case
+    const char* address;
+    std::string why;
+  } kCases[] = {
+      {"a user file of another case", kFlat, "Users.dat", true, "2C41:0019",
+       "/BOARD/USERS.DAT: Users.dat beside it differs only in case"},
+      {"a folder of another case",
+       "Board\r\nSysop\r\n.\\\r\n.\\GEN\\STATES\r\n", "Gen/", true, "3A08:0023",
+       "/BOARD/GEN: Gen beside it differs only in case"},
+      {"a configuration of another case", kFlat, "vormak.cfg", true,
+       "1A2B:0014", "/BOARD/VORMAK.CFG: vormak.cfg beside it"},
+      {"a user file of theirs", kFlat, "USERS.DAT", false, "2C41:0019",
+       "/BOARD/USERS.DAT: a file of another user (uid " + nobody +
+           ") in a sticky directory that others may write"},
+      {"a folder of theirs", "Board\r\nSysop\r\n.\\\r\n.\\GEN\\STATES\r\n",
+       "GEN/", false, "3A08:0023",
+       "/BOARD/GEN: a directory of another user (uid " + nobody +
+           ") in a sticky directory that others may write"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    makeBoard(c.config, false);
+    const std::string planted = c.planted;
+    const bool folder = planted.back() == '/';
+    const std::string name =
+        folder ? planted.substr(0, planted.size() - 1) : planted;
+    std::string upper = name;
+    for (char& ch : upper) ch = static_cast<char>(toupper(ch));
+    if (folder && c.boardHasIt) dir_.makeDirectory("BOARD/" + upper);
+    if (!c.boardHasIt) unlink((dir_ / ("BOARD/" + upper)).c_str());
+    asNobody(folder ? "mkdir BOARD/" + name
+                    : "printf '%0256d' 0 > BOARD/" + name);
+    expectRefused(c.address, c.why);
+    ASSERT_EQ(system(("rm -rf '" + (dir_ / "BOARD") + "'").c_str()), 0);
+  }
+}
