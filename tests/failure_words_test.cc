@@ -3,6 +3,7 @@
 // report line on standard output stays as it was, and one line on standard
 // error names the host path concerned, as resolved, and the reason.
 #include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,23 +182,45 @@ TEST(FailureWordsTest, TheReportStaysAndTheHostsWordsFollow) {
   }
 }
 
-// The drive's link made by another user: the line names the link and says
-// why a layout through it is refused.
+// The drive's link made by another user: the line names the link, and its
+// owner by name and number, or by number alone where the system has no
+// name for it (a user systemd makes for one service), and says why a layout
+// through it is refused.
 TEST(FailureWordsTest, AnotherUsersLinkIsNamedAndWhy) {
   if (geteuid() != 0)
     GTEST_SKIP() << "giving a link to another user needs root";
-  Board board;
-  const std::string link = board.dir() / "run/dosdevices/c:";
-  ASSERT_EQ(lchown(link.c_str(), nobodyId(), static_cast<gid_t>(-1)), 0);
-  const ProgramResult result = board.run();
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"));
-  EXPECT_EQ(result.err, "orvalmere: " + board.host("run/dosdevices/c:") +
-                            ": a link of another user (uid " +
-                            std::to_string(nobodyId()) +
-                            "): only the run's own links and root's are "
-                            "followed, so a layout that needs another "
-                            "user's link is refused\n");
+  constexpr unsigned kServiceUser = 61234;  // in systemd's range for those
+  const struct {
+    unsigned uid;
+    const char* name;  // as the system names it; null for none
+    const char* owner;
+  } kOwners[] = {
+      {nobodyId(), "nobody", nullptr},
+      {kServiceUser, nullptr, "another user (uid 61234)"},
+  };
+  for (const auto& c : kOwners) {
+    const struct passwd* entry = getpwuid(c.uid);
+    // A host that names its users otherwise has no case of this kind.
+    if ((entry != nullptr) != (c.name != nullptr) ||
+        (entry && std::string(entry->pw_name) != c.name)) {
+      continue;
+    }
+    const std::string owner =
+        c.owner ? c.owner
+                : std::string(c.name) + " (uid " + std::to_string(c.uid) + ")";
+    SCOPED_TRACE(owner);
+    Board board;
+    const std::string link = board.dir() / "run/dosdevices/c:";
+    ASSERT_EQ(lchown(link.c_str(), c.uid, static_cast<gid_t>(-1)), 0);
+    const ProgramResult result = board.run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"));
+    EXPECT_EQ(result.err, "orvalmere: " + board.host("run/dosdevices/c:") +
+                              ": a link of " + owner +
+                              ": only the run's own links and root's are "
+                              "followed, so a layout that needs another "
+                              "user's link is refused\n");
+  }
 }
 
 // A name that is not a host path: the line shows it as the configuration
