@@ -22,8 +22,8 @@
 
 #include "tests/support/golden_bulletin.h"
 #include "tests/support/process_runner.h"
-#include "tests/support/pseudo_terminal.h"
 #include "tests/support/program_finder.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_safety.h"
 #include "tests/support/text.h"

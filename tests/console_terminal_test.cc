@@ -251,12 +251,12 @@ TEST(ConsoleTerminalTest, TermAndNoColorAreHeeded) {
       if (!terminal.usable()) GTEST_SKIP() << "no pseudo-terminal to be had";
       ProgramOptions options;
       options.environment = {{"TERM", c.term}, {"NO_COLOR", c.noColour}};
-      const ProgramResult result = runProgram(
-          board.path(),
-          {"/bin/sh", "-c",
-           shellQuote(ORVALMERE_BIN) + " 2> " +
-               shellQuote(terminal.slavePath())},
-          options);
+      const ProgramResult result =
+          runProgram(board.path(),
+                     {"/bin/sh", "-c",
+                      shellQuote(ORVALMERE_BIN) + " 2> " +
+                          shellQuote(terminal.slavePath())},
+                     options);
       const std::string sent = terminal.received();
       EXPECT_EQ(result.status, fails ? 1 : 0) << what;
       EXPECT_EQ(sent.find('\x1b') != std::string::npos, c.painted)

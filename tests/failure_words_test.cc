@@ -3,8 +3,8 @@
 // report line on standard output stays as it was, and one line on standard
 // error names the host path concerned, as resolved, and the reason.
 #include <grp.h>
-#include <pwd.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +23,17 @@ namespace {
 
 std::string config(const std::string& line3, const std::string& line4) {
   return "My Board\r\nSysop\r\n" + line3 + "\r\n" + line4 + "\r\n";
+}
+
+// Text as a Windows editor saves it as "Unicode": UTF-16 of either byte
+// order, with or without the byte-order mark.
+std::string utf16(const std::string& text, bool bigEndian, bool mark) {
+  std::string out = mark ? (bigEndian ? "\xfe\xff" : "\xff\xfe") : "";
+  for (char c : text) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
 }
 
 // run/ holds VORMAK.CFG and dosdevices/c:, which leads to dos/, the drive,
@@ -74,6 +85,15 @@ class Board {
   TempDir root_;
   std::string real_;
 };
+
+void saveAsUtf16(const Board& b, bool bigEndian, bool mark) {
+  b.dir().write(
+      "run/VORMAK.CFG",
+      utf16(config("C:\\BBS\\", "C:\\BBS\\GEN\\STATES"), bigEndian, mark));
+}
+
+constexpr char kUtf16[] =
+    "saved as UTF-16; save it as plain text with CR LF line ends";
 
 struct Case {
   const char* name;
@@ -129,6 +149,31 @@ const Case kCases[] = {
      },
      false, "Path/File access error", "3A08:0023", "dos/BBS/GEN/STATES.BBS",
      nullptr},
+    // Its lines begin with the LF of the line end before: the report is
+    // the one the bytes give, the words say what to do.
+    {"a configuration in UTF-16, little-endian",
+     [](const Board& b) { saveAsUtf16(b, false, true); }, false,
+     "Bad file name", "2C41:0019", "run/VORMAK.CFG", kUtf16},
+    {"a configuration in UTF-16, big-endian",
+     [](const Board& b) { saveAsUtf16(b, true, true); }, false, "Bad file name",
+     "2C41:0019", "run/VORMAK.CFG", kUtf16},
+    {"a configuration in UTF-16 without its mark",
+     [](const Board& b) { saveAsUtf16(b, false, false); }, false,
+     "Bad file name", "2C41:0019", "run/VORMAK.CFG", kUtf16},
+    {"a configuration in UTF-16 with LF line ends",
+     [](const Board& b) {
+       b.dir().write(
+           "run/VORMAK.CFG",
+           utf16("My Board\nSysop\nC:\\BBS\\\nSTATES\n", false, true));
+     },
+     false, "Input past end of file", "1A2B:0052", "run/VORMAK.CFG", kUtf16},
+    {"a configuration whose lines hold a zero byte",
+     [](const Board& b) {
+       b.dir().write("run/VORMAK.CFG",
+                     std::string("My Board\r\nSysop\r\nC:\\BBS") + '\0' +
+                         "\r\nC:\\BBS\\GEN\\STATES\r\n");
+     },
+     false, "File not found", "2C41:0019", "run/VORMAK.CFG", kUtf16},
     {"the United States over its field",
      [](const Board& b) {
        std::vector<std::string> codes(9999, "212");

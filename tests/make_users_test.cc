@@ -173,8 +173,8 @@ TEST_F(MakeUsersTest, FollowsNoLinkOfAnotherUser) {
   const struct passwd* entry = getpwuid(65534);
   const std::string owner = entry ? std::string(entry->pw_name) + " (uid 65534)"
                                   : "another user (uid 65534)";
-  EXPECT_EQ(err_.rfind("make-users: " + path + ": a link of " + owner + ": ", 0),
-            0u)
+  EXPECT_EQ(
+      err_.rfind("make-users: " + path + ": a link of " + owner + ": ", 0), 0u)
       << err_;
   EXPECT_EQ(dir_.read("victim"), "root's own file");
   EXPECT_EQ(dir_.listing(), (std::set<std::string>{"USERS.DAT", "victim"}));

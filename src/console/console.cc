@@ -38,8 +38,8 @@ Console::~Console() = default;
 
 TerminalWishes terminalWishes(const char* term, const char* noColour) {
   TerminalWishes wishes;
-  wishes.paint = term != nullptr && *term != '\0' &&
-                 std::string_view(term) != "dumb";
+  wishes.paint =
+      term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
   wishes.colour = noColour == nullptr || *noColour == '\0';
   return wishes;
 }
