@@ -17,6 +17,7 @@
 #include "tests/support/fake_terminal.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/program_finder.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_pane.h"
@@ -221,6 +222,67 @@ TEST(ConsoleTerminalTest, WithoutATerminalNoEscapeSequenceIsWritten) {
     EXPECT_EQ(result.out.find("File not found") != std::string::npos,
               !c.withConfig)
         << c.what;
+  }
+}
+
+// On a terminal, as TERM and NO_COLOR ask: a terminal that cannot take
+// escapes gets none, the run going on as without a terminal; NO_COLOR keeps
+// the screen's places and text and drops every colour.
+TEST(ConsoleTerminalTest, TermAndNoColorAreHeeded) {
+  const struct {
+    const char* what;
+    const char* term;
+    const char* noColour;
+    bool painted, coloured;
+  } cases[] = {
+      {"xterm", "xterm", nullptr, true, true},
+      {"NO_COLOR=1", "xterm", "1", true, false},
+      {"an empty NO_COLOR", "xterm", "", true, true},
+      {"TERM=dumb", "dumb", nullptr, false, false},
+      {"TERM unset", nullptr, "1", false, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool fails : {false, true}) {
+      const std::string what = std::string(c.what) + (fails ? ", failing" : "");
+      TempDir board;
+      makeBoard(board);
+      if (fails) std::remove((board / "USERS.DAT").c_str());
+      PseudoTerminal terminal(80);
+      if (!terminal.usable()) GTEST_SKIP() << "no pseudo-terminal to be had";
+      ProgramOptions options;
+      options.environment = {{"TERM", c.term}, {"NO_COLOR", c.noColour}};
+      const ProgramResult result =
+          runProgram(board.path(),
+                     {"/bin/sh", "-c",
+                      shellQuote(ORVALMERE_BIN) + " 2> " +
+                          shellQuote(terminal.slavePath())},
+                     options);
+      const std::string sent = terminal.received();
+      EXPECT_EQ(result.status, fails ? 1 : 0) << what;
+      EXPECT_EQ(sent.find('\x1b') != std::string::npos, c.painted)
+          << what << ": " << sent;
+      EXPECT_EQ(holdsSgr(sent), c.coloured) << what << ": " << sent;
+      const std::string words = "orvalmere: ";
+      EXPECT_EQ(sent.find(words) != std::string::npos, fails) << what;
+      if (!c.painted) {
+        // Nothing but the line in the host's words, as without a terminal.
+        EXPECT_EQ(sent.rfind(words, 0), fails ? 0u : std::string::npos)
+            << what << ": " << sent;
+        continue;
+      }
+      AnsiScreen screen(kScreenRows, kScreenColumns);
+      screen.feed(sent);
+      EXPECT_EQ(screen.text(1, 1, 28), " Orvalmere v1.5  by Dorvane ") << what;
+      EXPECT_EQ(screen.text(3, 2, 24), " Reading Account Number") << what;
+      EXPECT_EQ(screen.text(4, 2, 21), " Generating Bulletin") << what;
+      EXPECT_EQ(screen.text(3, 1, 1), "\u25a0") << what;
+      if (!fails) {
+        EXPECT_EQ(screen.text(3, 25, 30), " 1234 ") << what;
+      }
+      const int banner = screen.cell(1, 2).background;
+      EXPECT_EQ(banner, c.coloured ? 46 : 49) << what;
+      EXPECT_EQ(screen.cell(3, 3).foreground, c.coloured ? 93 : 39) << what;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // error names the host path concerned, as resolved, and the reason.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,17 @@ namespace {
 
 std::string config(const std::string& line3, const std::string& line4) {
   return "My Board\r\nSysop\r\n" + line3 + "\r\n" + line4 + "\r\n";
+}
+
+// Text as a Windows editor saves it as "Unicode": UTF-16 of either byte
+// order, with or without the byte-order mark.
+std::string utf16(const std::string& text, bool bigEndian, bool mark) {
+  std::string out = mark ? (bigEndian ? "\xfe\xff" : "\xff\xfe") : "";
+  for (char c : text) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
 }
 
 // run/ holds VORMAK.CFG and dosdevices/c:, which leads to dos/, the drive,
@@ -73,6 +85,15 @@ class Board {
   TempDir root_;
   std::string real_;
 };
+
+void saveAsUtf16(const Board& b, bool bigEndian, bool mark) {
+  b.dir().write(
+      "run/VORMAK.CFG",
+      utf16(config("C:\\BBS\\", "C:\\BBS\\GEN\\STATES"), bigEndian, mark));
+}
+
+constexpr char kUtf16[] =
+    "saved as UTF-16; save it as plain text with CR LF line ends";
 
 struct Case {
   const char* name;
@@ -128,6 +149,31 @@ const Case kCases[] = {
      },
      false, "Path/File access error", "3A08:0023", "dos/BBS/GEN/STATES.BBS",
      nullptr},
+    // Its lines begin with the LF of the line end before: the report is
+    // the one the bytes give, the words say what to do.
+    {"a configuration in UTF-16, little-endian",
+     [](const Board& b) { saveAsUtf16(b, false, true); }, false,
+     "Bad file name", "2C41:0019", "run/VORMAK.CFG", kUtf16},
+    {"a configuration in UTF-16, big-endian",
+     [](const Board& b) { saveAsUtf16(b, true, true); }, false, "Bad file name",
+     "2C41:0019", "run/VORMAK.CFG", kUtf16},
+    {"a configuration in UTF-16 without its mark",
+     [](const Board& b) { saveAsUtf16(b, false, false); }, false,
+     "Bad file name", "2C41:0019", "run/VORMAK.CFG", kUtf16},
+    {"a configuration in UTF-16 with LF line ends",
+     [](const Board& b) {
+       b.dir().write(
+           "run/VORMAK.CFG",
+           utf16("My Board\nSysop\nC:\\BBS\\\nSTATES\n", false, true));
+     },
+     false, "Input past end of file", "1A2B:0052", "run/VORMAK.CFG", kUtf16},
+    {"a configuration whose lines hold a zero byte",
+     [](const Board& b) {
+       b.dir().write("run/VORMAK.CFG",
+                     std::string("My Board\r\nSysop\r\nC:\\BBS") + '\0' +
+                         "\r\nC:\\BBS\\GEN\\STATES\r\n");
+     },
+     false, "File not found", "2C41:0019", "run/VORMAK.CFG", kUtf16},
     {"the United States over its field",
      [](const Board& b) {
        std::vector<std::string> codes(9999, "212");
@@ -181,23 +227,45 @@ TEST(FailureWordsTest, TheReportStaysAndTheHostsWordsFollow) {
   }
 }
 
-// The drive's link made by another user: the line names the link and says
-// why a layout through it is refused.
+// The drive's link made by another user: the line names the link, and its
+// owner by name and number, or by number alone where the system has no
+// name for it (a user systemd makes for one service), and says why a layout
+// through it is refused.
 TEST(FailureWordsTest, AnotherUsersLinkIsNamedAndWhy) {
   if (geteuid() != 0)
     GTEST_SKIP() << "giving a link to another user needs root";
-  Board board;
-  const std::string link = board.dir() / "run/dosdevices/c:";
-  ASSERT_EQ(lchown(link.c_str(), nobodyId(), static_cast<gid_t>(-1)), 0);
-  const ProgramResult result = board.run();
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"));
-  EXPECT_EQ(result.err, "orvalmere: " + board.host("run/dosdevices/c:") +
-                            ": a link of another user (uid " +
-                            std::to_string(nobodyId()) +
-                            "): only the run's own links and root's are "
-                            "followed, so a layout that needs another "
-                            "user's link is refused\n");
+  constexpr unsigned kServiceUser = 61234;  // in systemd's range for those
+  const struct {
+    unsigned uid;
+    const char* name;  // as the system names it; null for none
+    const char* owner;
+  } kOwners[] = {
+      {nobodyId(), "nobody", nullptr},
+      {kServiceUser, nullptr, "another user (uid 61234)"},
+  };
+  for (const auto& c : kOwners) {
+    const struct passwd* entry = getpwuid(c.uid);
+    // A host that names its users otherwise has no case of this kind.
+    if ((entry != nullptr) != (c.name != nullptr) ||
+        (entry && std::string(entry->pw_name) != c.name)) {
+      continue;
+    }
+    const std::string owner =
+        c.owner ? c.owner
+                : std::string(c.name) + " (uid " + std::to_string(c.uid) + ")";
+    SCOPED_TRACE(owner);
+    Board board;
+    const std::string link = board.dir() / "run/dosdevices/c:";
+    ASSERT_EQ(lchown(link.c_str(), c.uid, static_cast<gid_t>(-1)), 0);
+    const ProgramResult result = board.run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"));
+    EXPECT_EQ(result.err, "orvalmere: " + board.host("run/dosdevices/c:") +
+                              ": a link of " + owner +
+                              ": only the run's own links and root's are "
+                              "followed, so a layout that needs another "
+                              "user's link is refused\n");
+  }
 }
 
 // A name that is not a host path: the line shows it as the configuration

@@ -1,5 +1,6 @@
 // Runs the built make-users tool and checks the user files it writes.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,10 +169,12 @@ TEST_F(MakeUsersTest, FollowsNoLinkOfAnotherUser) {
   ASSERT_EQ(symlink("victim", path.c_str()), 0);
   ASSERT_EQ(lchown(path.c_str(), 65534, static_cast<gid_t>(-1)), 0);
   EXPECT_EQ(run({"--force", path, "10", "1"}), 1);
+  // Named as the system names the user, where it does.
+  const struct passwd* entry = getpwuid(65534);
+  const std::string owner = entry ? std::string(entry->pw_name) + " (uid 65534)"
+                                  : "another user (uid 65534)";
   EXPECT_EQ(
-      err_.rfind(
-          "make-users: " + path + ": a link of another user (uid 65534): ", 0),
-      0u)
+      err_.rfind("make-users: " + path + ": a link of " + owner + ": ", 0), 0u)
       << err_;
   EXPECT_EQ(dir_.read("victim"), "root's own file");
   EXPECT_EQ(dir_.listing(), (std::set<std::string>{"USERS.DAT", "victim"}));

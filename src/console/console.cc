@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/terminal_view.h"
@@ -35,10 +36,20 @@ Console::Console(std::unique_ptr<TerminalView> view)
     : view_(std::move(view)), throttle_(view_->clock()) {}
 Console::~Console() = default;
 
-std::unique_ptr<Console> Console::forStandardError() {
-  if (!standardErrorIsTerminal()) return std::make_unique<Console>();
+TerminalWishes terminalWishes(const char* term, const char* noColour) {
+  TerminalWishes wishes;
+  wishes.paint =
+      term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+  wishes.colour = noColour == nullptr || *noColour == '\0';
+  return wishes;
+}
+
+std::unique_ptr<Console> Console::forStandardError(TerminalWishes wishes) {
+  if (!wishes.paint || !standardErrorIsTerminal()) {
+    return std::make_unique<Console>();
+  }
   return std::make_unique<Console>(
-      std::make_unique<TerminalView>(standardErrorPort()));
+      std::make_unique<TerminalView>(standardErrorPort(), wishes.colour));
 }
 
 void Console::clearScreen() {

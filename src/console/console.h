@@ -13,6 +13,16 @@
 
 class TerminalView;
 
+// What the terminal's user asks of every program that paints on it, as the
+// environment says: no painting on a terminal that cannot take it (TERM
+// unset or "dumb"), and no colours under a non-empty NO_COLOR.
+struct TerminalWishes {
+  bool paint = true;
+  bool colour = true;
+};
+// The wishes of TERM and NO_COLOR as given; null stands for unset.
+TerminalWishes terminalWishes(const char* term, const char* noColour);
+
 // The console the run paints on: the screen model, shown on a terminal when
 // one is attached. A colour or position outside the screen stops the run
 // with "Illegal function call".
@@ -29,8 +39,9 @@ class Console {
   Console();
   // Shown through the given view.
   explicit Console(std::unique_ptr<TerminalView> view);
-  // Paints onto standard error when it is a terminal.
-  static std::unique_ptr<Console> forStandardError();
+  // Paints onto standard error when it is a terminal that the wishes let
+  // it paint on.
+  static std::unique_ptr<Console> forStandardError(TerminalWishes wishes);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -12,6 +12,31 @@ namespace {
 
 constexpr Console::CounterPlace kPlace{2, 1, 11};
 
+TEST(ConsoleTest, TermAndNoColorSayWhetherToPaintAndInColour) {
+  const struct {
+    const char* term;
+    const char* noColour;
+    bool paint, colour;
+  } cases[] = {
+      {"xterm-256color", nullptr, true, true},
+      {"linux", "", true, true},  // an empty NO_COLOR asks for nothing
+      {"xterm", "1", true, false},
+      {"screen", "no", true, false},
+      {"dumb", nullptr, false, true},
+      {nullptr, nullptr, false, true},
+      {"", nullptr, false, true},
+      {"dumber", nullptr, true, true},
+  };
+  for (const auto& c : cases) {
+    const TerminalWishes wishes = terminalWishes(c.term, c.noColour);
+    const std::string what = std::string("TERM ") +
+                             (c.term ? c.term : "(unset)") + ", NO_COLOR " +
+                             (c.noColour ? c.noColour : "(unset)");
+    EXPECT_EQ(wishes.paint, c.paint) << what;
+    EXPECT_EQ(wishes.colour, c.colour) << what;
+  }
+}
+
 // The counter is written, before whatever comes next looks at or changes
 // the screen, as the calls it stands for would have written it then; so
 // nobody can tell it was put off.

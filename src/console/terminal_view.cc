@@ -26,7 +26,8 @@ TerminalPort standardErrorPort() {
   return port;
 }
 
-TerminalView::TerminalView(TerminalPort port) : port_(std::move(port)) {
+TerminalView::TerminalView(TerminalPort port, bool colour)
+    : port_(std::move(port)), colour_(colour) {
   out_.reserve(4096);
 }
 
@@ -79,7 +80,7 @@ void TerminalView::paintCells(const Screen& screen) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = screen.cell(row, column);
       Cell& shown = painted_[(row - 1) * kScreenColumns + (column - 1)];
-      if (paintedKnown_ && cell == shown) continue;
+      if (paintedKnown_ && looksAlike(cell, shown)) continue;
       moveTo(row, column);
       setPen(cell);
       const char32_t glyph = cp437Glyph(cell.character);
@@ -117,6 +118,7 @@ void TerminalView::moveTo(int row, int column) {
 }
 
 void TerminalView::setPen(const Cell& cell) {
+  if (!colour_) return;
   if (penKnown_ && cell.foreground == pen_.foreground &&
       cell.background == pen_.background) {
     return;
@@ -128,6 +130,7 @@ void TerminalView::setPen(const Cell& cell) {
 }
 
 void TerminalView::resetPen() {
+  if (!colour_) return;
   appendSgrReset(out_);
   penKnown_ = false;
 }
@@ -149,7 +152,8 @@ int TerminalView::lastUsedRow() const {
   for (int row = kScreenRows; row >= 1; --row) {
     const auto begin = painted_.begin() + (row - 1) * kScreenColumns;
     const auto end = begin + kScreenColumns;
-    if (std::any_of(begin, end, [&](const Cell& c) { return c != blank_; })) {
+    if (std::any_of(begin, end,
+                    [&](const Cell& c) { return !looksAlike(c, blank_); })) {
       return row;
     }
   }
@@ -159,10 +163,11 @@ int TerminalView::lastUsedRow() const {
 void TerminalView::armInterruptReset(int last) {
   if (!port_.setInterruptReset || last == armedRow_) return;
   auto& text = resetTexts_[resetIndex_ ^ 1];
+  const char* pen = colour_ ? "\x1b[0m" : "";
   if (last == 0) {
-    std::snprintf(text.data(), text.size(), "\x1b[0m");
+    std::snprintf(text.data(), text.size(), "%s", pen);
   } else {
-    std::snprintf(text.data(), text.size(), "\x1b[0m\x1b[%d;1H\r\n", last);
+    std::snprintf(text.data(), text.size(), "%s\x1b[%d;1H\r\n", pen, last);
   }
   port_.setInterruptReset(text.data());
   resetIndex_ ^= 1;

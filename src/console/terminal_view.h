@@ -1,6 +1,7 @@
 // Shows the screen model on an ANSI terminal. It remembers what it last
 // painted and sends only the cells that changed since (cursor position, SGR
-// colours, the glyph as UTF-8). When it paints is the console's to say.
+// colours, the glyph as UTF-8); without colours, the glyphs alone, and no
+// SGR sequence at all. When it paints is the console's to say.
 #ifndef ORVALMERE_CONSOLE_TERMINAL_VIEW_H_
 #define ORVALMERE_CONSOLE_TERMINAL_VIEW_H_
 
@@ -29,7 +30,7 @@ TerminalPort standardErrorPort();
 
 class TerminalView {
  public:
-  explicit TerminalView(TerminalPort port);
+  explicit TerminalView(TerminalPort port, bool colour = true);
   ~TerminalView();
   TerminalView(const TerminalView&) = delete;
   TerminalView& operator=(const TerminalView&) = delete;
@@ -53,6 +54,10 @@ class TerminalView {
  private:
   using Cells = std::array<Cell, kScreenRows * kScreenColumns>;
 
+  // Whether the terminal shows the two cells the same.
+  bool looksAlike(const Cell& a, const Cell& b) const {
+    return colour_ ? a == b : a.character == b.character;
+  }
   void paintCells(const Screen& screen);
   void clearTerminal();
   void moveTo(int row, int column);
@@ -66,6 +71,7 @@ class TerminalView {
   void disarmInterruptReset();
 
   TerminalPort port_;
+  bool colour_;
   // What the terminal shows, as far as this view has painted it.
   Cells painted_;
   bool paintedKnown_ = false;

@@ -261,6 +261,52 @@ TEST_F(TerminalViewTest, AnInterruptResetsColoursAndGoesBelowThePaintedRows) {
   EXPECT_EQ(fake_.interruptReset, nullptr);
 }
 
+// Under NO_COLOR the screen keeps its places and glyphs, painted in the
+// terminal's own colours: not one SGR sequence, not even a reset, and a
+// change of colour alone sends nothing.
+TEST(TerminalViewMonochromeTest, PaintsTheGlyphsInPlaceWithNoSgrAtAll) {
+  FakeTerminal fake;
+  AnsiScreen terminal(kScreenRows, kScreenColumns);
+  Console console(std::make_unique<TerminalView>(fake.port(), false));
+  console.clearScreen();
+  console.setColour(0, 11);
+  console.writeText(" banner ");
+  console.moveCursor(3, 1);
+  console.setColour(12, 0);
+  console.writeText("\xfe");
+  console.setColour(14);
+  console.writeText(" step one");
+  console.endLine();
+  console.refreshSoon();
+  std::string sent = fake.take();
+  terminal.feed(sent);
+  EXPECT_EQ(sent.rfind("\x1b[2J\x1b[H", 0), 0u) << sent;
+  EXPECT_STREQ(fake.interruptReset, "\x1b[3;1H\r\n");
+
+  fake.time += milliseconds(50);
+  console.moveCursor(3, 1);
+  console.setColour(15);
+  console.writeText("\xfe");
+  console.refreshSoon();
+  EXPECT_EQ(fake.take(), "") << "a colour alone changed";
+
+  console.moveCursor(3, 25);
+  console.writeText(" 7 ");
+  console.finish();
+  const std::string last = fake.take();
+  terminal.feed(last);
+  sent += last;
+  EXPECT_FALSE(holdsSgr(sent)) << sent;
+  EXPECT_EQ(terminal.text(1, 1, 8), " banner ");
+  EXPECT_EQ(terminal.text(3, 1, 27), "\u25a0 step one               7 ");
+  for (int column = 1; column <= 27; ++column) {
+    EXPECT_EQ(terminal.cell(3, column).foreground, 39) << column;
+    EXPECT_EQ(terminal.cell(1, column).background, 49) << column;
+  }
+  EXPECT_EQ(terminal.row(), 4);
+  EXPECT_EQ(terminal.column(), 1);
+}
+
 TEST(TerminalViewLifetimeTest, DestroyingTheViewWithdrawsTheInterruptReset) {
   FakeTerminal fake;
   {

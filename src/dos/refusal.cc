@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+
+#include "platform/user_names.h"
 
 namespace {
 
@@ -46,4 +49,10 @@ FailureCode refusalFor(int err, FailureCode otherwise) {
 
 Refused refusalAt(const std::string& path, int err, FailureCode otherwise) {
   return Refused(refusalFor(err, otherwise), {path, std::strerror(err)});
+}
+
+std::string describeUser(unsigned uid) {
+  const std::string number = "(uid " + std::to_string(uid) + ")";
+  const std::optional<std::string> name = userName(uid);
+  return name ? *name + " " + number : "another user " + number;
 }

@@ -16,4 +16,9 @@ FailureCode refusalFor(
 Refused refusalAt(const std::string& path, int err,
                   FailureCode otherwise = FailureCode::kPathFileAccessError);
 
+// The owner of a file a refusal names, as the operator knows them: "bbs (uid
+// 1001)", or "another user (uid 61234)" where the system has no name for
+// the number (a user made for one service).
+std::string describeUser(unsigned uid);
+
 #endif  // ORVALMERE_DOS_REFUSAL_H_

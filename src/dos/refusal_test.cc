@@ -1,10 +1,12 @@
 #include "dos/refusal.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "dos/record_input.h"
 #include "tests/support/faulty_disk.h"
@@ -86,4 +88,19 @@ TEST(RefusalTest, UnlistedErrorTakesTheCallersKind) {
   EXPECT_EQ(refusalFor(EINVAL), FailureCode::kPathFileAccessError);
   EXPECT_EQ(refusalFor(EIO, FailureCode::kFileNotFound),
             FailureCode::kDeviceIoError);
+}
+
+// An owner is named as the operator knows them, by number alone where the
+// system has no name.
+TEST(RefusalTest, AnOwnerIsShownByNameAndNumber) {
+  unsigned unnamed = 61234;
+  while (getpwuid(unnamed) != nullptr) ++unnamed;
+  const struct {
+    unsigned uid;
+    std::string shown;
+  } kCases[] = {
+      {0, "root (uid 0)"},
+      {unnamed, "another user (uid " + std::to_string(unnamed) + ")"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(describeUser(c.uid), c.shown);
 }

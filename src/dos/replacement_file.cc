@@ -116,9 +116,8 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
   if (isOthersInSharedDirectory(end.status, directory, user_.uid)) {
     return Refused(
         kRefused,
-        {end.path, "a file of another user (uid " +
-                       std::to_string(end.status.uid) +
-                       ") in a sticky directory that others may write"});
+        {end.path, "a file of " + describeUser(end.status.uid) +
+                       " in a sticky directory that others may write"});
   }
   return std::nullopt;
 }

@@ -390,8 +390,7 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
   if (!rule_.follows(status.uid)) {
     return Refused(
         FailureCode::kPathFileAccessError,
-        {path, "a link of another user (uid " + std::to_string(status.uid) +
-                   ")" + kOnlyTrustedLinks});
+        {path, "a link of " + describeUser(status.uid) + kOnlyTrustedLinks});
   }
   if (++links_ > kMaxLinks) return refusalAt(path, ELOOP, otherwise_);
   std::string text;

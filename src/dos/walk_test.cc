@@ -14,6 +14,7 @@
 
 #include "dos/dos_path.h"
 #include "dos/record_input.h"
+#include "dos/refusal.h"
 #include "dos/replacement_file.h"
 #include "platform/disk.h"
 #include "platform/process.h"
@@ -357,8 +358,8 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
       EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
       EXPECT_EQ(refusal->detail.path, std::string("BOARD/") + place.link);
       EXPECT_EQ(refusal->detail.reason,
-                "a link of another user (uid " + std::to_string(owner.owner) +
-                    "): only the run's own links and root's are followed, "
+                "a link of " + describeUser(owner.owner) +
+                    ": only the run's own links and root's are followed, "
                     "so a layout that needs another user's link is refused");
       EXPECT_EQ(dir_.listing("ELSEWHERE"),
                 (std::set<std::string>{"ELSEWHERE/GEN", "ELSEWHERE/TARGET.BBS",

@@ -11,10 +11,33 @@ namespace {
 
 constexpr char kConfigFileName[] = "VORMAK.CFG";
 constexpr int kLinesRead = 4;
+constexpr char kUtf16Reason[] =
+    "saved as UTF-16; save it as plain text with CR LF line ends";
+
+// Notes the signs of UTF-16 in the bytes read: a byte-order mark of either
+// order first, or a zero byte anywhere.
+class Utf16Signs {
+ public:
+  void see(std::uint8_t byte) {
+    if (seen_ < 2) first_[seen_++] = byte;
+    found_ = found_ || byte == 0 || isMark();
+  }
+  bool found() const { return found_; }
+
+ private:
+  bool isMark() const {
+    return seen_ == 2 && ((first_[0] == 0xff && first_[1] == 0xfe) ||
+                          (first_[0] == 0xfe && first_[1] == 0xff));
+  }
+  std::uint8_t first_[2] = {};
+  int seen_ = 0;
+  bool found_ = false;
+};
 
 // Why the file ended too early, for the operator: most often a file edited
 // on Linux, whose LF line ends make it one line.
 std::string shortFileReason(int line, const Config& config) {
+  if (config.savedAsUtf16) return kUtf16Reason;
   std::string reason = "ends before line " + std::to_string(line) + " of " +
                        std::to_string(kLinesRead);
   const std::string read = config.line1 + config.line2 + config.line3;
@@ -31,22 +54,41 @@ Config readConfig(Disk& disk, const RunUser& user, FileIdentity* file) {
   raiseIfRefused(input.open(kConfigFileName, FailureCode::kFileNotFound),
                  sites::kConfigOpen);
   if (file) *file = input.identity();
-  LineReader reader([&input](std::uint8_t* byte) {
+  Config config;
+  Utf16Signs signs;
+  LineReader reader([&input, &signs](std::uint8_t* byte) {
     Refusal refusal;
-    if (input.next(byte, &refusal)) return true;
+    if (input.next(byte, &refusal)) {
+      signs.see(*byte);
+      return true;
+    }
     raiseIfRefused(refusal, sites::kConfigRead);
     return false;
   });
-  Config config;
   std::string* lines[kLinesRead] = {&config.line1, &config.line2, &config.line3,
                                     &config.line4};
   for (int n = 1; n <= kLinesRead; ++n) {
-    if (reader.atEnd()) {
+    const bool atEnd = reader.atEnd();
+    config.savedAsUtf16 = signs.found();
+    if (atEnd) {
       raiseFailure(FailureCode::kInputPastEndOfFile, sites::kConfigPastEnd,
                    {input.path(), shortFileReason(n, config)});
     }
     *lines[n - 1] = reader.readLine();
   }
   input.close();
+  config.savedAsUtf16 = signs.found();
   return config;
+}
+
+RunFailure explainedByConfig(const RunFailure& failure, const Config& config) {
+  const FailureSite site = failure.site();
+  const auto is = [&site](FailureSite other) {
+    return site.segment == other.segment && site.offset == other.offset;
+  };
+  // Where the lines name a file: the user file's opening, the bulletin's.
+  const bool namedByLines =
+      is(sites::kUserFileOpen) || is(sites::kBulletinCreate);
+  if (!config.savedAsUtf16 || !namedByLines) return failure;
+  return RunFailure(failure.code(), site, {kConfigFileName, kUtf16Reason});
 }

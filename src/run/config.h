@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "failure/failure.h"
+
 class Disk;
 struct FileIdentity;
 struct RunUser;
@@ -15,6 +17,9 @@ struct Config {
   std::string line2;
   std::string line3;
   std::string line4;
+  // The file began with a UTF-16 byte-order mark, or its lines held zero
+  // bytes: a Windows editor's "Unicode", which names no file right.
+  bool savedAsUtf16 = false;
 };
 
 // What lines 3 and 4 name: the user file and the bulletin.
@@ -29,5 +34,10 @@ inline std::string bulletinPath(const Config& config) {
 // `file`, when given, is set to which file that was.
 Config readConfig(Disk& disk, const RunUser& user,
                   FileIdentity* file = nullptr);
+
+// The failure as the operator is told of it: where a configuration saved as
+// UTF-16 made the lines that name the files, the words say so, and what to
+// do; the report line stays as it is.
+RunFailure explainedByConfig(const RunFailure& failure, const Config& config);
 
 #endif  // ORVALMERE_RUN_CONFIG_H_

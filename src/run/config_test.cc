@@ -8,6 +8,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "failure/sites.h"
 #include "platform/disk.h"
 #include "platform/process.h"
 #include "tests/support/failures.h"
@@ -105,5 +106,66 @@ TEST(ConfigTest, RefusalsOfTheHost) {
     FaultyDisk disk(posix);
     disk.failEvery(c.call, c.err);
     EXPECT_EQ(readConfigFailure(disk), c.code) << c.err;
+  }
+}
+
+// UTF-16 as a Windows editor saves it: a byte-order mark of either order,
+// or zero bytes in the lines read. A UTF-8 mark is only part of line 1, and
+// what follows line 4 is never read.
+TEST(ConfigTest, NotesAFileSavedAsUtf16) {
+  const std::string plain = "a\r\nb\r\nC:\\BBS\\\r\nSTATES\r\n";
+  const struct {
+    const char* name;
+    std::string contents;
+    bool utf16;
+  } kCases[] = {
+      {"plain", plain, false},
+      {"a UTF-8 mark", "\xef\xbb\xbf" + plain, false},
+      {"a little-endian mark", "\xff\xfe" + plain, true},
+      {"a big-endian mark", "\xfe\xff" + plain, true},
+      {"a zero byte in line 3", std::string("a\r\nb\r\nC:\0\r\nS\r\n", 14),
+       true},
+      {"a zero byte after line 4", plain + std::string("x\0y", 3), false},
+      {"\xff\xfe within line 1", "a\xff\xfe\r\nb\r\nc\r\nd\r\n", false},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    dir.write("VORMAK.CFG", c.contents);
+    InDirectory here(dir.path());
+    PosixDisk disk;
+    EXPECT_EQ(readConfig(disk, currentRunUser()).savedAsUtf16, c.utf16)
+        << c.name;
+  }
+}
+
+// Of a UTF-16 file, the operator hears so where its lines named the file
+// that failed; the failure itself, its site and every other failure stay.
+TEST(ConfigTest, AFailureOfTheLinesOfAUtf16FileSaysSo) {
+  Config utf16;
+  utf16.savedAsUtf16 = true;
+  const FailureDetail words = {"/srv/bbs/C:\\BBS\\USERS.DAT", "not a name"};
+  const struct {
+    FailureSite site;
+    const Config& config;
+    bool explained;
+  } kCases[] = {
+      {sites::kUserFileOpen, utf16, true},
+      {sites::kBulletinCreate, utf16, true},
+      {sites::kUserFileRead, utf16, false},
+      {sites::kBulletinWrite, utf16, false},
+      {sites::kUserFileOpen, Config{}, false},
+  };
+  for (const auto& c : kCases) {
+    const RunFailure failure(FailureCode::kBadFileName, c.site, words);
+    const RunFailure told = explainedByConfig(failure, c.config);
+    SCOPED_TRACE(failureAddress(c.site));
+    EXPECT_EQ(told.code(), FailureCode::kBadFileName);
+    EXPECT_EQ(failureAddress(told.site()), failureAddress(c.site));
+    EXPECT_EQ(told.detail().path, c.explained ? "VORMAK.CFG" : words.path);
+    EXPECT_EQ(told.detail().reason,
+              c.explained
+                  ? "saved as UTF-16; save it as plain text with CR LF line "
+                    "ends"
+                  : words.reason);
   }
 }

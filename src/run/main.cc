@@ -1,6 +1,8 @@
 // orvalmere: counts the board's callers by state and province and writes
-// the bulletin. Reads no environment variable; its options choose the table
-// of area codes, or show only its help or version.
+// the bulletin. Its options choose the table of area codes, or show only its
+// help or version. TERM and NO_COLOR, read here alone, say how the progress
+// screen may be painted; no other variable is read.
+#include <cstdlib>
 #include <string>
 
 #include "console/console.h"
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
   installInterruptHandlers();
   StandardFailureReport report;
   PosixDisk disk;
-  std::unique_ptr<Console> console = Console::forStandardError();
+  std::unique_ptr<Console> console = Console::forStandardError(
+      terminalWishes(std::getenv("TERM"), std::getenv("NO_COLOR")));
   return runOrvalmere(disk, *console, report, options->codes);
 }

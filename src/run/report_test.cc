@@ -51,6 +51,11 @@ TEST(FailureReportTest, DetailLineInTheHostsWords) {
        sites::kBulletinCreate,
        {"", "C:\\BBS\\\x1b[2JX\x7f: not a name MS-DOS allows"},
        "orvalmere: C:\\BBS\\^[[2JX^?: not a name MS-DOS allows\n"},
+      // A zero byte is shown too, and ends nothing.
+      {FailureCode::kBadFileName,
+       sites::kUserFileOpen,
+       {"", std::string("C:\\B\0BS\\", 8) + "USERS.DAT: not a name"},
+       "orvalmere: C:\\B^@BS\\USERS.DAT: not a name\n"},
       // A right-to-left override and a C1 CSI in UTF-8 are not obeyed; code
       // page 437's letters (0x8E, 0x99) and other UTF-8 stand.
       {FailureCode::kPathNotFound,

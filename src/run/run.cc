@@ -71,14 +71,15 @@ FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
 
 namespace {
 
+// `config` is filled as soon as it is read, for the failure report.
 void runSteps(Disk& disk, Console& console, AreaCodeChoice codes,
-              std::vector<FailureDetail>* notes) {
+              Config& config, std::vector<FailureDetail>* notes) {
   ProgressScreen progress(console);
   progress.showBanner();
   // Who the run is, read once: every file it opens goes by this.
   const RunUser user = currentRunUser();
   FileIdentity configFile;
-  const Config config = readConfig(disk, user, &configFile);
+  config = readConfig(disk, user, &configFile);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   progress.showSteps(1);
@@ -103,10 +104,11 @@ int reportFailure(Console& console, FailureReport& report,
 // run unwinds, so a new bulletin is removed again, as after any failure.
 int runCaught(Disk& disk, Console& console, FailureReport& report,
               AreaCodeChoice codes, std::vector<FailureDetail>* notes) {
+  Config config;
   try {
-    runSteps(disk, console, codes, notes);
+    runSteps(disk, console, codes, config, notes);
   } catch (const RunFailure& failure) {
-    return reportFailure(console, report, failure);
+    return reportFailure(console, report, explainedByConfig(failure, config));
   } catch (const std::bad_alloc&) {
     return reportFailure(
         console, report,

@@ -9,124 +9,178 @@
 
 namespace {
 
-// The forms a number is typed in after its optional trunk prefix: N is a
-// digit, and the first three of them are the area code.
-constexpr std::string_view kNumberForms[] = {
-    "NNN-NNN-NNNN", "(NNN)NNN-NNNN", "(NNN) NNN-NNNN",
-    "NNN.NNN.NNNN", "NNN NNN NNNN",  "NNNNNNNNNN",
-};
-constexpr std::string_view kTrunkPrefixes[] = {"+1 ", "+1", "1-",
-                                               "1 ",  "1",  ""};
-
-// Every trunk prefix before every form, tried in that order: bit
-// prefix * kFormCount + form of a mask.
-constexpr std::size_t kFormCount = std::size(kNumberForms);
-constexpr std::size_t kPatternCount = std::size(kTrunkPrefixes) * kFormCount;
-static_assert(kPatternCount <= 64, "one bit a pattern");
-
-// What a byte of the field can be to a pattern.
+// What a byte of the field can be to a typed number.
 enum ByteClass : std::uint8_t {
-  kOne,
-  kOtherDigit,
-  kPlus,
-  kOpen,
-  kClose,
-  kDash,
-  kDot,
   kBlank,
-  kZero,
+  kTab,
+  kSeparator,  // - . / ( )
+  kOne,        // a trunk prefix, or a digit of the number
+  kDigit,
+  kPlus,
+  kZero,  // a zero byte: padding
+  kX,     // an extension's mark, or the x of "ext"
+  kE,
+  kT,
+  kHash,
   kOther,
   kClassCount
 };
 
 constexpr ByteClass classOf(char c) {
   switch (c) {
+    case ' ':
+      return kBlank;
+    case '\t':
+      return kTab;
+    case '-':
+    case '.':
+    case '/':
+    case '(':
+    case ')':
+      return kSeparator;
     case '1':
       return kOne;
     case '+':
       return kPlus;
-    case '(':
-      return kOpen;
-    case ')':
-      return kClose;
-    case '-':
-      return kDash;
-    case '.':
-      return kDot;
-    case ' ':
-      return kBlank;
     case '\0':
       return kZero;
+    case 'x':
+    case 'X':
+      return kX;
+    case 'e':
+    case 'E':
+      return kE;
+    case 't':
+    case 'T':
+      return kT;
+    case '#':
+      return kHash;
     default:
-      return c >= '0' && c <= '9' ? kOtherDigit : kOther;
+      return c >= '0' && c <= '9' ? kDigit : kOther;
   }
 }
 
-constexpr std::array<ByteClass, 256> byteClasses() {
-  std::array<ByteClass, 256> classes{};
-  for (int b = 0; b < 256; ++b) classes[b] = classOf(static_cast<char>(b));
-  return classes;
-}
-
-// Whether a pattern's character takes a byte of that class; past its end a
-// pattern takes only padding (blanks or zero bytes).
-constexpr bool takes(char wanted, ByteClass c) {
-  if (wanted == 'N') return c == kOne || c == kOtherDigit;
-  if (wanted == '\0') return c == kBlank || c == kZero;
-  return classOf(wanted) == c;
-}
-
-constexpr char patternAt(std::size_t pattern, std::size_t at) {
-  const std::string_view prefix = kTrunkPrefixes[pattern / kFormCount];
-  const std::string_view form = kNumberForms[pattern % kFormCount];
-  if (at < prefix.size()) return prefix[at];
-  at -= prefix.size();
-  return at < form.size() ? form[at] : '\0';
-}
-
-// For each byte of the field and each class, the patterns that take it. A
-// field that ends within a pattern holds as much of the number as it can.
-struct PatternMasks {
-  std::uint64_t taking[kTelephoneLength][kClassCount] = {};
-  std::uint8_t codeAt[kPatternCount] = {};  // where the area code starts
+// Where a field stands as it is read: in the blanks before the number, its
+// trunk prefix, the groups of 3, 3 and 4 digits and the separators between
+// them, or after it. kNoNumber: no number of the plan.
+enum State : std::uint8_t {
+  kNoNumber,
+  kLead,
+  kPlusSign,
+  kTrunk,
+  kBeforeCode,
+  kCode1,
+  kCode2,
+  kCode3,
+  kGap1,
+  kExchange1,
+  kExchange2,
+  kExchange3,
+  kGap2,        // separators, the last of them a digit's or not a blank
+  kGap2Blanks,  // separators ending in two blanks: padding, if the field ends
+  kLine1,
+  kLine2,
+  kLine3,
+  kWhole,
+  kPadding,
+  kMarkE,
+  kMarkEx,
+  kExtension,
+  kReadingStates
 };
 
-constexpr PatternMasks patternMasks() {
-  PatternMasks masks;
-  for (std::size_t p = 0; p < kPatternCount; ++p) {
-    const std::uint64_t bit = std::uint64_t{1} << p;
-    for (std::size_t at = 0; at < kTelephoneLength; ++at) {
-      for (int c = 0; c < kClassCount; ++c) {
-        if (takes(patternAt(p, at), ByteClass(c))) masks.taking[at][c] |= bit;
-      }
+// Sets of byte classes, for the rules below.
+constexpr std::uint32_t bit(ByteClass c) { return std::uint32_t{1} << c; }
+constexpr std::uint32_t kAnyDigit = bit(kOne) | bit(kDigit);
+constexpr std::uint32_t kBetween = bit(kBlank) | bit(kSeparator);
+constexpr std::uint32_t kAnything = (std::uint32_t{1} << kClassCount) - 1;
+
+struct Rule {
+  State from;
+  std::uint32_t classes;
+  State to;
+};
+
+// How each byte moves the reading on; what no rule names ends it (kNoNumber).
+// A leading "1" is always the trunk prefix: no area code begins with 1.
+constexpr Rule kRules[] = {
+    {kLead, bit(kBlank) | bit(kTab), kLead},
+    {kLead, bit(kPlus), kPlusSign},
+    {kLead, bit(kOne), kTrunk},
+    {kLead, bit(kSeparator), kBeforeCode},
+    {kLead, bit(kDigit), kCode1},
+    {kPlusSign, bit(kOne), kTrunk},
+    {kTrunk, kBetween, kBeforeCode},
+    {kTrunk, kAnyDigit, kCode1},
+    {kBeforeCode, kBetween, kBeforeCode},
+    {kBeforeCode, kAnyDigit, kCode1},
+    {kCode1, kAnyDigit, kCode2},
+    {kCode2, kAnyDigit, kCode3},
+    {kCode3, kBetween, kGap1},
+    {kCode3, kAnyDigit, kExchange1},
+    {kGap1, kBetween, kGap1},
+    {kGap1, kAnyDigit, kExchange1},
+    {kExchange1, kAnyDigit, kExchange2},
+    {kExchange2, kAnyDigit, kExchange3},
+    {kExchange3, kBetween, kGap2},
+    {kExchange3, kAnyDigit, kLine1},
+    {kGap2, bit(kBlank), kGap2Blanks},
+    {kGap2, bit(kSeparator), kGap2},
+    {kGap2, kAnyDigit, kLine1},
+    {kGap2Blanks, bit(kBlank), kGap2Blanks},
+    {kGap2Blanks, bit(kSeparator), kGap2},
+    {kGap2Blanks, kAnyDigit, kLine1},
+    {kLine1, kAnyDigit, kLine2},
+    {kLine2, kAnyDigit, kLine3},
+    {kLine3, kAnyDigit, kWhole},
+    {kWhole, bit(kBlank), kWhole},
+    {kWhole, bit(kZero), kPadding},
+    {kWhole, bit(kX) | bit(kHash), kExtension},
+    {kWhole, bit(kE), kMarkE},
+    {kPadding, bit(kBlank) | bit(kZero), kPadding},
+    {kMarkE, bit(kX), kMarkEx},
+    {kMarkEx, bit(kT), kExtension},
+    {kExtension, kAnything, kExtension},
+};
+
+// Where a field that ends there holds a number: a whole one, or, when the
+// 13 bytes are all used, one they cut short after the exchange's first
+// digit.
+constexpr State kWholeEnds[] = {kWhole, kPadding, kExtension};
+constexpr State kCutEnds[] = {kExchange1, kExchange2, kExchange3,
+                              kGap2,      kLine1,     kLine2,
+                              kLine3,     kMarkE,     kMarkEx};
+
+// The rules as a table: the next state by state and byte.
+struct Reading {
+  std::uint8_t next[kReadingStates][256] = {};
+  bool holdsNumber[kReadingStates] = {};
+};
+
+constexpr Reading reading() {
+  Reading table;
+  for (int b = 0; b < 256; ++b) {
+    const ByteClass c = classOf(static_cast<char>(b));
+    for (const Rule& rule : kRules) {
+      if (rule.classes & bit(c)) table.next[rule.from][b] = rule.to;
     }
-    masks.codeAt[p] =
-        static_cast<std::uint8_t>(kTrunkPrefixes[p / kFormCount].size() +
-                                  (kNumberForms[p % kFormCount][0] == '('));
   }
-  return masks;
+  for (State s : kWholeEnds) table.holdsNumber[s] = true;
+  for (State s : kCutEnds) table.holdsNumber[s] = true;
+  return table;
 }
 
-constexpr std::array<ByteClass, 256> kByteClasses = byteClasses();
-constexpr PatternMasks kPatternMasks = patternMasks();
+constexpr Reading kReading = reading();
 
-// The lowest bit set: the first pattern, in the order of the tables. A
-// de Bruijn sequence numbers the 64 single bits without a loop.
-constexpr std::uint64_t kDeBruijn = 0x03f79d71b4cb0a89u;
-
-constexpr std::array<std::uint8_t, 64> bitNumbers() {
-  std::array<std::uint8_t, 64> numbers{};
-  for (int n = 0; n < 64; ++n) {
-    numbers[((std::uint64_t{1} << n) * kDeBruijn) >> 58] =
-        static_cast<std::uint8_t>(n);
+// Reads `length` bytes of the field on from `state`; `code` becomes where
+// the reading entered kCode1, if it did.
+inline std::uint8_t readBytes(std::string_view telephone, std::size_t length,
+                              std::uint8_t state, std::size_t* code) {
+  for (std::size_t at = 0; at < length; ++at) {
+    state = kReading.next[state][static_cast<unsigned char>(telephone[at])];
+    *code = state == kCode1 ? at : *code;
   }
-  return numbers;
-}
-
-constexpr std::array<std::uint8_t, 64> kBitNumbers = bitNumbers();
-
-int firstPattern(std::uint64_t mask) {
-  return kBitNumbers[((mask & (~mask + 1)) * kDeBruijn) >> 58];
+  return state;
 }
 
 AreaCodeRegion regionOfSlot(AreaCodeSlot slot) {
@@ -137,17 +191,21 @@ AreaCodeRegion regionOfSlot(AreaCodeSlot slot) {
 
 }  // namespace
 
+// One pass over the field, a table look-up a byte; the area code is the
+// three digits from where the reading entered kCode1. A whole field, the
+// case of every record, is read by a loop of fixed length, which unrolls.
 int typedAreaCode(std::string_view telephone) {
-  // Every pattern at once: each byte clears the bits of those it breaks.
-  std::uint64_t holding = ~std::uint64_t{0} >> (64 - kPatternCount);
-  const std::size_t length = std::min(telephone.size(), kTelephoneLength);
-  for (std::size_t at = 0; at < length; ++at) {
-    const auto byte = static_cast<unsigned char>(telephone[at]);
-    holding &= kPatternMasks.taking[at][kByteClasses[byte]];
+  std::size_t code = 0;
+  std::uint8_t state = kLead;
+  if (telephone.size() >= kTelephoneLength) {
+    state = readBytes(telephone, kTelephoneLength, state, &code);
+  } else {
+    // A shorter field ends in padding.
+    state = readBytes(telephone, telephone.size(), state, &code);
+    state = kReading.next[state][0];
   }
-  if (holding == 0) return 0;
-  const std::size_t code = kPatternMasks.codeAt[firstPattern(holding)];
-  return code + 3 <= length ? digitTriple(telephone.substr(code, 3)) : 0;
+  return kReading.holdsNumber[state] ? digitTriple(telephone.substr(code, 3))
+                                     : 0;
 }
 
 AreaCodeRegion regionOfAreaCode(const AreaCode& code) {

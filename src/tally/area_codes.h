@@ -22,12 +22,14 @@ static_assert(kCurrentAreaCodeIndex.wellFormed,
 static_assert(kCurrentAreaCodeIndex.entries == kCurrentCodeCount);
 static_assert(kCurrentAreaCodeIndex.slots[0] == kNoSlot);
 
-// The area code of a telephone field as people type it: the first three
-// digits after an optional "+1", "1-", "1 " or "1" and an optional "(", in
-// one of the forms 212-555-0142, (212)555-0142, (212) 555-0142,
-// 212.555.0142, 212 555 0142 and 2125550142, as far as the field holds the
-// number, and only blanks or zero bytes after a whole one. As 0 to 999; 0
-// (no listed code) when the field holds no such number.
+// The area code of a telephone field as people type it: after blanks or
+// tabs, an optional trunk prefix "+1" or "1", the number's groups of 3, 3
+// and 4 digits, with any mix of blanks, "-", ".", "/" and parentheses before
+// and between the groups (214-555-0142, (214) 555-0142, +1-214/555.0142).
+// After a whole number only blanks or zero bytes, or an extension ("x",
+// "ext" or "#", and whatever follows); a number the 13 bytes cut short
+// counts once the first digit after its area code is there. As 0 to 999;
+// 0 (no listed code) when the field holds no such number.
 int typedAreaCode(std::string_view telephone);
 
 // The listed table's index slot of a code. "000" is no listed code, so slot 0

@@ -296,13 +296,46 @@ TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
       {std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0", 13), kNone, kNone},
       {"+44 20 7946 0958", kNone, kNone},
       {"214-555", kTexas, kNone},
-      {"214-555-0142x", kTexas, kNone},
-      {"214/555-0142", kTexas, kNone},
-      {"214-555.0142", kTexas, kNone},
-      {"(214 555-0142", kNone, kNone},
-      {" 214-555-0142", kNone, kNone},
+      {"214-555-01", kTexas, kNone},  // too short, not cut
+      {"214-555 ", kTexas, kNone},
+      {"+1 214-5", kNone, kNone},
       {"2l4-555-0142", kNone, kNone},
       {"+2 214 555 01", kNone, kNone},
+      {"214-555-01423", kTexas, kNone},
+      {"214-555-0142-", kTexas, kNone},
+      {"214-555-0142z", kTexas, kNone},
+      {"2145550142e", kTexas, kNone},  // not cut: padding follows
+      {"214--555-0142", kTexas, kTexas},
+      {"2-14-555-0142", kNone, kNone},
+      {"1-800-FLOWERS", kNone, kNone},
+      {"214-555-CALL", kTexas, kNone},
+      {"11-214-555-01", kNone, kNone},
+      // Typed otherwise, and read as people read them: blanks and tabs
+      // before, any separators between the groups, an extension after.
+      {" 214-555-0142", kNone, kTexas},
+      {"\t\t214.555.0142", kNone, kTexas},
+      {"214 555-0142", kTexas, kTexas},
+      {"214-5550142", kTexas, kTexas},
+      {"(214)-555-0142", kNone, kTexas},
+      {"214.555-0142", kTexas, kTexas},
+      {"214/555-0142", kTexas, kTexas},
+      {"(214 555-0142", kNone, kTexas},
+      {"214 - 555 - 01", kTexas, kTexas},  // cut after a separator
+      {"+1-214-555-0142", kNone, kTexas},
+      {"+1 (214)/555.0", kNone, kTexas},
+      {"1(214)555-0142", kNone, kTexas},
+      {"214-555-0142x5", kTexas, kTexas},
+      {"214-555-0142 x", kTexas, kTexas},
+      {"2145550142ext7", kTexas, kTexas},
+      {"214.555.0142EXT", kTexas, kTexas},
+      {"214-555-0142#12", kTexas, kTexas},
+      {"214 555 0142 e", kTexas, kTexas},  // the 13 bytes cut "ext" short
+      {"(214) 5", kNone, kNone},
+      {"  (214) 5550142", kNone, kTexas},  // cut after the exchange's digit
+      {"   +1 214 5550", kNone, kTexas},
+      {"      +1 214 ", kNone, kNone},    // cut before it
+      {"+1 214 555  01", kNone, kTexas},  // two blanks, then a digit
+      {"+1 214 555", kNone, kNone},       // padding, not a number cut
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.field));

@@ -205,6 +205,17 @@ struct FakeTerminal {
 
 // Expects the terminal to show every cell of the model: its glyph in its
 // colours.
+// Whether the bytes hold a select-graphic-rendition sequence (CSI ... m):
+// a colour, or a reset of them.
+inline bool holdsSgr(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string_view::npos && bytes[end] == 'm') return true;
+  }
+  return false;
+}
+
 inline void expectShows(const AnsiScreen& terminal, const Screen& screen) {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
