@@ -1,5 +1,6 @@
 // Runs the built make-users tool and checks the user files it writes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "tally/area_codes.h"
 #include "tally/user_file.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -156,6 +158,59 @@ TEST_F(MakeUsersTest, ReplacesTheFileWholeOrNotAtAll) {
   EXPECT_EQ(st.st_size, whole);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir_.listing(), std::set<std::string>{"USERS.DAT"});
+}
+
+// A name ending in "/" (or "/.") is a directory, never the file before it.
+TEST_F(MakeUsersTest, RefusesADirectoryNameAsTheFile) {
+  dir_.write("USERS.DAT", "the board's own callers");
+  for (const char* name : {"USERS.DAT/", "USERS.DAT/.", "NEW.DAT/"}) {
+    EXPECT_EQ(run({"--force", dir_ / name, "10"}), 1) << name;
+    EXPECT_EQ(err_,
+              "make-users: " + (dir_ / name) + ": a directory, not a file\n");
+  }
+  EXPECT_EQ(dir_.read("USERS.DAT"), "the board's own callers");
+  EXPECT_EQ(dir_.listing(), std::set<std::string>{"USERS.DAT"});
+}
+
+// A signal that ends make-users, wherever it comes, ends it as the signal
+// would and leaves the earlier file whole and no new file beside it; after
+// the rename, the new file stands. strace sends the signal at a chosen call.
+TEST_F(MakeUsersTest, AnEndingSignalLeavesNoNewFile) {
+  const std::string why = straceUnusable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  constexpr int kRecords = 40000;  // three blocks, three writes
+  const struct {
+    const char* call;
+    int nth;
+    bool committed;
+  } kStops[] = {{"write", 1, false},
+                {"write", 3, false},
+                {"fsync", 1, false},
+                {"renameat", 1, true}};
+  const std::string old = "the board's own callers";
+  const std::string path = dir_ / "USERS.DAT";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const auto& stop : kStops) {
+      const std::string shown = std::string(stop.call) + " " +
+                                std::to_string(stop.nth) + ", signal " +
+                                std::to_string(signal);
+      dir_.write("USERS.DAT", old);
+      std::vector<std::string> argv = tracedCommand(
+          "/dev/null", {"-e", std::string("inject=") + stop.call +
+                                  ":signal=" + std::to_string(signal) +
+                                  ":when=" + std::to_string(stop.nth)});
+      argv.back() = std::string(ORVALMERE_TOOLS_DIR) + "/make-users";
+      for (const char* arg : {"--force", "USERS.DAT", "40000"}) {
+        argv.push_back(arg);
+      }
+      const ProgramResult result = runProgram(dir_.path(), argv);
+      EXPECT_EQ(result.status, 128 + signal) << shown << ": " << result.err;
+      EXPECT_EQ(dir_.listing(), std::set<std::string>{"USERS.DAT"}) << shown;
+      EXPECT_EQ(dir_.read("USERS.DAT").size(),
+                stop.committed ? kRecords * kRecordSize : old.size())
+          << shown;
+    }
+  }
 }
 
 // Another user's link is not followed, --force or not: it could lead the

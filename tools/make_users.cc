@@ -3,7 +3,7 @@
 // bytes: mostly listed area codes, some unlisted three-digit codes, and a
 // few foreign, blank or zeroed telephone fields. Its natural output name is
 // a board's own USERS.DAT, so it replaces a file only when told to, and
-// then whole or not at all.
+// then whole or not at all: a signal that ends it removes the new file.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -195,6 +195,15 @@ int refused(const char* path, const Refused& refusal) {
   return 1;
 }
 
+// A name whose last part is empty, "." or "..", such as "out/", names a
+// directory: the walk would take the part before the slash as the file.
+bool namesDirectory(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string last =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  return last.empty() || last == "." || last == "..";
+}
+
 // Writes `count` records of the mix, from `seed`, in blocks.
 Refusal writeRecords(ReplacementFile& file, std::uint64_t count,
                      std::uint64_t seed) {
@@ -228,6 +237,11 @@ int main(int argc, char** argv) {
       (argc == 4 && !parseCount(argv[3], seed))) {
     return usage();
   }
+  if (namesDirectory(argv[1])) {
+    std::fprintf(stderr, "make-users: %s: a directory, not a file\n", argv[1]);
+    return 1;
+  }
+  installInterruptHandlers();
   // Written whole beside the file and put in its place only when complete,
   // so no reader ever takes a half-written file for a board; through no
   // link of another user's, as a run would.
