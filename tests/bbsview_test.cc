@@ -213,6 +213,57 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
   }
 }
 
+// What no display file is ends at once with one line: a FIFO or a device
+// by name (never opened, so no wait for a writer), and a file or standard
+// input larger than any display file (a pipe's screen is shown as it is
+// read, so rows before the end may show). Each run has ten seconds, so a
+// hang fails here.
+TEST_F(BbsviewTest, RefusesWhatNoDisplayFileIsAtOnce) {
+  const std::string timeout = findProgram("timeout");
+  if (timeout.empty()) GTEST_SKIP() << "no timeout(1)";
+  ASSERT_EQ(mkfifo(path("FIFO.BBS").c_str(), 0600), 0);
+  writeFile("BIG.BBS", "");
+  ASSERT_EQ(truncate(path("BIG.BBS").c_str(), 4 * 1024 * 1024 + 1), 0);
+  writeFile("EDGE.BBS", golden_bulletin::bytes());
+  ASSERT_EQ(truncate(path("EDGE.BBS").c_str(), 4 * 1024 * 1024), 0);
+  const std::string tooLarge =
+      ": larger than 4 MiB, which no display file is\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {{"--text", "/dev/zero"},
+       "/dev/null",
+       1,
+       "bbsview: /dev/zero: not a plain file\n"},
+      {{"--text", "FIFO.BBS"},
+       "/dev/null",
+       1,
+       "bbsview: FIFO.BBS: not a plain file\n"},
+      {{"--json", "FIFO.BBS"},
+       "/dev/null",
+       1,
+       "bbsview: FIFO.BBS: not a plain file\n"},
+      {{"--text", "BIG.BBS"}, "/dev/null", 1, "bbsview: BIG.BBS" + tooLarge},
+      {{"--text", "-"}, "/dev/zero", 1, "bbsview: standard input" + tooLarge},
+      {{"--html", "-"}, "/dev/zero", 1, "bbsview: standard input" + tooLarge},
+      {{"--text", "EDGE.BBS"}, "/dev/null", 0, ""},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> argv = {timeout, "10", BBSVIEW_BIN};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProgramResult outcome = run(argv, "", c.input);
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.status, c.status) << shown << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, c.err) << shown;
+    if (c.status != 0 && c.input == "/dev/null") {
+      EXPECT_EQ(outcome.out, "") << shown;
+    }
+  }
+}
+
 TEST_F(BbsviewTest, HelpGoesToStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     ProgramResult outcome = bbsview({option});

@@ -88,6 +88,12 @@ void noteNarrowTerminal(ViewMode mode, int widestRow) {
                      std::to_string(widestRow) + ": rows will wrap\n");
 }
 
+// A display file is a screen or a few: kilobytes, rarely a hundred of
+// them. A file larger than this is none, and is not read to its end (a
+// device such as /dev/zero on standard input has no end).
+constexpr long long kLargestDisplayFile = 4 * 1024 * 1024;
+constexpr char kTooLarge[] = "larger than 4 MiB, which no display file is";
+
 // A bulletin is a few kilobytes: a file longer than this is none, and is
 // not read to its end.
 constexpr std::size_t kLongestBulletin = 64 * 1024;
@@ -172,7 +178,7 @@ int main(int argc, char** argv) {
   const bool fromInput = options->file == "-";
   const std::string path = fromInput ? "standard input" : options->file;
 
-  BlockFileReader file;
+  BlockFileReader file(kLargestDisplayFile, kTooLarge);
   if (!(fromInput ? file.openStandardInput() : file.open(path)))
     return fail(path, file.error());
   if (options->counts != CountsFormat::kNone) {
