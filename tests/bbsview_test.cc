@@ -173,9 +173,7 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
     int status;
     std::string err;
   };
-  const std::string usage =
-      "usage: bbsview [--html | --text | --json | --csv] "
-      "[--color=auto|always|never] FILE\n";
+  const std::string kTry = "Try 'bbsview --help' for more information.\n";
   const Case cases[] = {
       {{"NONE.BBS"}, 1, "bbsview: NONE.BBS: No such file or directory\n"},
       {{"--html", "GEN"}, 1, "bbsview: GEN: Is a directory\n"},
@@ -199,11 +197,27 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
       {{"\xe2\x80\xaeSBB.\xe2\x81\xa6x"},
        1,
        "bbsview: ???SBB.???x: No such file or directory\n"},
-      {{}, 2, usage},
-      {{"--text"}, 2, usage},
-      {{"--bold", "STATES.BBS"}, 2, usage},
-      {{"A.BBS", "B.BBS"}, 2, usage},
-      {{"--color=blue", "STATES.BBS"}, 2, usage},
+      // Refused before any file is looked at: NONE.BBS is not there.
+      {{}, 2, "bbsview: missing file operand\n" + kTry},
+      {{"--text"}, 2, "bbsview: missing file operand\n" + kTry},
+      {{"--bold", "NONE.BBS"},
+       2,
+       "bbsview: unrecognized option '--bold'\n" + kTry},
+      {{"--c", "NONE.BBS"},
+       2,
+       "bbsview: option '--c' is ambiguous; possibilities: '--color' "
+       "'--csv'\n" +
+           kTry},
+      {{"NONE.BBS", "B.BBS"}, 2, "bbsview: extra operand 'B.BBS'\n" + kTry},
+      {{"--color=blue", "NONE.BBS"},
+       2,
+       "bbsview: invalid argument 'blue' for '--color'\n"
+       "Valid arguments are: 'auto', 'always', 'never'\n" +
+           kTry},
+      {{"--html", "--json", "NONE.BBS"},
+       2,
+       "bbsview: only one of --html, --text, --json, --csv may be given\n" +
+           kTry},
   };
   for (const Case& c : cases) {
     ProgramResult outcome = bbsview(c.args);
@@ -265,11 +279,11 @@ TEST_F(BbsviewTest, RefusesWhatNoDisplayFileIsAtOnce) {
 }
 
 TEST_F(BbsviewTest, HelpGoesToStandardOutput) {
-  for (const char* option : {"--help", "-h"}) {
+  for (const char* option : {"--help", "-h", "--he"}) {
     ProgramResult outcome = bbsview({option});
     EXPECT_EQ(outcome.status, 0) << option;
     EXPECT_EQ(outcome.err, "") << option;
-    EXPECT_EQ(outcome.out.rfind("usage: bbsview ", 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.out.rfind("Usage: bbsview ", 0), 0u) << outcome.out;
     EXPECT_NE(outcome.out.find("--color=WHEN"), std::string::npos);
   }
 }

@@ -86,30 +86,59 @@ TEST_F(MakeUsersTest, MostlyListedCodesWithEveryOtherKindPresent) {
   EXPECT_GT(other, 50);
 }
 
-TEST_F(MakeUsersTest, RefusesBadArguments) {
+// Help and version on standard output; a refusal is its line and the hint,
+// and makes no file.
+TEST_F(MakeUsersTest, CommandLines) {
   const std::string path = dir_ / "x.dat";
-  const std::string usage = "usage: make-users [--force] FILE N [SEED]\n";
+  const std::string kTry = "Try 'make-users --help' for more information.\n";
   const struct {
     Arguments arguments;
     int status;
-    std::string err;  // "" for any text
+    std::string out;  // its first line
+    std::string err;  // its first line; "" for none
   } kCases[] = {
-      {{}, 2, usage},
-      {{path}, 2, usage},
-      {{path, "12x"}, 2, usage},
-      {{path, "-1"}, 2, usage},
-      {{path, "10", "seed"}, 2, usage},
-      {{path, "10", "1", "2"}, 2, usage},
-      {{path, "18446744073709551616"}, 2, usage},
-      {{dir_ / "missing/x.dat", "10"}, 1, ""},
+      {{"--help"}, 0, "Usage: make-users [--force] FILE N [SEED]\n", ""},
+      {{"-h", path, "10"},
+       0,
+       "Usage: make-users [--force] FILE N [SEED]\n",
+       ""},
+      {{"--vers"}, 0, "make-users (Orvalmere) " ORVALMERE_VERSION "\n", ""},
+      {{}, 2, "", "make-users: missing operand\n"},
+      {{path}, 2, "", "make-users: missing operand\n"},
+      {{path, "12x"}, 2, "", "make-users: invalid number of records: '12x'\n"},
+      {{path, "-1"}, 2, "", "make-users: invalid option -- '1'\n"},
+      {{path, "10", "seed"}, 2, "", "make-users: invalid seed: 'seed'\n"},
+      {{path, "10", "1", "2"}, 2, "", "make-users: extra operand '2'\n"},
+      {{path, "18446744073709551616"},
+       2,
+       "",
+       "make-users: invalid number of records: '18446744073709551616'\n"},
+      {{"--forc=1", path, "10"},
+       2,
+       "",
+       "make-users: option '--force' doesn't allow an argument\n"},
+      {{"--bogus", path, "10"},
+       2,
+       "",
+       "make-users: unrecognized option '--bogus'\n"},
+      {{dir_ / "missing/x.dat", "10"},
+       1,
+       "",
+       "make-users: " + (dir_ / "missing/x.dat") +
+           ": No such file or directory\n"},
   };
   for (const auto& c : kCases) {
     const std::string shown = ::testing::PrintToString(c.arguments);
-    EXPECT_EQ(run(c.arguments), c.status) << shown;
-    if (!c.err.empty()) {
-      EXPECT_EQ(err_, c.err) << shown;
+    Arguments arguments = c.arguments;
+    arguments.insert(arguments.begin(),
+                     std::string(ORVALMERE_TOOLS_DIR) + "/make-users");
+    const ProgramResult result = runProgram(dir_.path(), arguments);
+    EXPECT_EQ(result.status, c.status) << shown;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), c.out) << shown;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), c.err) << shown;
+    if (c.status == 2) {
+      EXPECT_EQ(result.err, c.err + kTry) << shown;
     }
-    EXPECT_NE(err_, "") << shown;
     EXPECT_FALSE(dir_.exists("x.dat")) << shown;
   }
 }

@@ -9,16 +9,16 @@
 #include "display/printable_name.h"
 #include "display/view.h"
 #include "display/view_options.h"
+#include "platform/command_line.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: bbsview [--html | --text | --json | --csv] "
-    "[--color=auto|always|never] FILE\n";
-
-constexpr char kVersion[] = "bbsview (Orvalmere) " ORVALMERE_VERSION "\n";
+    "Usage: bbsview [--html | --text] [--color[=WHEN]] FILE\n"
+    "  or:  bbsview --json | --csv FILE\n"
+    "  or:  bbsview -h | --help | --version\n";
 
 constexpr char kHelp[] =
     "Shows a bulletin (display codes and code page 437 bytes) as the board's\n"
@@ -31,9 +31,14 @@ constexpr char kHelp[] =
     "  --csv         the same counts as CSV\n"
     "  --color=WHEN  colour on the terminal: auto (the default: only when\n"
     "                standard output is a terminal, TERM is not dumb and\n"
-    "                NO_COLOR is not set), always or never\n"
+    "                NO_COLOR is not set), always or never; --color alone\n"
+    "                is always\n"
     "  -h, --help    shows this help\n"
-    "  --version     shows the version\n";
+    "      --version shows the version\n"
+    "\n"
+    "A long option may be shortened to any beginning that no other shares\n"
+    "(--te); the file is read only when it is a plain file of at most\n"
+    "4 MiB.\n";
 
 class FileSource : public DisplaySource {
  public:
@@ -140,8 +145,9 @@ int showCounts(const ViewOptions& options, BlockFileReader& file,
 // The usage and the options, or the version.
 int showHelpOrVersion(const ViewOptions& options) {
   std::string error;
-  const std::string text =
-      options.help ? std::string(kUsage) + kHelp : kVersion;
+  const std::string text = options.help
+                               ? std::string(kUsage) + kHelp
+                               : versionText("bbsview", ORVALMERE_VERSION);
   if (writeStandardOutputFully(text, &error)) return 0;
   return fail("standard output", error);
 }
@@ -168,10 +174,11 @@ int showScreen(const ViewOptions& options, BlockFileReader& file,
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string error;
   const std::optional<ViewOptions> options =
-      parseViewOptions(argc - 1, argv + 1);
+      parseViewOptions(argc - 1, argv + 1, &error);
   if (!options) {
-    writeStandardError(kUsage);
+    writeStandardError(error);
     return 2;
   }
   if (options->help || options->version) return showHelpOrVersion(*options);
