@@ -27,6 +27,8 @@ const std::vector<std::string> kInstalled = {
     "bin/bbsview",
     "share/man/man1/orvalmere.1.gz",
     "share/man/man1/bbsview.1.gz",
+    "share/bash-completion/completions/orvalmere",
+    "share/bash-completion/completions/bbsview",
     "share/doc/orvalmere/README.md",
     "share/doc/orvalmere/copyright",
     "share/doc/orvalmere/examples/board/VORMAK.CFG",
