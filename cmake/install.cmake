@@ -1,5 +1,5 @@
 # What an operator installs besides the two programs (their folders install
-# them): their manual pages, the README, the crontab line and the sample
+# them): their manual pages and bash completions, the README, the crontab line and the sample
 # board as documentation with the licence, the nightly run's systemd units;
 # and the Debian package of it all.
 
@@ -22,6 +22,11 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${ORVALMERE_MAN_OUTPUTS})
 install(FILES ${ORVALMERE_MAN_OUTPUTS}
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# bash's completions of the two programs, where bash-completion looks for a
+# command's own when it is first completed.
+install(FILES completions/orvalmere completions/bbsview
+        DESTINATION ${ORVALMERE_COMPLETION_DIR})
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES examples/crontab DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -117,9 +117,7 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
     int status;
     std::string err;
   };
-  const std::string usage =
-      "usage: bbsview [--html | --text | --json | --csv | --svg] "
-      "[--color=auto|always|never] FILE\n";
+  const std::string kTry = "Try 'bbsview --help' for more information.\n";
   const Case cases[] = {
       {{"NONE.BBS"}, 1, "bbsview: NONE.BBS: No such file or directory\n"},
       {{"--html", "GEN"}, 1, "bbsview: GEN: Is a directory\n"},
@@ -143,11 +141,27 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
       {{"\xe2\x80\xaeSBB.\xe2\x81\xa6x"},
        1,
        "bbsview: ???SBB.???x: No such file or directory\n"},
-      {{}, 2, usage},
-      {{"--text"}, 2, usage},
-      {{"--bold", "STATES.BBS"}, 2, usage},
-      {{"A.BBS", "B.BBS"}, 2, usage},
-      {{"--color=blue", "STATES.BBS"}, 2, usage},
+      // Refused before any file is looked at: NONE.BBS is not there.
+      {{}, 2, "bbsview: missing file operand\n" + kTry},
+      {{"--text"}, 2, "bbsview: missing file operand\n" + kTry},
+      {{"--bold", "NONE.BBS"},
+       2,
+       "bbsview: unrecognized option '--bold'\n" + kTry},
+      {{"--c", "NONE.BBS"},
+       2,
+       "bbsview: option '--c' is ambiguous; possibilities: '--color' "
+       "'--csv'\n" +
+           kTry},
+      {{"NONE.BBS", "B.BBS"}, 2, "bbsview: extra operand 'B.BBS'\n" + kTry},
+      {{"--color=blue", "NONE.BBS"},
+       2,
+       "bbsview: invalid argument 'blue' for '--color'\n"
+       "Valid arguments are: 'auto', 'always', 'never'\n" +
+           kTry},
+      {{"--html", "--json", "NONE.BBS"},
+       2,
+       "bbsview: only one of --html, --text, --json, --csv may be given\n" +
+           kTry},
   };
   for (const Case& c : cases) {
     ProgramResult outcome = bbsview(c.args);
@@ -157,12 +171,63 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
   }
 }
 
+// What no display file is ends at once with one line: a FIFO or a device
+// by name (never opened, so no wait for a writer), and a file or standard
+// input larger than any display file (a pipe's screen is shown as it is
+// read, so rows before the end may show). Each run has ten seconds, so a
+// hang fails here.
+TEST_F(BbsviewTest, RefusesWhatNoDisplayFileIsAtOnce) {
+  const std::string timeout = findProgram("timeout");
+  if (timeout.empty()) GTEST_SKIP() << "no timeout(1)";
+  ASSERT_EQ(mkfifo(path("FIFO.BBS").c_str(), 0600), 0);
+  writeFile("BIG.BBS", "");
+  ASSERT_EQ(truncate(path("BIG.BBS").c_str(), 4 * 1024 * 1024 + 1), 0);
+  writeFile("EDGE.BBS", golden_bulletin::bytes());
+  ASSERT_EQ(truncate(path("EDGE.BBS").c_str(), 4 * 1024 * 1024), 0);
+  const std::string tooLarge =
+      ": larger than 4 MiB, which no display file is\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {{"--text", "/dev/zero"},
+       "/dev/null",
+       1,
+       "bbsview: /dev/zero: not a plain file\n"},
+      {{"--text", "FIFO.BBS"},
+       "/dev/null",
+       1,
+       "bbsview: FIFO.BBS: not a plain file\n"},
+      {{"--json", "FIFO.BBS"},
+       "/dev/null",
+       1,
+       "bbsview: FIFO.BBS: not a plain file\n"},
+      {{"--text", "BIG.BBS"}, "/dev/null", 1, "bbsview: BIG.BBS" + tooLarge},
+      {{"--text", "-"}, "/dev/zero", 1, "bbsview: standard input" + tooLarge},
+      {{"--html", "-"}, "/dev/zero", 1, "bbsview: standard input" + tooLarge},
+      {{"--text", "EDGE.BBS"}, "/dev/null", 0, ""},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> argv = {timeout, "10", BBSVIEW_BIN};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProgramResult outcome = run(argv, "", c.input);
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.status, c.status) << shown << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, c.err) << shown;
+    if (c.status != 0 && c.input == "/dev/null") {
+      EXPECT_EQ(outcome.out, "") << shown;
+    }
+  }
+}
+
 TEST_F(BbsviewTest, HelpGoesToStandardOutput) {
-  for (const char* option : {"--help", "-h"}) {
+  for (const char* option : {"--help", "-h", "--he"}) {
     ProgramResult outcome = bbsview({option});
     EXPECT_EQ(outcome.status, 0) << option;
     EXPECT_EQ(outcome.err, "") << option;
-    EXPECT_EQ(outcome.out.rfind("usage: bbsview ", 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.out.rfind("Usage: bbsview ", 0), 0u) << outcome.out;
     EXPECT_NE(outcome.out.find("--color=WHEN"), std::string::npos);
   }
 }

@@ -27,6 +27,8 @@ const std::vector<std::string> kInstalled = {
     "bin/bbsview",
     "share/man/man1/orvalmere.1.gz",
     "share/man/man1/bbsview.1.gz",
+    "share/bash-completion/completions/orvalmere",
+    "share/bash-completion/completions/bbsview",
     "share/doc/orvalmere/README.md",
     "share/doc/orvalmere/copyright",
     "share/doc/orvalmere/examples/board/VORMAK.CFG",
@@ -52,7 +54,8 @@ void expectInstalled(const std::string& prefix, const std::string& runsFrom) {
   ProgramResult version =
       runProgram(prefix, {prefix + "/bin/bbsview", "--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("bbsview (Orvalmere) ") + kVersion + "\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1),
+            std::string("bbsview (Orvalmere) ") + kVersion + "\n");
   // The service starts the program where it runs from.
   EXPECT_NE(readWhole(prefix + "/" + kService)
                 .find("\nExecStart=" + runsFrom + "/bin/orvalmere\n"),

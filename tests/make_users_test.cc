@@ -1,6 +1,7 @@
 // Runs the built make-users tool and checks the user files it writes.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "tally/area_codes.h"
 #include "tally/user_file.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/syscall_trace.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -85,30 +87,59 @@ TEST_F(MakeUsersTest, MostlyListedCodesWithEveryOtherKindPresent) {
   EXPECT_GT(other, 50);
 }
 
-TEST_F(MakeUsersTest, RefusesBadArguments) {
+// Help and version on standard output; a refusal is its line and the hint,
+// and makes no file.
+TEST_F(MakeUsersTest, CommandLines) {
   const std::string path = dir_ / "x.dat";
-  const std::string usage = "usage: make-users [--force] FILE N [SEED]\n";
+  const std::string kTry = "Try 'make-users --help' for more information.\n";
   const struct {
     Arguments arguments;
     int status;
-    std::string err;  // "" for any text
+    std::string out;  // its first line
+    std::string err;  // its first line; "" for none
   } kCases[] = {
-      {{}, 2, usage},
-      {{path}, 2, usage},
-      {{path, "12x"}, 2, usage},
-      {{path, "-1"}, 2, usage},
-      {{path, "10", "seed"}, 2, usage},
-      {{path, "10", "1", "2"}, 2, usage},
-      {{path, "18446744073709551616"}, 2, usage},
-      {{dir_ / "missing/x.dat", "10"}, 1, ""},
+      {{"--help"}, 0, "Usage: make-users [--force] FILE N [SEED]\n", ""},
+      {{"-h", path, "10"},
+       0,
+       "Usage: make-users [--force] FILE N [SEED]\n",
+       ""},
+      {{"--vers"}, 0, "make-users (Orvalmere) " ORVALMERE_VERSION "\n", ""},
+      {{}, 2, "", "make-users: missing operand\n"},
+      {{path}, 2, "", "make-users: missing operand\n"},
+      {{path, "12x"}, 2, "", "make-users: invalid number of records: '12x'\n"},
+      {{path, "-1"}, 2, "", "make-users: invalid option -- '1'\n"},
+      {{path, "10", "seed"}, 2, "", "make-users: invalid seed: 'seed'\n"},
+      {{path, "10", "1", "2"}, 2, "", "make-users: extra operand '2'\n"},
+      {{path, "18446744073709551616"},
+       2,
+       "",
+       "make-users: invalid number of records: '18446744073709551616'\n"},
+      {{"--forc=1", path, "10"},
+       2,
+       "",
+       "make-users: option '--force' doesn't allow an argument\n"},
+      {{"--bogus", path, "10"},
+       2,
+       "",
+       "make-users: unrecognized option '--bogus'\n"},
+      {{dir_ / "missing/x.dat", "10"},
+       1,
+       "",
+       "make-users: " + (dir_ / "missing/x.dat") +
+           ": No such file or directory\n"},
   };
   for (const auto& c : kCases) {
     const std::string shown = ::testing::PrintToString(c.arguments);
-    EXPECT_EQ(run(c.arguments), c.status) << shown;
-    if (!c.err.empty()) {
-      EXPECT_EQ(err_, c.err) << shown;
+    Arguments arguments = c.arguments;
+    arguments.insert(arguments.begin(),
+                     std::string(ORVALMERE_TOOLS_DIR) + "/make-users");
+    const ProgramResult result = runProgram(dir_.path(), arguments);
+    EXPECT_EQ(result.status, c.status) << shown;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), c.out) << shown;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), c.err) << shown;
+    if (c.status == 2) {
+      EXPECT_EQ(result.err, c.err + kTry) << shown;
     }
-    EXPECT_NE(err_, "") << shown;
     EXPECT_FALSE(dir_.exists("x.dat")) << shown;
   }
 }
@@ -157,6 +188,59 @@ TEST_F(MakeUsersTest, ReplacesTheFileWholeOrNotAtAll) {
   EXPECT_EQ(st.st_size, whole);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir_.listing(), std::set<std::string>{"USERS.DAT"});
+}
+
+// A name ending in "/" (or "/.") is a directory, never the file before it.
+TEST_F(MakeUsersTest, RefusesADirectoryNameAsTheFile) {
+  dir_.write("USERS.DAT", "the board's own callers");
+  for (const char* name : {"USERS.DAT/", "USERS.DAT/.", "NEW.DAT/"}) {
+    EXPECT_EQ(run({"--force", dir_ / name, "10"}), 1) << name;
+    EXPECT_EQ(err_,
+              "make-users: " + (dir_ / name) + ": a directory, not a file\n");
+  }
+  EXPECT_EQ(dir_.read("USERS.DAT"), "the board's own callers");
+  EXPECT_EQ(dir_.listing(), std::set<std::string>{"USERS.DAT"});
+}
+
+// A signal that ends make-users, wherever it comes, ends it as the signal
+// would and leaves the earlier file whole and no new file beside it; after
+// the rename, the new file stands. strace sends the signal at a chosen call.
+TEST_F(MakeUsersTest, AnEndingSignalLeavesNoNewFile) {
+  const std::string why = straceUnusable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  constexpr int kRecords = 40000;  // three blocks, three writes
+  const struct {
+    const char* call;
+    int nth;
+    bool committed;
+  } kStops[] = {{"write", 1, false},
+                {"write", 3, false},
+                {"fsync", 1, false},
+                {"renameat", 1, true}};
+  const std::string old = "the board's own callers";
+  const std::string path = dir_ / "USERS.DAT";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const auto& stop : kStops) {
+      const std::string shown = std::string(stop.call) + " " +
+                                std::to_string(stop.nth) + ", signal " +
+                                std::to_string(signal);
+      dir_.write("USERS.DAT", old);
+      std::vector<std::string> argv = tracedCommand(
+          "/dev/null", {"-e", std::string("inject=") + stop.call +
+                                  ":signal=" + std::to_string(signal) +
+                                  ":when=" + std::to_string(stop.nth)});
+      argv.back() = std::string(ORVALMERE_TOOLS_DIR) + "/make-users";
+      for (const char* arg : {"--force", "USERS.DAT", "40000"}) {
+        argv.push_back(arg);
+      }
+      const ProgramResult result = runProgram(dir_.path(), argv);
+      EXPECT_EQ(result.status, 128 + signal) << shown << ": " << result.err;
+      EXPECT_EQ(dir_.listing(), std::set<std::string>{"USERS.DAT"}) << shown;
+      EXPECT_EQ(dir_.read("USERS.DAT").size(),
+                stop.committed ? kRecords * kRecordSize : old.size())
+          << shown;
+    }
+  }
 }
 
 // Another user's link is not followed, --force or not: it could lead the

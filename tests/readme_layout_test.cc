@@ -4,6 +4,7 @@
 // the include check holds the code to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -135,4 +136,38 @@ TEST(ReadmeLayoutTest, AFolderUsesOnlyFoldersListedAfterIt) {
       }
     }
   }
+}
+
+// README's first screen: what the programs do, then the two commands a
+// newcomer types first, each as a line of its own, before line 31; the
+// older CMake's command comes later.
+TEST(ReadmeLayoutTest, TheTwoCommandsStandOnTheFirstScreen) {
+  const std::vector<std::string> text = lines(sourceFile("README.md"));
+  ASSERT_GT(text.size(), 30u);
+  const std::vector<std::string> screen(text.begin(), text.begin() + 30);
+  const auto onScreen = [&](const std::string& line) {
+    return std::find(screen.begin(), screen.end(), line) != screen.end();
+  };
+  EXPECT_TRUE(
+      onScreen("    cmake --preset programs && cmake --build --preset "
+               "programs && examples/run-sample build"));
+  EXPECT_TRUE(
+      onScreen("    cmake --preset default && cmake --build --preset "
+               "default && ctest --preset default"));
+  EXPECT_FALSE(
+      onScreen("    cmake -S . -B build -DORVALMERE_TESTS=OFF && "
+               "cmake --build build -j\"$(nproc)\""));
+  EXPECT_NE(std::find(text.begin(), text.end(),
+                      "    cmake -S . -B build -DORVALMERE_TESTS=OFF && "
+                      "cmake --build build -j\"$(nproc)\""),
+            text.end());
+  // Where to read on.
+  EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const auto& line) {
+    return line.find("[Set-up](#set-up)") != std::string::npos;
+  }));
+  // What the programs do, in the first lines.
+  std::string opening;
+  for (std::size_t i = 0; i < 12; ++i) opening += text[i] + "\n";
+  EXPECT_NE(opening.find("`orvalmere` reads"), std::string::npos);
+  EXPECT_NE(opening.find("`bbsview` shows"), std::string::npos);
 }

@@ -12,41 +12,92 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: orvalmere [--area-codes=listed|current] [--help] [--version]\n";
+    "Usage: orvalmere [--area-codes=listed|current] [NODE]\n";
+constexpr char kTry[] = "Try 'orvalmere --help' for more information.\n";
 
 enum class Shows { kNothing, kHelp, kVersion };
+
+std::string firstLine(const std::string& text) {
+  return text.substr(0, text.find('\n') + 1);
+}
 
 }  // namespace
 
 // In a board's directory, every case but a run leaves every file as it was:
-// no bulletin, and no user file made.
+// no bulletin, and no user file made. A refusal is its line (and for a
+// wrong argument, the valid ones), then the hint.
 TEST(RunOptionsTest, OnlyARunTouchesTheBoard) {
+  const std::string valid = "Valid arguments are: 'listed', 'current'\n";
   const struct {
     std::vector<std::string> arguments;
     int status;
     Shows shows;
-    bool refused;  // the usage line on standard error
+    std::string err;  // whole, but for the hint after a refusal
     bool runs;
   } kCases[] = {
-      {{"--help"}, 0, Shows::kHelp, false, false},
-      {{"-h"}, 0, Shows::kHelp, false, false},
-      {{"--help", "--bogus"}, 0, Shows::kHelp, false, false},
-      {{"3", "--area-codes=current", "--help"}, 0, Shows::kHelp, false, false},
-      {{"--version"}, 0, Shows::kVersion, false, false},
-      {{"--version", "--help"}, 0, Shows::kVersion, false, false},
-      {{"--bogus"}, 2, Shows::kNothing, true, false},
-      {{"--bogus", "--help"}, 2, Shows::kNothing, true, false},
-      {{"-"}, 2, Shows::kNothing, true, false},
-      {{"--"}, 2, Shows::kNothing, true, false},
-      {{"-1"}, 2, Shows::kNothing, true, false},
-      {{"--area-codes"}, 2, Shows::kNothing, true, false},
-      {{"--area-codes=today"}, 2, Shows::kNothing, true, false},
-      {{"--area-codes=CURRENT"}, 2, Shows::kNothing, true, false},
-      {{"3", "--area-codes=current", "-x"}, 2, Shows::kNothing, true, false},
-      // The node number a board's event line passes, and the tables.
-      {{"3"}, 0, Shows::kNothing, false, true},
-      {{"--area-codes=current"}, 0, Shows::kNothing, false, true},
-      {{"node", "--area-codes=listed", ""}, 0, Shows::kNothing, false, true},
+      {{"--help"}, 0, Shows::kHelp, "", false},
+      {{"-h"}, 0, Shows::kHelp, "", false},
+      {{"--he"}, 0, Shows::kHelp, "", false},
+      {{"--help", "--bogus"}, 0, Shows::kHelp, "", false},
+      {{"3", "--area-codes=current", "--help"}, 0, Shows::kHelp, "", false},
+      {{"--version"}, 0, Shows::kVersion, "", false},
+      {{"--v"}, 0, Shows::kVersion, "", false},
+      {{"--version", "--help"}, 0, Shows::kVersion, "", false},
+      {{"--bogus"},
+       2,
+       Shows::kNothing,
+       "orvalmere: unrecognized option '--bogus'\n",
+       false},
+      {{"--bogus", "--help"},
+       2,
+       Shows::kNothing,
+       "orvalmere: unrecognized option '--bogus'\n",
+       false},
+      {{"-1"}, 2, Shows::kNothing, "orvalmere: invalid option -- '1'\n", false},
+      {{"--area-codes"},
+       2,
+       Shows::kNothing,
+       "orvalmere: option '--area-codes' requires an argument\n",
+       false},
+      {{"--help=yes"},
+       2,
+       Shows::kNothing,
+       "orvalmere: option '--help' doesn't allow an argument\n",
+       false},
+      {{"--area-codes=today"},
+       2,
+       Shows::kNothing,
+       "orvalmere: invalid argument 'today' for '--area-codes'\n" + valid,
+       false},
+      {{"--area-codes=Current"},
+       2,
+       Shows::kNothing,
+       "orvalmere: invalid argument 'Current' for '--area-codes'\n" + valid,
+       false},
+      {{"--area", "CURRENT"},
+       2,
+       Shows::kNothing,
+       "orvalmere: invalid argument 'CURRENT' for '--area-codes'\n" + valid,
+       false},
+      {{"--area-codes="},
+       2,
+       Shows::kNothing,
+       "orvalmere: ambiguous argument '' for '--area-codes'\n" + valid,
+       false},
+      {{"3", "--area-codes=current", "-x"},
+       2,
+       Shows::kNothing,
+       "orvalmere: invalid option -- 'x'\n",
+       false},
+      // The node number a board's event line passes, and the tables, in
+      // each form the system's tools take.
+      {{"3"}, 0, Shows::kNothing, "", true},
+      {{"-"}, 0, Shows::kNothing, "", true},
+      {{"--", "-3"}, 0, Shows::kNothing, "", true},
+      {{"--area-codes=current"}, 0, Shows::kNothing, "", true},
+      {{"--area-codes", "current"}, 0, Shows::kNothing, "", true},
+      {{"--area=cur", "3"}, 0, Shows::kNothing, "", true},
+      {{"node", "--area-codes=listed", ""}, 0, Shows::kNothing, "", true},
   };
   for (const auto& c : kCases) {
     std::string shown;
@@ -60,17 +111,18 @@ TEST(RunOptionsTest, OnlyARunTouchesTheBoard) {
     const ProgramResult result = runProgram(dir.path(), command);
 
     EXPECT_EQ(result.status, c.status) << result.out << result.err;
-    EXPECT_EQ(result.err, c.refused ? kUsage : "");
+    EXPECT_EQ(result.err, c.status == 2 ? c.err + kTry : c.err);
     switch (c.shows) {
       case Shows::kNothing:
         EXPECT_EQ(result.out, "");
         break;
       case Shows::kHelp:
-        EXPECT_EQ(result.out.substr(0, sizeof kUsage - 1), kUsage);
+        EXPECT_EQ(firstLine(result.out), kUsage);
         EXPECT_NE(result.out.find("--area-codes=current"), std::string::npos);
         break;
       case Shows::kVersion:
-        EXPECT_EQ(result.out, "orvalmere (Orvalmere) " ORVALMERE_VERSION "\n");
+        EXPECT_EQ(firstLine(result.out),
+                  "orvalmere (Orvalmere) " ORVALMERE_VERSION "\n");
         break;
     }
     const Snapshot after = Snapshot::of(dir.path());
@@ -80,6 +132,21 @@ TEST(RunOptionsTest, OnlyARunTouchesTheBoard) {
       EXPECT_TRUE(after == before) << before.differences(after);
     }
   }
+}
+
+// The version names the area codes' data, the copyright and the licence.
+TEST(RunOptionsTest, VersionSaysWhatARunIsMadeOf) {
+  TempDir dir;
+  const ProgramResult result =
+      runProgram(dir.path(), {ORVALMERE_BIN, "--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("\nArea codes: listed, of mid-1995; current, from "
+                            "libphonenumber "),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("\nCopyright (c) 2026 The Orvalmere developers."),
+            std::string::npos);
+  EXPECT_NE(result.out.find("\nLicence: MIT."), std::string::npos);
 }
 
 // Where there is no board, help and version still work and make nothing.

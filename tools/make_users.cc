@@ -3,7 +3,7 @@
 // bytes: mostly listed area codes, some unlisted three-digit codes, and a
 // few foreign, blank or zeroed telephone fields. Its natural output name is
 // a board's own USERS.DAT, so it replaces a file only when told to, and
-// then whole or not at all.
+// then whole or not at all: a signal that ends it removes the new file.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,8 +16,10 @@
 
 #include "dos/replacement_file.h"
 #include "failure/failure.h"
+#include "platform/command_line.h"
 #include "platform/disk.h"
 #include "platform/process.h"
+#include "platform/tool_io.h"
 #include "tally/area_code_table.h"
 #include "tally/area_codes.h"
 #include "tally/user_file.h"
@@ -174,9 +176,80 @@ bool parseCount(const char* text, std::uint64_t& value) {
   return true;
 }
 
-int usage() {
-  std::fputs("usage: make-users [--force] FILE N [SEED]\n", stderr);
-  return 2;
+constexpr char kProgram[] = "make-users";
+
+constexpr char kHelp[] =
+    "Usage: make-users [--force] FILE N [SEED]\n"
+    "  or:  make-users -h | --help | --version\n"
+    "Writes FILE, a user file of N 256-byte records of made-up callers:\n"
+    "mostly listed area codes, some unlisted ones, and a few foreign, blank\n"
+    "or zeroed telephone fields. The same SEED (1 by default) gives the\n"
+    "same bytes. The file is written beside FILE and put in its place\n"
+    "whole.\n"
+    "\n"
+    "      --force    replace FILE when there is one\n"
+    "  -h, --help     shows this help\n"
+    "      --version  shows the version\n";
+
+enum OptionId { kForce, kHelpOption, kVersion };
+
+const std::vector<OptionSpec> kOptions = {
+    {"force", 0, OptionSpec::kNone, kForce},
+    {"help", 'h', OptionSpec::kNone, kHelpOption, true},
+    {"version", 0, OptionSpec::kNone, kVersion, true},
+};
+
+// What the command line asks for.
+struct Request {
+  bool force = false;
+  OptionId shows = kForce;  // kHelpOption or kVersion: only that
+  std::string file;
+  std::uint64_t count = 0;
+  std::uint64_t seed = 1;
+};
+
+// The operands FILE N [SEED]; false, with the refusal in `error`, when they
+// are not that.
+bool takeOperands(const std::vector<std::string>& operands, Request* request,
+                  std::string* error) {
+  const std::string prefix = std::string(kProgram) + ": ";
+  if (operands.size() < 2) {
+    *error = prefix + "missing operand";
+  } else if (operands.size() > 3) {
+    *error = prefix + "extra operand '" + operands[3] + "'";
+  } else if (!parseCount(operands[1].c_str(), request->count)) {
+    *error = prefix + "invalid number of records: '" + operands[1] + "'";
+  } else if (operands.size() == 3 &&
+             !parseCount(operands[2].c_str(), request->seed)) {
+    *error = prefix + "invalid seed: '" + operands[2] + "'";
+  } else {
+    request->file = operands[0];
+    return true;
+  }
+  return false;
+}
+
+bool parseRequest(int argc, char** argv, Request* request, std::string* error) {
+  CommandLine line;
+  if (!parseCommandLine(kProgram, argc - 1, argv + 1, kOptions, &line, error)) {
+    return false;
+  }
+  for (const FoundOption& found : line.options) {
+    if (found.id == kForce) request->force = true;
+    if (found.id != kForce) {
+      request->shows = static_cast<OptionId>(found.id);
+      return true;
+    }
+  }
+  return takeOperands(line.operands, request, error);
+}
+
+// Help and version, on standard output.
+int show(const std::string& text) {
+  std::string error;
+  if (writeStandardOutputFully(text, &error)) return 0;
+  std::fprintf(stderr, "make-users: standard output: %s\n", error.c_str());
+  return 1;
 }
 
 // Says why the file could not be made, and gives the exit status.
@@ -193,6 +266,15 @@ int refused(const char* path, const Refused& refusal) {
         reason.empty() ? failureMessage(refusal.code) : reason.c_str());
   }
   return 1;
+}
+
+// A name whose last part is empty, "." or "..", such as "out/", names a
+// directory: the walk would take the part before the slash as the file.
+bool namesDirectory(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string last =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  return last.empty() || last == "." || last == "..";
 }
 
 // Writes `count` records of the mix, from `seed`, in blocks.
@@ -217,25 +299,30 @@ Refusal writeRecords(ReplacementFile& file, std::uint64_t count,
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool force = argc > 1 && std::strcmp(argv[1], "--force") == 0;
-  if (force) {
-    --argc;
-    ++argv;
+  Request request;
+  std::string error;
+  if (!parseRequest(argc, argv, &request, &error)) {
+    std::fputs(usageError(kProgram, error).c_str(), stderr);
+    return 2;
   }
-  std::uint64_t count = 0;
-  std::uint64_t seed = 1;
-  if (argc < 3 || argc > 4 || !parseCount(argv[2], count) ||
-      (argc == 4 && !parseCount(argv[3], seed))) {
-    return usage();
+  if (request.shows == kHelpOption) return show(kHelp);
+  if (request.shows == kVersion) {
+    return show(versionText(kProgram, ORVALMERE_VERSION));
   }
+  const char* path = request.file.c_str();
+  if (namesDirectory(request.file)) {
+    std::fprintf(stderr, "make-users: %s: a directory, not a file\n", path);
+    return 1;
+  }
+  installInterruptHandlers();
   // Written whole beside the file and put in its place only when complete,
   // so no reader ever takes a half-written file for a board; through no
   // link of another user's, as a run would.
   PosixDisk disk;
   ReplacementFile file(disk, currentRunUser());
-  Refusal refusal = file.createHostFile(argv[1], force);
-  if (!refusal) refusal = writeRecords(file, count, seed);
+  Refusal refusal = file.createHostFile(request.file, request.force);
+  if (!refusal) refusal = writeRecords(file, request.count, request.seed);
   if (!refusal) refusal = file.commit();
-  if (refusal) return refused(argv[1], *refusal);
+  if (refusal) return refused(path, *refusal);
   return 0;
 }

@@ -1,86 +1,138 @@
 #include "display/view_options.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <vector>
+
+#include "platform/command_line.h"
 
 namespace {
 
-struct ColourWord {
-  std::string_view option;
-  ColourWhen when;
-};
+constexpr char kProgram[] = "bbsview";
 
-constexpr ColourWord kColourWords[] = {
-    {"--color", ColourWhen::kAlways},
-    {"--color=always", ColourWhen::kAlways},
-    {"--color=auto", ColourWhen::kAuto},
-    {"--color=never", ColourWhen::kNever},
-};
-
-// One of these at most.
+// One of these at most. A new way to show the file is a row here.
 struct ModeWord {
-  std::string_view option;
+  const char* option;
   ViewMode mode;
   CountsFormat counts;
 };
 
 constexpr ModeWord kModeWords[] = {
-    {"--html", ViewMode::kHtml, CountsFormat::kNone},
-    {"--text", ViewMode::kText, CountsFormat::kNone},
-    {"--json", ViewMode::kTerminal, CountsFormat::kJson},
-    {"--csv", ViewMode::kTerminal, CountsFormat::kCsv},
-    {"--svg", ViewMode::kTerminal, CountsFormat::kSvg},
+    {"html", ViewMode::kHtml, CountsFormat::kNone},
+    {"text", ViewMode::kText, CountsFormat::kNone},
+    {"json", ViewMode::kTerminal, CountsFormat::kJson},
+    {"csv", ViewMode::kTerminal, CountsFormat::kCsv},
+    {"svg", ViewMode::kTerminal, CountsFormat::kSvg},
 };
 
-// Takes one option into `options`; false when it is none of bbsview's or a
-// second mode.
-bool takeOption(std::string_view option, bool* modeGiven,
-                ViewOptions* options) {
-  for (const ColourWord& word : kColourWords) {
-    if (option == word.option) {
-      options->colour = word.when;
-      return true;
-    }
+struct ColourWord {
+  std::string_view word;
+  ColourWhen when;
+};
+
+constexpr ColourWord kColourWords[] = {
+    {"auto", ColourWhen::kAuto},
+    {"always", ColourWhen::kAlways},
+    {"never", ColourWhen::kNever},
+};
+
+// The modes' options are numbered from 0, in the table's order.
+enum OptionId { kColour = 100, kHelp, kVersion };
+
+std::vector<OptionSpec> optionSpecs() {
+  std::vector<OptionSpec> specs = {
+      {"color", 0, OptionSpec::kOptional, kColour},
+      {"help", 'h', OptionSpec::kNone, kHelp, true},
+      {"version", 0, OptionSpec::kNone, kVersion, true},
+  };
+  for (std::size_t i = 0; i < std::size(kModeWords); ++i) {
+    specs.push_back(
+        {kModeWords[i].option, 0, OptionSpec::kNone, static_cast<int>(i)});
   }
+  return specs;
+}
+
+std::string modesNamed() {
+  std::string names;
   for (const ModeWord& word : kModeWords) {
-    if (option == word.option && !*modeGiven) {
-      options->mode = word.mode;
-      options->counts = word.counts;
-      *modeGiven = true;
-      return true;
-    }
+    names += std::string(names.empty() ? "" : ", ") + "--" + word.option;
   }
-  return false;
+  return names;
+}
+
+// The colour --color asks for: always without a word.
+bool takeColour(const FoundOption& found, ViewOptions* options,
+                std::string* error) {
+  if (!found.hasArgument) {
+    options->colour = ColourWhen::kAlways;
+    return true;
+  }
+  std::vector<std::string_view> words;
+  for (const ColourWord& word : kColourWords) words.push_back(word.word);
+  const int index =
+      matchArgument(kProgram, found.name, found.argument, words, error);
+  if (index < 0) return false;
+  options->colour = kColourWords[index].when;
+  return true;
+}
+
+// Takes the options found, in order, into `options`.
+bool takeOptions(const CommandLine& line, ViewOptions* options,
+                 std::string* error) {
+  bool modeGiven = false;
+  for (const FoundOption& found : line.options) {
+    if (found.id == kHelp) options->help = true;
+    if (found.id == kVersion) options->version = true;
+    if (found.id == kColour && !takeColour(found, options, error)) {
+      return false;
+    }
+    if (found.id >= kColour) continue;
+    if (modeGiven) {
+      *error = std::string(kProgram) + ": only one of " + modesNamed() +
+               " may be given";
+      return false;
+    }
+    const ModeWord& word = kModeWords[found.id];
+    options->mode = word.mode;
+    options->counts = word.counts;
+    modeGiven = true;
+  }
+  return true;
+}
+
+// The one file, unless help or version was asked for.
+bool takeFile(const CommandLine& line, ViewOptions* options,
+              std::string* error) {
+  if (options->help || options->version) return true;
+  if (line.operands.empty()) {
+    *error = std::string(kProgram) + ": missing file operand";
+    return false;
+  }
+  if (line.operands.size() > 1) {
+    *error =
+        std::string(kProgram) + ": extra operand '" + line.operands[1] + "'";
+    return false;
+  }
+  options->file = line.operands[0];
+  return true;
 }
 
 }  // namespace
 
 std::optional<ViewOptions> parseViewOptions(int count,
-                                            const char* const* arguments) {
+                                            const char* const* arguments,
+                                            std::string* error) {
   ViewOptions options;
-  bool modeGiven = false;
-  bool optionsEnded = false;
-  int files = 0;
-  for (int i = 0; i < count; ++i) {
-    const std::string_view argument = arguments[i];
-    const bool isOption =
-        !optionsEnded && argument.size() > 1 && argument[0] == '-';
-    if (!isOption) {
-      options.file = arguments[i];
-      ++files;
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "-h" || argument == "--help") {
-      options.help = true;
-      return options;
-    } else if (argument == "--version") {
-      options.version = true;
-      return options;
-    } else if (!takeOption(argument, &modeGiven, &options)) {
-      return std::nullopt;
-    }
+  CommandLine line;
+  std::string refused;
+  if (!parseCommandLine(kProgram, count, arguments, optionSpecs(), &line,
+                        &refused) ||
+      !takeOptions(line, &options, &refused) ||
+      !takeFile(line, &options, &refused)) {
+    *error = usageError(kProgram, refused);
+    return std::nullopt;
   }
-  if (files != 1) return std::nullopt;
   return options;
 }
 

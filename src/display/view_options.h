@@ -23,9 +23,12 @@ struct ViewOptions {
   std::string file;  // "-" is standard input
 };
 
-// None when the arguments (after the program's name) are not bbsview's.
+// None when the arguments (after the program's name) are not bbsview's;
+// `error` then holds the lines that say why, the hint included, for
+// standard error.
 std::optional<ViewOptions> parseViewOptions(int count,
-                                            const char* const* arguments);
+                                            const char* const* arguments,
+                                            std::string* error);
 
 // Whether the terminal view is in colour. In auto, only to a terminal that
 // is not "dumb", and not when NO_COLOR is set to anything. Null stands for

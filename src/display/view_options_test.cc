@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
 
-std::optional<ViewOptions> parse(const std::vector<const char*>& arguments) {
-  return parseViewOptions(static_cast<int>(arguments.size()), arguments.data());
+std::optional<ViewOptions> parse(const std::vector<const char*>& arguments,
+                                 std::string* error = nullptr) {
+  std::string ignored;
+  return parseViewOptions(static_cast<int>(arguments.size()), arguments.data(),
+                          error ? error : &ignored);
 }
 
 TEST(ViewOptionsTest, ReadsModeColourAndFile) {
@@ -25,6 +30,8 @@ TEST(ViewOptionsTest, ReadsModeColourAndFile) {
       {{"--color=never", "A"}, ViewMode::kTerminal, ColourWhen::kNever, "A"},
       {{"--color=always", "A"}, ViewMode::kTerminal, ColourWhen::kAlways, "A"},
       {{"--color", "A"}, ViewMode::kTerminal, ColourWhen::kAlways, "A"},
+      {{"--col=nev", "A"}, ViewMode::kTerminal, ColourWhen::kNever, "A"},
+      {{"--te", "A"}, ViewMode::kText, ColourWhen::kAuto, "A"},
       {{"--color=never", "--color=auto", "A"},
        ViewMode::kTerminal,
        ColourWhen::kAuto,
@@ -69,24 +76,36 @@ TEST(ViewOptionsTest, HelpWinsAndWrongArgumentsAreRefused) {
   ASSERT_TRUE(version);
   EXPECT_TRUE(version->version);
   EXPECT_FALSE(version->help);
-  const std::vector<const char*> kWrong[] = {
-      {},
-      {"--text"},
-      {"A", "B"},
-      {"--bold", "A"},
-      {"--color=blue", "A"},
-      {"--color=", "A"},
-      {"--html", "--text", "A"},
-      {"--html", "--html", "A"},
-      {"--json", "--csv", "A"},
-      {"--csv", "--html", "A"},
-      {"--svg", "--html", "A"},
-      {"-x", "A"},
-      {"--", "A", "B"},
+  const std::string kOneMode =
+      "bbsview: only one of --html, --text, --json, --csv, --svg may be given";
+  const struct {
+    std::vector<const char*> arguments;
+    std::string error;  // its first line
+  } kWrong[] = {
+      {{}, "bbsview: missing file operand"},
+      {{"--text"}, "bbsview: missing file operand"},
+      {{"A", "B"}, "bbsview: extra operand 'B'"},
+      {{"--", "A", "B"}, "bbsview: extra operand 'B'"},
+      {{"--bold", "A"}, "bbsview: unrecognized option '--bold'"},
+      {{"--color=blue", "A"}, "bbsview: invalid argument 'blue' for '--color'"},
+      {{"--color=", "A"}, "bbsview: ambiguous argument '' for '--color'"},
+      {{"--color=a", "A"}, "bbsview: ambiguous argument 'a' for '--color'"},
+      {{"--color", "never", "A"}, "bbsview: extra operand 'A'"},
+      {{"--html", "--text", "A"}, kOneMode},
+      {{"--html", "--html", "A"}, kOneMode},
+      {{"--json", "--csv", "A"}, kOneMode},
+      {{"--csv", "--html", "A"}, kOneMode},
+      {{"--svg", "--html", "A"}, kOneMode},
+      {{"-x", "A"}, "bbsview: invalid option -- 'x'"},
   };
-  for (const std::vector<const char*>& arguments : kWrong) {
-    EXPECT_FALSE(parse(arguments))
-        << (arguments.empty() ? "" : arguments.front());
+  for (const auto& c : kWrong) {
+    std::string error;
+    EXPECT_FALSE(parse(c.arguments, &error))
+        << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(error.substr(0, error.find('\n')), c.error);
+    const std::string kTry = "\nTry 'bbsview --help' for more information.\n";
+    EXPECT_EQ(error.substr(error.size() - std::min(error.size(), kTry.size())),
+              kTry);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/write_all.h"
 
@@ -19,10 +20,38 @@ bool BlockFileReader::fail(int errorNumber) {
   return false;
 }
 
+bool BlockFileReader::fail(const std::string& reason) {
+  error_ = reason;
+  return false;
+}
+
 bool BlockFileReader::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int held = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (held < 0) return fail(errno);
+  const bool opened = openHeld(held, path);
+  ::close(held);
+  return opened && checkOpened();
+}
+
+// Opens the file that `held` (an O_PATH handle) stands for, once it is
+// seen to be a plain file. Through /proc the handle's own file is opened;
+// without /proc, the path again, and the file must be the one looked at.
+bool BlockFileReader::openHeld(int held, const std::string& path) {
+  struct stat looked;
+  if (fstat(held, &looked) != 0) return fail(errno);
+  if (S_ISDIR(looked.st_mode)) return fail(EISDIR);
+  if (!S_ISREG(looked.st_mode)) return fail("not a plain file");
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const std::string self = "/proc/self/fd/" + std::to_string(held);
+  fd_ = ::open(self.c_str(), kFlags);
+  if (fd_ < 0 && errno == ENOENT) fd_ = ::open(path.c_str(), kFlags);
   if (fd_ < 0) return fail(errno);
-  return checkOpened();
+  struct stat opened;
+  if (fstat(fd_, &opened) != 0) return fail(errno);
+  if (opened.st_dev != looked.st_dev || opened.st_ino != looked.st_ino) {
+    return fail("changed while it was opened");
+  }
+  return true;
 }
 
 // A copy of the descriptor, so that closing it leaves standard input be.
@@ -42,6 +71,9 @@ bool BlockFileReader::checkOpened() {
     if (here < 0) return fail(errno);
     start_ = here;
     modified_ = static_cast<long long>(status.st_mtime);
+    if (mostBytes_ >= 0 && status.st_size - here > mostBytes_) {
+      return fail(tooLong_);
+    }
   }
   buffer_.resize(kBlockSize);
   return true;
@@ -51,6 +83,9 @@ bool BlockFileReader::next(std::string_view* block) {
   for (;;) {
     ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got >= 0) {
+      given_ += got;
+      // Also a regular file that grows while it is read.
+      if (mostBytes_ >= 0 && given_ > mostBytes_) return fail(tooLong_);
       *block = std::string_view(buffer_.data(), static_cast<std::size_t>(got));
       return true;
     }
@@ -68,6 +103,7 @@ bool BlockFileReader::rewind() {
   if (!regular_) return false;
   if (::lseek(fd_, static_cast<off_t>(start_), SEEK_SET) != start_)
     return fail(errno);
+  given_ = 0;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class BlockFileReader {
@@ -14,12 +15,19 @@ class BlockFileReader {
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
   BlockFileReader() = default;
+  // Refuses a file of more than `mostBytes` bytes, error() then saying
+  // `tooLong`: a regular file when it is opened, anything else (a pipe,
+  // standard input) as soon as it has given more.
+  BlockFileReader(long long mostBytes, std::string tooLong)
+      : mostBytes_(mostBytes), tooLong_(std::move(tooLong)) {}
   ~BlockFileReader();
   BlockFileReader(const BlockFileReader&) = delete;
   BlockFileReader& operator=(const BlockFileReader&) = delete;
 
-  // False, with error() telling why, when the file cannot be read; a
-  // directory is refused here rather than at the first read.
+  // False, with error() telling why, when the file cannot be read. Only a
+  // plain file is opened: what the path names is looked at first, so a
+  // FIFO, a device or a directory is refused without being opened (opening
+  // one may block or act on it).
   bool open(const std::string& path);
   // Reads standard input instead, from where it stands.
   bool openStandardInput();
@@ -35,12 +43,17 @@ class BlockFileReader {
 
  private:
   bool fail(int errorNumber);
+  bool fail(const std::string& reason);
   bool checkOpened();
+  bool openHeld(int held, const std::string& path);
 
   int fd_ = -1;
   bool regular_ = false;
   long long start_ = 0;  // where rewind() goes back to
   long long modified_ = 0;
+  long long mostBytes_ = -1;  // none
+  long long given_ = 0;       // bytes given since the start
+  std::string tooLong_;
   std::vector<char> buffer_;
   std::string error_;
 };

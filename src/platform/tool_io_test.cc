@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,16 +51,86 @@ TEST_F(BlockFileReaderTest, RefusalsSayWhy) {
   EXPECT_EQ(directory.error(), "Is a directory");
 }
 
+// A pipe on standard input is read once, and cannot go back.
 TEST_F(BlockFileReaderTest, APipeCannotRewind) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], "abc", 3), 3);
   close(fds[1]);
-  BlockFileReader file;
-  ASSERT_TRUE(file.open("/dev/fd/" + std::to_string(fds[0])));
+  const int saved = dup(STDIN_FILENO);
+  ASSERT_EQ(dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
   close(fds[0]);
-  EXPECT_FALSE(file.rewind());
-  EXPECT_EQ(readAll(file), "abc");
+  std::string read;
+  bool rewound = true;
+  {
+    BlockFileReader file;
+    if (file.openStandardInput()) {
+      rewound = file.rewind();
+      read = readAll(file);
+    }
+  }
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_FALSE(rewound);
+  EXPECT_EQ(read, "abc");
+}
+
+// Only a plain file is opened by name: a FIFO (which would block until a
+// writer came), a pipe or a device is refused without being opened.
+TEST_F(BlockFileReaderTest, OnlyAPlainFileByName) {
+  ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string pipeName = "/dev/fd/" + std::to_string(fds[0]);
+  for (const std::string& name :
+       {dir_ + "/fifo", pipeName, std::string("/dev/zero")}) {
+    BlockFileReader file;
+    EXPECT_FALSE(file.open(name)) << name;
+    EXPECT_EQ(file.error(), "not a plain file") << name;
+  }
+  close(fds[0]);
+  close(fds[1]);
+  // A link to a plain file is the file.
+  std::ofstream(dir_ + "/f", std::ios::binary) << "abc";
+  ASSERT_EQ(symlink("f", (dir_ + "/link").c_str()), 0);
+  BlockFileReader linked;
+  ASSERT_TRUE(linked.open(dir_ + "/link")) << linked.error();
+  EXPECT_EQ(readAll(linked), "abc");
+}
+
+// At most so many bytes: a larger regular file is refused when opened,
+// anything else once it has given more; a rewind starts the count again.
+TEST_F(BlockFileReaderTest, RefusesMoreThanItsBound) {
+  std::ofstream(dir_ + "/ten", std::ios::binary) << "0123456789";
+  std::ofstream(dir_ + "/eleven", std::ios::binary) << "0123456789A";
+  BlockFileReader ten(10, "too long");
+  ASSERT_TRUE(ten.open(dir_ + "/ten"));
+  EXPECT_EQ(readAll(ten), "0123456789");
+  ASSERT_TRUE(ten.rewind());
+  EXPECT_EQ(readAll(ten), "0123456789");
+  BlockFileReader eleven(10, "too long");
+  EXPECT_FALSE(eleven.open(dir_ + "/eleven"));
+  EXPECT_EQ(eleven.error(), "too long");
+
+  const int saved = dup(STDIN_FILENO);
+  const int zero = open("/dev/zero", O_RDONLY);
+  ASSERT_GE(zero, 0);
+  ASSERT_EQ(dup2(zero, STDIN_FILENO), STDIN_FILENO);
+  close(zero);
+  bool opened = false;
+  std::string error;
+  {
+    BlockFileReader endless(BlockFileReader::kBlockSize * 3, "too long");
+    opened = endless.openStandardInput();
+    std::string_view block;
+    while (endless.next(&block) && !block.empty()) {
+    }
+    error = endless.error();
+  }
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(error, "too long");
 }
 
 // Standard input already read in part (a script's header taken off, say)

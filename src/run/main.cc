@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char kVersion[] = "orvalmere (Orvalmere) " ORVALMERE_VERSION "\n";
-
 // Help and version touch no file: they are written and the program ends.
 int show(const std::string& text) {
   std::string error;
@@ -28,13 +26,17 @@ int show(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<RunOptions> options = parseRunOptions(argc - 1, argv + 1);
+  std::string error;
+  const std::optional<RunOptions> options =
+      parseRunOptions(argc - 1, argv + 1, &error);
   if (!options) {
-    writeStandardError(kRunUsage);
+    writeStandardError(error);
     return 2;
   }
   if (options->action == RunOptions::kHelp) return show(runHelp());
-  if (options->action == RunOptions::kVersion) return show(kVersion);
+  if (options->action == RunOptions::kVersion) {
+    return show(runVersion(ORVALMERE_VERSION));
+  }
   installInterruptHandlers();
   StandardFailureReport report;
   PosixDisk disk;

@@ -1,69 +1,101 @@
 #include "run/options.h"
 
 #include <string_view>
+#include <vector>
 
+#include "platform/command_line.h"
 #include "tally/current_area_code_table.h"
-
-const char kRunUsage[] =
-    "usage: orvalmere [--area-codes=listed|current] [--help] [--version]\n";
 
 namespace {
 
-struct OptionWord {
-  std::string_view option;
-  RunOptions::Action action;
+constexpr char kProgram[] = "orvalmere";
+
+enum OptionId { kAreaCodes, kHelp, kVersion };
+
+const std::vector<OptionSpec> kOptions = {
+    {"area-codes", 0, OptionSpec::kRequired, kAreaCodes},
+    {"help", 'h', OptionSpec::kNone, kHelp, true},
+    {"version", 0, OptionSpec::kNone, kVersion, true},
+};
+
+// The words --area-codes takes, in the order the help gives them.
+struct CodesWord {
+  std::string_view word;
   AreaCodeChoice codes;
 };
 
-constexpr OptionWord kOptionWords[] = {
-    {"--area-codes=listed", RunOptions::kRun, AreaCodeChoice::kListed},
-    {"--area-codes=current", RunOptions::kRun, AreaCodeChoice::kCurrent},
-    {"-h", RunOptions::kHelp, AreaCodeChoice::kListed},
-    {"--help", RunOptions::kHelp, AreaCodeChoice::kListed},
-    {"--version", RunOptions::kVersion, AreaCodeChoice::kListed},
+constexpr CodesWord kCodesWords[] = {
+    {"listed", AreaCodeChoice::kListed},
+    {"current", AreaCodeChoice::kCurrent},
 };
 
-const OptionWord* optionWord(std::string_view argument) {
-  for (const OptionWord& word : kOptionWords) {
-    if (argument == word.option) return &word;
-  }
-  return nullptr;
+std::vector<std::string_view> codesWords() {
+  std::vector<std::string_view> words;
+  for (const CodesWord& word : kCodesWords) words.push_back(word.word);
+  return words;
 }
 
 }  // namespace
 
 std::optional<RunOptions> parseRunOptions(int count,
-                                          const char* const* arguments) {
+                                          const char* const* arguments,
+                                          std::string* error) {
+  CommandLine line;
+  std::string refused;
+  if (!parseCommandLine(kProgram, count, arguments, kOptions, &line,
+                        &refused)) {
+    *error = usageError(kProgram, refused);
+    return std::nullopt;
+  }
   RunOptions options;
-  for (int i = 0; i < count; ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument.empty() || argument[0] != '-') continue;
-    const OptionWord* word = optionWord(argument);
-    if (word == nullptr) return std::nullopt;
-    options.action = word->action;
-    options.codes = word->codes;
-    if (word->action != RunOptions::kRun) return options;
+  for (const FoundOption& found : line.options) {
+    if (found.id == kHelp) options.action = RunOptions::kHelp;
+    if (found.id == kVersion) options.action = RunOptions::kVersion;
+    if (found.id != kAreaCodes) continue;
+    const int index = matchArgument(kProgram, found.name, found.argument,
+                                    codesWords(), &refused);
+    if (index < 0) {
+      *error = usageError(kProgram, refused);
+      return std::nullopt;
+    }
+    options.codes = kCodesWords[index].codes;
   }
   return options;
 }
 
 std::string runHelp() {
-  return std::string(kRunUsage) +
-         "Counts the board's callers by US state and Canadian province and\n"
-         "writes the bulletin, as VORMAK.CFG in the current directory says.\n"
-         "Arguments that are no option (a node number) are ignored.\n"
-         "\n"
-         "  --area-codes=listed   the area codes listed in mid-1995, read as\n"
-         "                        the first three characters of the telephone\n"
-         "                        field as they stand (the default)\n"
-         "  --area-codes=current  today's area codes, read from the number as\n"
-         "                        people type it: 214-555-0142, 214.555.0142,\n"
-         "                        (214)555-0142, (214) 555-0142, 2145550142,\n"
-         "                        214 555 0142, 1-214-555-0142, +1 214 555 "
-         "0142\n"
-         "                        (from " +
+  return std::string(
+             "Usage: orvalmere [--area-codes=listed|current] [NODE]\n"
+             "  or:  orvalmere -h | --help | --version\n"
+             "Counts the board's callers by US state and Canadian province\n"
+             "and writes the bulletin, as VORMAK.CFG in the current\n"
+             "directory says. Arguments that are no option (a node number)\n"
+             "are ignored.\n"
+             "\n"
+             "  --area-codes=listed   the area codes listed in mid-1995,\n"
+             "                        read as the first three characters of\n"
+             "                        the telephone field as they stand (the\n"
+             "                        default)\n"
+             "  --area-codes=current  today's area codes, read from the\n"
+             "                        number as people type it:\n"
+             "                        214-555-0142, 214.555.0142,\n"
+             "                        (214)555-0142, (214) 555-0142,\n"
+             "                        2145550142, 214 555 0142,\n"
+             "                        1-214-555-0142, +1 214 555 0142\n"
+             "                        (from ") +
          kCurrentAreaCodeSource +
          ")\n"
          "  -h, --help            shows this help\n"
-         "  --version             shows the version\n";
+         "      --version         shows the version\n"
+         "\n"
+         "A long option may be shortened to any beginning that no other\n"
+         "shares (--area=current); its argument may also follow as the\n"
+         "next argument (--area-codes current).\n";
+}
+
+std::string runVersion(const char* version) {
+  return versionText(kProgram, version,
+                     std::string("Area codes: listed, of mid-1995; current, "
+                                 "from ") +
+                         kCurrentAreaCodeSource + ".\n");
 }

@@ -13,16 +13,18 @@ struct RunOptions {
   AreaCodeChoice codes = AreaCodeChoice::kListed;
 };
 
-// None when an argument (after the program's name) begins with "-" and is
-// none of orvalmere's options. Any other argument is ignored: a board's
-// event line may pass one, such as a node number. The first --help or
-// --version wins over what follows it.
+// None when an option (after the program's name) is not orvalmere's or
+// its argument is wrong; `error` then holds the lines that say so, the
+// hint included, for standard error. Any other argument is ignored: a
+// board's event line may pass one, such as a node number. The first
+// --help or --version wins over what follows it.
 std::optional<RunOptions> parseRunOptions(int count,
-                                          const char* const* arguments);
+                                          const char* const* arguments,
+                                          std::string* error);
 
-// The usage line, for standard error when the options are refused.
-extern const char kRunUsage[];
 // What --help shows: the usage line, then what each option does.
 std::string runHelp();
+// What --version shows, for this version of the program.
+std::string runVersion(const char* version);
 
 #endif  // ORVALMERE_RUN_OPTIONS_H_

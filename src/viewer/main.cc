@@ -12,16 +12,16 @@
 #include "display/printable_name.h"
 #include "display/view.h"
 #include "display/view_options.h"
+#include "platform/command_line.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: bbsview [--html | --text | --json | --csv | --svg] "
-    "[--color=auto|always|never] FILE\n";
-
-constexpr char kVersion[] = "bbsview (Orvalmere) " ORVALMERE_VERSION "\n";
+    "Usage: bbsview [--html | --text] [--color[=WHEN]] FILE\n"
+    "  or:  bbsview --json | --csv | --svg FILE\n"
+    "  or:  bbsview -h | --help | --version\n";
 
 constexpr char kHelp[] =
     "Shows a bulletin (display codes and code page 437 bytes) as the board's\n"
@@ -36,9 +36,14 @@ constexpr char kHelp[] =
     "  --svg         a map of the same counts, as SVG\n"
     "  --color=WHEN  colour on the terminal: auto (the default: only when\n"
     "                standard output is a terminal, TERM is not dumb and\n"
-    "                NO_COLOR is not set), always or never\n"
+    "                NO_COLOR is not set), always or never; --color alone\n"
+    "                is always\n"
     "  -h, --help    shows this help\n"
-    "  --version     shows the version\n";
+    "      --version shows the version\n"
+    "\n"
+    "A long option may be shortened to any beginning that no other shares\n"
+    "(--te); the file is read only when it is a plain file of at most\n"
+    "4 MiB.\n";
 
 class FileSource : public DisplaySource {
  public:
@@ -93,6 +98,12 @@ void noteNarrowTerminal(ViewMode mode, int widestRow) {
                      std::to_string(widestRow) + ": rows will wrap\n");
 }
 
+// A display file is a screen or a few: kilobytes, rarely a hundred of
+// them. A file larger than this is none, and is not read to its end (a
+// device such as /dev/zero on standard input has no end).
+constexpr long long kLargestDisplayFile = 4 * 1024 * 1024;
+constexpr char kTooLarge[] = "larger than 4 MiB, which no display file is";
+
 // A bulletin is a few kilobytes: a file longer than this is none, and is
 // not read to its end.
 constexpr std::size_t kLongestBulletin = 64 * 1024;
@@ -144,8 +155,9 @@ int showCounts(const ViewOptions& options, BlockFileReader& file,
 // The usage and the options, or the version.
 int showHelpOrVersion(const ViewOptions& options) {
   std::string error;
-  const std::string text =
-      options.help ? std::string(kUsage) + kHelp : kVersion;
+  const std::string text = options.help
+                               ? std::string(kUsage) + kHelp
+                               : versionText("bbsview", ORVALMERE_VERSION);
   if (writeStandardOutputFully(text, &error)) return 0;
   return fail("standard output", error);
 }
@@ -233,17 +245,18 @@ int showScreen(const ViewOptions& options, BlockFileReader& file,
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string error;
   const std::optional<ViewOptions> options =
-      parseViewOptions(argc - 1, argv + 1);
+      parseViewOptions(argc - 1, argv + 1, &error);
   if (!options) {
-    writeStandardError(kUsage);
+    writeStandardError(error);
     return 2;
   }
   if (options->help || options->version) return showHelpOrVersion(*options);
   const bool fromInput = options->file == "-";
   const std::string path = fromInput ? "standard input" : options->file;
 
-  BlockFileReader file;
+  BlockFileReader file(kLargestDisplayFile, kTooLarge);
   if (!(fromInput ? file.openStandardInput() : file.open(path)))
     return fail(path, file.error());
   if (options->counts != CountsFormat::kNone) {

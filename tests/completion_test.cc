@@ -1,0 +1,105 @@
+// The bash completions of orvalmere and bbsview, as bash runs them: each
+// file sourced, its function called with the words typed so far, and what
+// it offers read back. bbsview offers files of the current directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/process_runner.h"
+#include "tests/support/program_finder.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+// One offer a line, in bash's order, for the last of `words` (the word
+// being completed; "=" and what follows it are words of their own, as bash
+// splits them).
+std::string offers(const std::string& dir, const std::string& program,
+                   const Words& words) {
+  const std::string file =
+      std::string(ORVALMERE_SOURCE_DIR) + "/completions/" + program;
+  std::string array;
+  for (const std::string& word : words) array += " " + shellQuote(word);
+  const std::string script =
+      "source " + shellQuote(file) + " && COMP_WORDS=(" + array +
+      ") && COMP_CWORD=" + std::to_string(words.size() - 1) + " && _" +
+      program + " && printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
+  const ProgramResult result =
+      runProgram(dir, {findProgram("bash"), "-c", script});
+  EXPECT_EQ(result.err, "") << script;
+  return result.out;
+}
+
+class CompletionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (findProgram("bash").empty()) GTEST_SKIP() << "bash is not installed";
+    dir_.write("STATES.BBS", "");
+    dir_.write("SAMPLE ONE.BBS", "");
+    dir_.makeDirectory("GEN");
+  }
+  TempDir dir_;
+};
+
+TEST_F(CompletionTest, OrvalmereOffersItsOptionsAndTheirWords) {
+  const struct {
+    Words words;
+    std::string offered;
+  } kCases[] = {
+      {{"orvalmere", "--"}, "--area-codes=\n--help\n--version\n"},
+      {{"orvalmere", "-"}, "--area-codes=\n--help\n--version\n-h\n"},
+      {{"orvalmere", "--a"}, "--area-codes=\n"},
+      {{"orvalmere", "--area-codes", "="}, "current\nlisted\n"},
+      {{"orvalmere", "--area-codes", "=", "cu"}, "current\n"},
+      {{"orvalmere", "--area-codes", ""}, "current\nlisted\n"},
+      {{"orvalmere", "--area-codes", "l"}, "listed\n"},
+      {{"orvalmere", "--area-codes=c"}, "--area-codes=current\n"},
+      // A node number is the board's to give: nothing is offered.
+      {{"orvalmere", ""}, "\n"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(offers(dir_.path(), "orvalmere", c.words), c.offered)
+        << ::testing::PrintToString(c.words);
+  }
+}
+
+TEST_F(CompletionTest, BbsviewOffersItsOptionsAndFiles) {
+  const struct {
+    Words words;
+    std::string offered;
+  } kCases[] = {
+      {{"bbsview", "--c"}, "--color\n--color=\n--csv\n"},
+      {{"bbsview", "--t"}, "--text\n"},
+      {{"bbsview", "--color", "="}, "always\nauto\nnever\n"},
+      {{"bbsview", "--color", "=", "n"}, "never\n"},
+      {{"bbsview", "--color=a"}, "--color=always\n--color=auto\n"},
+      {{"bbsview", ""}, "GEN\nSAMPLE ONE.BBS\nSTATES.BBS\n"},
+      {{"bbsview", "--html", "S"}, "SAMPLE ONE.BBS\nSTATES.BBS\n"},
+      {{"bbsview", "--text", "ST"}, "STATES.BBS\n"},
+      // After "--" a dash begins a file's name.
+      {{"bbsview", "--", "--"}, "\n"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(offers(dir_.path(), "bbsview", c.words), c.offered)
+        << ::testing::PrintToString(c.words);
+  }
+}
+
+// Sourcing a file ties its function to its program, as bash-completion
+// does when the program is first completed.
+TEST_F(CompletionTest, EachFileCompletesItsProgram) {
+  for (const std::string program : {"orvalmere", "bbsview"}) {
+    const ProgramResult result = runProgram(
+        dir_.path(), {findProgram("bash"), "-c",
+                      "source " +
+                          shellQuote(std::string(ORVALMERE_SOURCE_DIR) +
+                                     "/completions/" + program) +
+                          " && complete -p " + program});
+    EXPECT_EQ(result.out, "complete -F _" + program + " " + program + "\n");
+  }
+}
+
+}  // namespace
