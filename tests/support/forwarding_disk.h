@@ -28,6 +28,12 @@ class ForwardingDisk : public Disk {
     kRenameAt,
     kRemoveAt,
     kListDirectory,
+    kMayWrite,
+    kGuards,
+    kAttributeNames,
+    kReadAttribute,
+    kWriteAttribute,
+    kRemoveAttribute,
   };
   // The method's name: "openAt", "readAt", ...
   static const char* name(Call call);
@@ -53,6 +59,14 @@ class ForwardingDisk : public Disk {
                bool replace) override;
   int removeAt(int dir, const std::string& name) override;
   int listDirectory(int dir, std::vector<std::string>* names) override;
+  int mayWrite(int handle) override;
+  int guards(int handle, FileGuards* guards) override;
+  int attributeNames(int handle, std::vector<std::string>* names) override;
+  int readAttribute(int handle, const std::string& name,
+                    std::string* value) override;
+  int writeAttribute(int fd, const std::string& name,
+                     const std::string& value) override;
+  int removeAttribute(int fd, const std::string& name) override;
 
  protected:
   using Pass = std::function<long()>;
