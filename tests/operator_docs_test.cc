@@ -181,6 +181,12 @@ const std::map<Call, std::vector<int>> kRealErrors = {
     {Call::kClose, {EIO, ENOSPC, EDQUOT}},
     {Call::kRenameAt, {EACCES, EPERM, EBUSY, EIO, ENOSPC, EDQUOT}},
     {Call::kListDirectory, {EACCES, EIO}},
+    {Call::kMayWrite, {EACCES, EPERM, EROFS, EIO}},
+    {Call::kGuards, {EACCES, EIO}},
+    {Call::kAttributeNames, {EIO}},
+    {Call::kReadAttribute, {EACCES, EIO}},
+    {Call::kWriteAttribute, {EPERM, ENOTSUP, ENOSPC, EDQUOT, E2BIG, EIO}},
+    {Call::kRemoveAttribute, {EPERM, EIO}},
 };
 
 // Runs on a sample board with call `number` failing with `err` (0: none).

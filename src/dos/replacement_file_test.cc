@@ -401,29 +401,6 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   EXPECT_EQ(log[4], "close GEN");
 }
 
-namespace {
-
-// Owner rw, user 4242 r, user 4243 nothing, the owning group r, the mask rw
-// (shown as the group's bits), others nothing: mode 0660.
-std::string grantingAndDenyingAcl() {
-  return aclBytes({{AclEntry::kOwner, 6},
-                   {AclEntry::kUser, 4, 4242},
-                   {AclEntry::kUser, 0, 4243},
-                   {AclEntry::kOwningGroup, 4},
-                   {AclEntry::kMask, 6},
-                   {AclEntry::kOther, 0}});
-}
-
-// The capability to bind low ports, as setcap writes it.
-std::string bindCapability() {
-  std::string bytes(20, '\0');
-  bytes[3] = 0x02;  // revision 2, little-endian
-  bytes[5] = 0x04;  // permitted: bit 10
-  return bytes;
-}
-
-}  // namespace
-
 // What a write in place keeps, a replacement keeps: the ACL byte for byte
 // (the owning group's entry is not widened to the mask), the attributes and
 // the mode. A capability is dropped, as a write drops it. An ACL the new
@@ -446,7 +423,7 @@ TEST(ReplacementFileTest, KeepsTheAclAndAttributesOfTheFileItReplaces) {
     bool needsRoot;
   } kCases[] = {
       {"an ACL that grants and denies",
-       {{kAccessAcl, grantingAndDenyingAcl()}},
+       {{kAccessAcl, sampleAcl()}},
        {},
        {},
        false},
@@ -463,7 +440,7 @@ TEST(ReplacementFileTest, KeepsTheAclAndAttributesOfTheFileItReplaces) {
       {"a capability",
        {{"user.origin", "board"}},
        {},
-       {{"security.capability", bindCapability()}},
+       {{"security.capability", sampleCapability()}},
        true},
   };
   PosixDisk disk;
@@ -524,8 +501,7 @@ TEST(ReplacementFileTest, AnAttributeThatCannotBeKeptFailsAndIsNamed) {
        "denied"},
   };
   dir.write("STATES.BBS", "old");
-  ASSERT_EQ(
-      setAttribute(dir / "STATES.BBS", kAccessAcl, grantingAndDenyingAcl()), 0);
+  ASSERT_EQ(setAttribute(dir / "STATES.BBS", kAccessAcl, sampleAcl()), 0);
   const auto before = attributesOf(dir / "STATES.BBS");
   InDirectory here(dir.path());
   PosixDisk posix;

@@ -58,6 +58,27 @@ inline std::string aclBytes(std::vector<AclEntry> entries) {
   return bytes;
 }
 
+// One that grants and one that denies, as an operator sets for a web
+// server and against a caller: owner rw, user 4242 r, user 4243 nothing,
+// the owning group r, the mask rw (the mode's group bits), others nothing.
+inline std::string sampleAcl() {
+  return aclBytes({{AclEntry::kOwner, 6},
+                   {AclEntry::kUser, 4, 4242},
+                   {AclEntry::kUser, 0, 4243},
+                   {AclEntry::kOwningGroup, 4},
+                   {AclEntry::kMask, 6},
+                   {AclEntry::kOther, 0}});
+}
+
+// The value of "security.capability" that lets a program bind low ports,
+// as setcap writes it.
+inline std::string sampleCapability() {
+  std::string bytes(20, '\0');
+  bytes[3] = 0x02;  // revision 2, little-endian
+  bytes[5] = 0x04;  // permitted: bit 10
+  return bytes;
+}
+
 // 0 or the errno of setting the attribute.
 inline int setAttribute(const std::string& path, const std::string& name,
                         const std::string& value) {
