@@ -97,7 +97,9 @@ Refusal ReplacementFile::createHostFile(const std::string& hostPath,
   return createTemporary();
 }
 
-// Keeps where the walk ended, and the owner and mode of the file there.
+// Keeps where the walk ended, and what the file there has to keep (owner,
+// mode, attributes). Refuses a directory whose flags would keep a new file
+// from taking the target's place, or from being removed again.
 Refusal ReplacementFile::takeTarget(WalkEnd&& end,
                                     const std::vector<ReadFile>& inputs) {
   keepMode_ = end.exists();
@@ -185,7 +187,7 @@ Refusal ReplacementFile::mayChange(int handle, const std::string& path,
 }
 
 // Made readable and writable by the run alone, so nobody else can open it
-// and keep it open; given its owner and final mode only once it exists.
+// and keep it open; given what the target had only once it exists.
 Refusal ReplacementFile::createTemporary() {
   for (int attempt = 0; attempt < kMaxNameTries && !file_.isOpen(); ++attempt) {
     std::string name = temporaryName(name_, attempt);
