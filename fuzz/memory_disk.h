@@ -123,6 +123,25 @@ class MemoryDisk : public Disk {
     *kind = FileSystem::kOther;
     return 0;
   }
+  // The run's user owns every file, and no file has flags or attributes.
+  int mayWrite(int handle) override { return open_.count(handle) ? 0 : -EBADF; }
+  int guards(int handle, FileGuards* guards) override {
+    *guards = FileGuards{};
+    return open_.count(handle) || isDirectory(handle) ? 0 : -EBADF;
+  }
+  int attributeNames(int handle, std::vector<std::string>* names) override {
+    names->clear();
+    return open_.count(handle) ? 0 : -EBADF;
+  }
+  int readAttribute(int handle, const std::string&, std::string*) override {
+    return open_.count(handle) ? -ENODATA : -EBADF;
+  }
+  int writeAttribute(int fd, const std::string&, const std::string&) override {
+    return open_.count(fd) ? -ENOTSUP : -EBADF;
+  }
+  int removeAttribute(int fd, const std::string&) override {
+    return open_.count(fd) ? -ENODATA : -EBADF;
+  }
 
  protected:
   struct OpenFile {

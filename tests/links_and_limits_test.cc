@@ -245,6 +245,23 @@ TEST_P(ForeignLinkTest, AnotherUsersBulletinInAStickyDirectoryIsRefused) {
   EXPECT_EQ(st.st_uid, nobody);
 }
 
+// The directory's owner may replace any file in it, sticky or not: their
+// bulletin is replaced, and stays theirs.
+TEST_P(ForeignLinkTest, TheDirectoryOwnersBulletinIsReplacedAndStaysTheirs) {
+  const unsigned nobody = nobodyId();
+  ASSERT_EQ(chown((dir_ / "BOARD").c_str(), nobody, static_cast<gid_t>(-1)), 0);
+  dir_.write("BOARD/STATES.BBS", kEarlierBulletin);
+  ASSERT_EQ(chown((dir_ / "BOARD/STATES.BBS").c_str(), nobody,
+                  static_cast<gid_t>(-1)),
+            0);
+  const ProgramResult result = run();
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(dir_.read("BOARD/STATES.BBS").size(), 3207u);
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "BOARD/STATES.BBS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody);
+}
+
 INSTANTIATE_TEST_SUITE_P(Directories, ForeignLinkTest,
                          ::testing::Values(01777u, 0775u),
                          [](const ::testing::TestParamInfo<unsigned>& mode) {

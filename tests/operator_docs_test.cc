@@ -182,6 +182,12 @@ const std::map<Call, std::vector<int>> kRealErrors = {
     {Call::kRenameAt, {EACCES, EPERM, EBUSY, EIO, ENOSPC, EDQUOT}},
     {Call::kReadDirectory, {EACCES, EIO}},
     {Call::kFileSystemOf, {EIO}},
+    {Call::kMayWrite, {EACCES, EPERM, EROFS, EIO}},
+    {Call::kGuards, {EACCES, EIO}},
+    {Call::kAttributeNames, {EIO}},
+    {Call::kReadAttribute, {EACCES, EIO}},
+    {Call::kWriteAttribute, {EPERM, ENOTSUP, ENOSPC, EDQUOT, E2BIG, EIO}},
+    {Call::kRemoveAttribute, {EPERM, EIO}},
 };
 
 // Runs on a sample board with call `number` failing with `err` (0: none).

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "dos/refusal.h"
 
@@ -27,9 +28,9 @@ bool isMember(const RunUser& user, unsigned gid) {
   return false;
 }
 
-// Whether the run's user may write the file, as the host decides for its
-// mode bits: replacing a file is writing it.
-bool mayWrite(const FileStatus& status, const RunUser& user) {
+// Whether the run's user may write the file, by its mode bits alone: for a
+// host that cannot say itself.
+bool mayWriteByMode(const FileStatus& status, const RunUser& user) {
   if (user.uid == 0) return true;
   if (status.uid == user.uid) return (status.mode & 0200) != 0;
   if (isMember(user, status.gid)) return (status.mode & 0020) != 0;
@@ -39,6 +40,18 @@ bool mayWrite(const FileStatus& status, const RunUser& user) {
 std::string plainReason(const FileStatus& status) {
   return status.isDirectory ? "a directory" : "not a plain file";
 }
+
+struct GuardWords {
+  bool FileGuards::*flag;
+  const char* words;
+};
+
+// The flags that keep a file from being replaced, or a new file in a
+// directory from being put in place or removed again.
+constexpr GuardWords kGuardWords[] = {
+    {&FileGuards::immutable, "immutable (chattr +i)"},
+    {&FileGuards::appendOnly, "append-only (chattr +a)"},
+};
 
 }  // namespace
 
@@ -70,10 +83,13 @@ Refusal ReplacementFile::createHostFile(const std::string& hostPath,
   return createTemporary();
 }
 
-// Keeps where the walk ended, and the owner and mode of the file there.
+// Keeps where the walk ended, and what the file there has to keep (owner,
+// mode, attributes). Refuses a directory whose flags would keep a new file
+// from taking the target's place, or from being removed again.
 Refusal ReplacementFile::takeTarget(WalkEnd&& end,
                                     const std::vector<ReadFile>& inputs) {
   keepMode_ = end.exists();
+  attributes_.clear();
   if (keepMode_) {
     if (Refusal refusal = mayTake(end, inputs)) return refusal;
     // Without its set-id bits, as the kernel drops them when a file is
@@ -81,6 +97,15 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
     mode_ = end.status.mode & 0777u;
     uid_ = end.status.uid;
     gid_ = end.status.gid;
+    if (Refusal refusal =
+            readKeptAttributes(disk_, end.file.fd(), end.path, &attributes_)) {
+      return refusal;
+    }
+  }
+  if (Refusal refusal = mayChange(end.directory.fd(), end.directoryPath,
+                                  "directory, so no file in it can be "
+                                  "replaced or removed")) {
+    return refusal;
   }
   directory_ = std::move(end.directory);
   name_ = end.name;
@@ -108,7 +133,7 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
   if ((end.status.mode & 0222) == 0) {
     return Refused(kRefused, {end.path, "read-only"});
   }
-  if (!mayWrite(end.status, user_)) return refusalAt(end.path, EACCES);
+  if (Refusal refusal = mayWrite(end)) return refusal;
   FileStatus directory;
   if (int err = disk_.status(end.directory.fd(), &directory)) {
     return refusalAt(end.path, -err);
@@ -122,8 +147,32 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
   return std::nullopt;
 }
 
+// Replacing a file is writing it: the host says who may, by its ACL, the
+// run's groups and capabilities as well as the mode bits.
+Refusal ReplacementFile::mayWrite(const WalkEnd& end) {
+  int err = disk_.mayWrite(end.file.fd());
+  if (err == -ENOSYS) err = mayWriteByMode(end.status, user_) ? 0 : -EACCES;
+  if (err != 0) return refusalAt(end.path, -err);
+  return mayChange(end.file.fd(), end.path, "file, which cannot be replaced");
+}
+
+// Refused before anything is made: a new file could be neither put in
+// place nor removed again.
+Refusal ReplacementFile::mayChange(int handle, const std::string& path,
+                                   const char* what) {
+  FileGuards guards;
+  if (int err = disk_.guards(handle, &guards)) return refusalAt(path, -err);
+  for (const GuardWords& guard : kGuardWords) {
+    if (guards.*guard.flag) {
+      return Refused(FailureCode::kPathFileAccessError,
+                     {path, std::string("an ") + guard.words + " " + what});
+    }
+  }
+  return std::nullopt;
+}
+
 // Made readable and writable by the run alone, so nobody else can open it
-// and keep it open; given its owner and final mode only once it exists.
+// and keep it open; given what the target had only once it exists.
 Refusal ReplacementFile::createTemporary() {
   for (int attempt = 0; attempt < kMaxNameTries && !file_.isOpen(); ++attempt) {
     std::string name = temporaryName(name_, attempt);
@@ -145,28 +194,48 @@ Refusal ReplacementFile::createTemporary() {
     return Refused(FailureCode::kPathFileAccessError,
                    {path_, "no free name for the new file beside it"});
   }
-  return giveModeAndOwner();
+  return giveWhatTheTargetHad();
 }
 
-Refusal ReplacementFile::giveModeAndOwner() {
+// Owner first: a user who may not give the file away keeps it as their
+// own. Then the attributes, while the owner may still write the new file,
+// and the mode last, which leaves an ACL just given as it is: its bits are
+// the ACL's own.
+Refusal ReplacementFile::giveWhatTheTargetHad() {
   if (!keepMode_) {
     if (int err = disk_.changeMode(file_.fd(), 0666 & ~user_.umask)) {
       return refusedHere(err);
     }
     return std::nullopt;
   }
-  // Owner first, then the mode. A user who may not give the file away
-  // keeps it as their own.
   int err = disk_.changeOwner(file_.fd(), uid_, gid_);
   if (err != 0 && err != -EPERM) return refusedHere(err);
+  if (Refusal refusal =
+          giveKeptAttributes(disk_, file_.fd(), attributes_, path_)) {
+    return undone(*refusal);
+  }
   if (int modeErr = disk_.changeMode(file_.fd(), mode_)) {
     return refusedHere(modeErr);
   }
   return std::nullopt;
 }
 
-Refused ReplacementFile::refusedHere(int err) const {
-  return refusalAt(path_, -err);
+Refused ReplacementFile::refusedHere(int err) {
+  return undone(refusalAt(path_, -err));
+}
+
+// A refusal once the new file exists: the new file goes at once, and one
+// that cannot be removed is named, for the operator to remove.
+Refused ReplacementFile::undone(Refused refused) {
+  const std::string name = temporary_;
+  const int err = removeTemporary();
+  if (err != 0) {
+    FailureDetail& detail = refused.detail;
+    if (detail.reason.empty()) detail.reason = failureMessage(refused.code);
+    detail.reason += "; the new file " + name + " beside it is left (" +
+                     std::strerror(-err) + ")";
+  }
+  return refused;
 }
 
 Refusal ReplacementFile::write(const void* data, std::size_t size) {
@@ -178,8 +247,8 @@ Refusal ReplacementFile::write(const void* data, std::size_t size) {
     if (n < 0) return refusedHere(static_cast<int>(n));
     // Nothing written and no error: never a short file put in place.
     if (n == 0) {
-      return Refused(FailureCode::kDiskFull,
-                     {path_, "the disk took no more bytes"});
+      return undone(Refused(FailureCode::kDiskFull,
+                            {path_, "the disk took no more bytes"}));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -209,13 +278,18 @@ Refusal ReplacementFile::commit() {
   return std::nullopt;
 }
 
-void ReplacementFile::abandon() {
+void ReplacementFile::abandon() { removeTemporary(); }
+
+// The result of removing the new file, if there is one.
+int ReplacementFile::removeTemporary() {
   file_.close();
+  int err = 0;
   if (!temporary_.empty()) {
     InterruptsHeld held;
-    disk_.removeAt(directory_.fd(), temporary_);
+    err = disk_.removeAt(directory_.fd(), temporary_);
     setInterruptRemoveFile(-1, nullptr);
     temporary_.clear();
   }
   directory_.close();
+  return err;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/kept_attributes.h"
 #include "dos/walk.h"
 #include "failure/failure.h"
 #include "platform/disk.h"
@@ -22,6 +23,9 @@ struct ReadFile {
 // target only at commit. Unless committed, the new file is removed again
 // (also when the run is interrupted) and the target stays. Everything
 // happens in the directory handle the walk found, never by its name again.
+// The new file keeps what a write in place would keep: the target's mode
+// (less set-id bits), owner where the run may set it, ACL and extended
+// attributes (less those of its bytes, as a capability).
 class ReplacementFile {
  public:
   ReplacementFile(Disk& disk, const RunUser& user) : disk_(disk), user_(user) {}
@@ -44,9 +48,13 @@ class ReplacementFile {
  private:
   Refusal takeTarget(WalkEnd&& end, const std::vector<ReadFile>& inputs);
   Refusal mayTake(const WalkEnd& end, const std::vector<ReadFile>& inputs);
+  Refusal mayWrite(const WalkEnd& end);
+  Refusal mayChange(int handle, const std::string& path, const char* what);
   Refusal createTemporary();
-  Refusal giveModeAndOwner();
-  Refused refusedHere(int err) const;
+  Refusal giveWhatTheTargetHad();
+  Refused refusedHere(int err);
+  Refused undone(Refused refused);
+  int removeTemporary();
 
   Disk& disk_;
   RunUser user_;
@@ -61,6 +69,7 @@ class ReplacementFile {
   unsigned mode_ = 0;
   unsigned uid_ = 0;
   unsigned gid_ = 0;
+  std::vector<Attribute> attributes_;
 };
 
 #endif  // ORVALMERE_DOS_REPLACEMENT_FILE_H_

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/disk.h"
 #include "platform/process.h"
+#include "tests/support/attributes.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/path_log.h"
@@ -397,4 +399,251 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   // The directory itself, not a file in it.
   EXPECT_EQ(log[3], "sync GEN");
   EXPECT_EQ(log[4], "close GEN");
+}
+
+// What a write in place keeps, a replacement keeps: the ACL byte for byte
+// (the owning group's entry is not widened to the mask), the attributes and
+// the mode. A capability is dropped, as a write drops it. An ACL the new
+// file got from its directory's default one goes, as the old file had none.
+TEST(ReplacementFileTest, KeepsTheAclAndAttributesOfTheFileItReplaces) {
+  TempDir dir;
+  const std::string why = attributesUnusable(dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string kDefault = aclBytes({{AclEntry::kOwner, 6},
+                                         {AclEntry::kUser, 6, 4242},
+                                         {AclEntry::kOwningGroup, 4},
+                                         {AclEntry::kMask, 6},
+                                         {AclEntry::kOther, 4}});
+  using Attributes = std::map<std::string, std::string>;
+  const struct {
+    const char* name;
+    Attributes file;       // the old file's
+    Attributes directory;  // its directory's
+    Attributes dropped;    // of the old file's, those the new one lacks
+    bool needsRoot;
+  } kCases[] = {
+      {"an ACL that grants and denies",
+       {{kAccessAcl, sampleAcl()}},
+       {},
+       {},
+       false},
+      {"user attributes",
+       {{"user.origin", "board"}, {"user.empty", ""}},
+       {},
+       {},
+       false},
+      {"no ACL, in a directory with a default one",
+       {},
+       {{kDefaultAcl, kDefault}},
+       {},
+       false},
+      {"a capability",
+       {{"user.origin", "board"}},
+       {},
+       {{"security.capability", sampleCapability()}},
+       true},
+  };
+  PosixDisk disk;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) continue;  // only root sets these
+    dir.makeDirectory("GEN");
+    dir.write("GEN/STATES.BBS", "old");
+    const std::string bulletin = dir / "GEN/STATES.BBS";
+    ASSERT_EQ(chmod(bulletin.c_str(), 0640), 0);
+    Attributes all = c.file;
+    all.insert(c.dropped.begin(), c.dropped.end());
+    for (const auto& [name, value] : all) {
+      ASSERT_EQ(setAttribute(bulletin, name, value), 0) << name;
+    }
+    for (const auto& [name, value] : c.directory) {
+      ASSERT_EQ(setAttribute(dir / "GEN", name, value), 0) << name;
+    }
+    const unsigned mode = modeOf(bulletin);
+    ASSERT_EQ(attributesOf(bulletin), all);
+    {
+      // Nothing written: a write would drop a capability by itself.
+      InDirectory here(dir.path());
+      ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", ""));
+    }
+    EXPECT_EQ(dir.read("GEN/STATES.BBS"), "");
+    EXPECT_EQ(attributesOf(bulletin), c.file);
+    EXPECT_EQ(modeOf(bulletin), mode);
+    EXPECT_EQ(dir.listing(), (std::set<std::string>{"GEN", "GEN/STATES.BBS"}));
+    ASSERT_EQ(std::remove(bulletin.c_str()), 0);
+    ASSERT_EQ(rmdir((dir / "GEN").c_str()), 0);
+  }
+}
+
+// An attribute that cannot be read from the old file or given to the new
+// one fails the replacement, naming it: the old file stays, with all it
+// had, and no new file is left.
+TEST(ReplacementFileTest, AnAttributeThatCannotBeKeptFailsAndIsNamed) {
+  TempDir dir;
+  const std::string why = attributesUnusable(dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
+  const struct {
+    FaultyDisk::Call call;
+    int err;
+    FailureCode code;
+    const char* reason;
+  } kCases[] = {
+      {FaultyDisk::Call::kWriteAttribute, ENOTSUP,
+       FailureCode::kPathFileAccessError,
+       "its ACL (system.posix_acl_access) could not be kept: Operation not "
+       "supported"},
+      {FaultyDisk::Call::kWriteAttribute, ENOSPC, FailureCode::kDiskFull,
+       "its ACL (system.posix_acl_access) could not be kept: No space left "
+       "on device"},
+      {FaultyDisk::Call::kReadAttribute, EACCES,
+       FailureCode::kPathFileAccessError,
+       "its ACL (system.posix_acl_access) could not be read: Permission "
+       "denied"},
+  };
+  dir.write("STATES.BBS", "old");
+  ASSERT_EQ(setAttribute(dir / "STATES.BBS", kAccessAcl, sampleAcl()), 0);
+  const auto before = attributesOf(dir / "STATES.BBS");
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    FaultyDisk disk(posix);
+    disk.failEvery(c.call, c.err);
+    const Refusal refusal = replace(disk, "STATES.BBS", "new");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, c.code);
+    EXPECT_EQ(refusal->detail.path, "STATES.BBS");
+    EXPECT_EQ(refusal->detail.reason, c.reason);
+    EXPECT_EQ(dir.read("STATES.BBS"), "old");
+    EXPECT_EQ(attributesOf(dir / "STATES.BBS"), before);
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"});
+  }
+}
+
+// The host decides who may write the old file. Where it cannot say, the
+// mode bits do, for the run's user (not root here).
+TEST(ReplacementFileTest, TheHostSaysWhoMayReplaceAFile) {
+  const struct {
+    const char* name;
+    long hostSays;  // 1: what the disk itself says
+    unsigned mode;
+    Refusal refusal;
+  } kCases[] = {
+      {"host says yes", 1, 0644, std::nullopt},
+      {"host says no, whatever the bits", -EACCES, 0666,
+       FailureCode::kPathFileAccessError},
+      {"host cannot say, the others' bits allow", -ENOSYS, 0646, std::nullopt},
+      {"host cannot say, only the owner's allow", -ENOSYS, 0644,
+       FailureCode::kPathFileAccessError},
+  };
+  RunUser other = currentRunUser();
+  other.uid = other.gid = 4242;
+  other.groups.clear();
+  TempDir dir;
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dir.write("STATES.BBS", "old");
+    ASSERT_EQ(chmod((dir / "STATES.BBS").c_str(), c.mode), 0);
+    HookDisk disk(posix, ForwardingDisk::Call::kMayWrite,
+                  [&c](const std::string&, const HookDisk::Pass& pass) {
+                    return c.hostSays == 1 ? pass() : c.hostSays;
+                  });
+    const Refusal refusal = [&] {
+      ReplacementFile file(disk, c.hostSays == 1 ? currentRunUser() : other);
+      Refusal r = file.create("STATES.BBS");
+      if (!r) r = file.write("new", 3);
+      if (!r) r = file.commit();
+      return r;
+    }();
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(dir.read("STATES.BBS"), c.refusal ? "old" : "new");
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"});
+  }
+}
+
+// A disk on which one path seems to have the flags chattr sets, and which
+// counts the new files made.
+class GuardedDisk : public ForwardingDisk {
+ public:
+  GuardedDisk(Disk& inner, std::string path, FileGuards given)
+      : ForwardingDisk(inner), path_(std::move(path)), given_(given) {}
+  int guards(int handle, FileGuards* guards) override {
+    const int result = ForwardingDisk::guards(handle, guards);
+    if (result == 0 && pathOf(handle) == path_) *guards = given_;
+    return result;
+  }
+  int openAt(int dir, const std::string& name, OpenFor purpose,
+             unsigned mode) override {
+    if (purpose == OpenFor::kNewFile) ++newFiles;
+    return ForwardingDisk::openAt(dir, name, purpose, mode);
+  }
+  int newFiles = 0;
+
+ private:
+  std::string path_;
+  FileGuards given_;
+};
+
+// An append-only or immutable directory lets a new file be made but never
+// put in place or removed again; such a bulletin cannot be replaced. Either
+// is refused before anything is made.
+TEST(ReplacementFileTest, AnAppendOnlyOrImmutablePlaceIsRefusedFirst) {
+  const struct {
+    const char* path;
+    FileGuards guards;
+    const char* reason;
+  } kCases[] = {
+      {"GEN",
+       {true, false},
+       "an append-only (chattr +a) directory, so no file in it can be "
+       "replaced or removed"},
+      {"GEN",
+       {false, true},
+       "an immutable (chattr +i) directory, so no file in it can be replaced "
+       "or removed"},
+      {"GEN/STATES.BBS",
+       {true, false},
+       "an append-only (chattr +a) file, which cannot be replaced"},
+  };
+  TempDir dir;
+  dir.makeDirectory("GEN");
+  dir.write("GEN/STATES.BBS", "old");
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    GuardedDisk disk(posix, c.path, c.guards);
+    const Refusal refusal = replace(disk, "GEN\\STATES.BBS", "new");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+    EXPECT_EQ(refusal->detail.path, c.path);
+    EXPECT_EQ(refusal->detail.reason, c.reason);
+    EXPECT_EQ(disk.newFiles, 0);
+  }
+  EXPECT_EQ(dir.read("GEN/STATES.BBS"), "old");
+}
+
+// A new file that cannot be removed after a failure is named, for the
+// operator to remove.
+TEST(ReplacementFileTest, ANewFileLeftBehindIsNamed) {
+  TempDir dir;
+  dir.write("STATES.BBS", "old");
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  FaultyDisk disk(posix);
+  disk.failEvery(FaultyDisk::Call::kWrite, EIO);
+  disk.failEvery(FaultyDisk::Call::kRemoveAt, EPERM);
+  const Refusal refusal = replace(disk, "STATES.BBS", "new");
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(*refusal, FailureCode::kDeviceIoError);
+  std::set<std::string> listing = dir.listing();
+  listing.erase("STATES.BBS");
+  ASSERT_EQ(listing.size(), 1u);
+  const std::string left = *listing.begin();
+  EXPECT_EQ(refusal->detail.reason, "Input/output error; the new file " + left +
+                                        " beside it is left (Operation not "
+                                        "permitted)");
+  EXPECT_EQ(dir.read("STATES.BBS"), "old");
 }

@@ -45,6 +45,13 @@ enum class FileSystem { kOther, kProc };
 // the call.
 using NameVisitor = std::function<void(std::string_view name)>;
 
+// What the file system keeps from changing, whoever asks: the flags chattr
+// sets on a file or a directory.
+struct FileGuards {
+  bool appendOnly = false;  // only added to: nothing in it removed or renamed
+  bool immutable = false;   // not changed at all
+};
+
 // The directory handle of the current directory, for a walk's first step.
 constexpr int kCurrentDirectory = -100;
 
@@ -95,6 +102,21 @@ class Disk {
   virtual int readDirectory(int dir, const NameVisitor& visit) = 0;
   // The kind of file system the file `fd` holds is on.
   virtual int fileSystemOf(int fd, FileSystem* kind) = 0;
+  // 0 when the run may write what `handle` holds, as the host decides it
+  // (mode bits, ACLs, groups, capabilities), and -ENOSYS when it cannot say.
+  virtual int mayWrite(int handle) = 0;
+  // The flags of what `handle` holds; none where the file system has none.
+  virtual int guards(int handle, FileGuards* guards) = 0;
+  // The extended attributes of what `handle` holds (its ACL among them, as
+  // "system.posix_acl_access"), none where the file system keeps none.
+  virtual int attributeNames(int handle, std::vector<std::string>* names) = 0;
+  // -ENODATA when the file has no attribute of that name.
+  virtual int readAttribute(int handle, const std::string& name,
+                            std::string* value) = 0;
+  // On an open file, not a bare handle.
+  virtual int writeAttribute(int fd, const std::string& name,
+                             const std::string& value) = 0;
+  virtual int removeAttribute(int fd, const std::string& name) = 0;
 };
 
 // A descriptor that is closed through its disk when it goes; moved, never
@@ -160,6 +182,14 @@ class PosixDisk : public Disk {
   int removeAt(int dir, const std::string& name) override;
   int readDirectory(int dir, const NameVisitor& visit) override;
   int fileSystemOf(int fd, FileSystem* kind) override;
+  int mayWrite(int handle) override;
+  int guards(int handle, FileGuards* guards) override;
+  int attributeNames(int handle, std::vector<std::string>* names) override;
+  int readAttribute(int handle, const std::string& name,
+                    std::string* value) override;
+  int writeAttribute(int fd, const std::string& name,
+                     const std::string& value) override;
+  int removeAttribute(int fd, const std::string& name) override;
 };
 
 #endif  // ORVALMERE_PLATFORM_DISK_H_

@@ -10,5 +10,8 @@ std::string resolvedHostPath(const std::string& path) {
   if (error || path.empty()) return path;
   const fs::path directory = fs::weakly_canonical(whole.parent_path(), error);
   if (error) return whole.string();
+  // "." and ".." name no file of their own: the directory they lead to.
+  if (whole.filename() == ".") return directory.string();
+  if (whole.filename() == "..") return directory.parent_path().string();
   return (directory / whole.filename()).string();
 }

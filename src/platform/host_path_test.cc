@@ -29,4 +29,8 @@ TEST(HostPathTest, ResolvedFromTheRoot) {
   EXPECT_EQ(resolvedHostPath("dosdevices/c:/NO/SUCH/FILE"),
             root + "/drive/NO/SUCH/FILE");
   EXPECT_EQ(resolvedHostPath(root + "/dosdevices/c:"), root + "/dosdevices/c:");
+  // A directory given as "." (a bulletin in the current directory) or "..".
+  EXPECT_EQ(resolvedHostPath("."), root);
+  EXPECT_EQ(resolvedHostPath("dosdevices/c:/BBS/."), root + "/drive/BBS");
+  EXPECT_EQ(resolvedHostPath("dosdevices/c:/BBS/.."), root + "/drive");
 }

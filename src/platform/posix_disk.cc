@@ -2,9 +2,12 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -55,6 +58,36 @@ int openAtCall(int dir, const char* name, int flags, mode_t mode) {
   return ::openat(dir, name, flags, mode);
 }
 
+// The handle's own entry in /proc, which leads to the very file it holds.
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A list or a value of the size the host gives, asked again while it grows
+// in between. `read(buffer, size)` gives the size alone for no buffer.
+template <typename Read>
+int readSized(Read read, std::string* out) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = read(nullptr, 0);
+    if (size < 0) return failed();
+    out->resize(static_cast<std::size_t>(size));
+    const ssize_t n = read(out->data(), out->size());
+    if (n >= 0) {
+      out->resize(static_cast<std::size_t>(n));
+      return 0;
+    }
+    if (errno != ERANGE) return failed();
+  }
+  return -ERANGE;
+}
+
+// An attribute call on a descriptor, or on its entry in /proc when it is a
+// bare handle (O_PATH), which takes no attribute calls of its own.
+template <typename OnFd, typename OnPath>
+ssize_t onHandle(int fd, OnFd onFd, OnPath onPath) {
+  const ssize_t n = onFd(fd);
+  if (n >= 0 || errno != EBADF) return n;
+  return onPath(procPath(fd).c_str());
+}
+
 }  // namespace
 
 static_assert(kCurrentDirectory == AT_FDCWD);
@@ -68,7 +101,7 @@ int PosixDisk::openAt(int dir, const std::string& name, OpenFor purpose,
 // Through the handle's own entry in /proc, which leads to the very file the
 // handle holds: read only, never the run's terminal, and never waiting.
 int PosixDisk::reopenForReading(int handle) {
-  const std::string path = "/proc/self/fd/" + std::to_string(handle);
+  const std::string path = procPath(handle);
   return retried(openAtCall, AT_FDCWD, path.c_str(),
                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
 }
@@ -184,4 +217,76 @@ int PosixDisk::fileSystemOf(int fd, FileSystem* kind) {
   *kind =
       fs.f_type == PROC_SUPER_MAGIC ? FileSystem::kProc : FileSystem::kOther;
   return 0;
+}
+
+int PosixDisk::mayWrite(int handle) {
+#ifdef SYS_faccessat2
+  if (::syscall(SYS_faccessat2, handle, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) ==
+      0) {
+    return 0;
+  }
+  // A kernel without the call, or a filter that refuses calls it does not
+  // know: asked the older way, for the real ids, which are the effective
+  // ones unless the program is set-user-ID.
+  if (errno != ENOSYS && errno != EPERM) return failed();
+#endif
+  if (::access(procPath(handle).c_str(), W_OK) == 0) return 0;
+  return errno == ENOENT ? -ENOSYS : failed();
+}
+
+int PosixDisk::guards(int handle, FileGuards* guards) {
+  *guards = FileGuards{};
+  struct statx st;
+  if (::statx(handle, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE,
+              &st) != 0) {
+    return errno == ENOSYS ? 0 : failed();
+  }
+  guards->appendOnly = (st.stx_attributes & STATX_ATTR_APPEND) != 0;
+  guards->immutable = (st.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
+  return 0;
+}
+
+int PosixDisk::attributeNames(int handle, std::vector<std::string>* names) {
+  std::string list;
+  const int err = readSized(
+      [&](char* buffer, std::size_t size) {
+        return onHandle(
+            handle, [&](int fd) { return ::flistxattr(fd, buffer, size); },
+            [&](const char* path) { return ::listxattr(path, buffer, size); });
+      },
+      &list);
+  names->clear();
+  if (err == -ENOTSUP) return 0;
+  if (err != 0) return err;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = std::min(list.find('\0', at), list.size());
+    names->push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return 0;
+}
+
+int PosixDisk::readAttribute(int handle, const std::string& name,
+                             std::string* value) {
+  return readSized(
+      [&](char* buffer, std::size_t size) {
+        return onHandle(
+            handle,
+            [&](int fd) { return ::fgetxattr(fd, name.c_str(), buffer, size); },
+            [&](const char* path) {
+              return ::getxattr(path, name.c_str(), buffer, size);
+            });
+      },
+      value);
+}
+
+int PosixDisk::writeAttribute(int fd, const std::string& name,
+                              const std::string& value) {
+  return ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) == 0
+             ? 0
+             : failed();
+}
+
+int PosixDisk::removeAttribute(int fd, const std::string& name) {
+  return ::fremovexattr(fd, name.c_str()) == 0 ? 0 : failed();
 }

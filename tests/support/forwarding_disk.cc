@@ -33,6 +33,18 @@ const char* ForwardingDisk::name(Call call) {
       return "readDirectory";
     case Call::kFileSystemOf:
       return "fileSystemOf";
+    case Call::kMayWrite:
+      return "mayWrite";
+    case Call::kGuards:
+      return "guards";
+    case Call::kAttributeNames:
+      return "attributeNames";
+    case Call::kReadAttribute:
+      return "readAttribute";
+    case Call::kWriteAttribute:
+      return "writeAttribute";
+    case Call::kRemoveAttribute:
+      return "removeAttribute";
   }
   return "?";
 }
@@ -146,4 +158,37 @@ int ForwardingDisk::readDirectory(int dir, const NameVisitor& visit) {
 int ForwardingDisk::fileSystemOf(int fd, FileSystem* kind) {
   return forward(Call::kFileSystemOf, pathOf(fd),
                  [&] { return inner_.fileSystemOf(fd, kind); });
+}
+
+int ForwardingDisk::mayWrite(int handle) {
+  return forward(Call::kMayWrite, pathOf(handle),
+                 [&] { return inner_.mayWrite(handle); });
+}
+
+int ForwardingDisk::guards(int handle, FileGuards* guards) {
+  return forward(Call::kGuards, pathOf(handle),
+                 [&] { return inner_.guards(handle, guards); });
+}
+
+int ForwardingDisk::attributeNames(int handle,
+                                   std::vector<std::string>* names) {
+  return forward(Call::kAttributeNames, pathOf(handle),
+                 [&] { return inner_.attributeNames(handle, names); });
+}
+
+int ForwardingDisk::readAttribute(int handle, const std::string& name,
+                                  std::string* value) {
+  return forward(Call::kReadAttribute, pathOf(handle),
+                 [&] { return inner_.readAttribute(handle, name, value); });
+}
+
+int ForwardingDisk::writeAttribute(int fd, const std::string& name,
+                                   const std::string& value) {
+  return forward(Call::kWriteAttribute, pathOf(fd),
+                 [&] { return inner_.writeAttribute(fd, name, value); });
+}
+
+int ForwardingDisk::removeAttribute(int fd, const std::string& name) {
+  return forward(Call::kRemoveAttribute, pathOf(fd),
+                 [&] { return inner_.removeAttribute(fd, name); });
 }

@@ -29,6 +29,12 @@ class ForwardingDisk : public Disk {
     kRemoveAt,
     kReadDirectory,
     kFileSystemOf,
+    kMayWrite,
+    kGuards,
+    kAttributeNames,
+    kReadAttribute,
+    kWriteAttribute,
+    kRemoveAttribute,
   };
   // The method's name: "openAt", "readAt", ...
   static const char* name(Call call);
@@ -55,6 +61,14 @@ class ForwardingDisk : public Disk {
   int removeAt(int dir, const std::string& name) override;
   int readDirectory(int dir, const NameVisitor& visit) override;
   int fileSystemOf(int fd, FileSystem* kind) override;
+  int mayWrite(int handle) override;
+  int guards(int handle, FileGuards* guards) override;
+  int attributeNames(int handle, std::vector<std::string>* names) override;
+  int readAttribute(int handle, const std::string& name,
+                    std::string* value) override;
+  int writeAttribute(int fd, const std::string& name,
+                     const std::string& value) override;
+  int removeAttribute(int fd, const std::string& name) override;
 
  protected:
   using Pass = std::function<long()>;
