@@ -160,7 +160,8 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
            kTry},
       {{"--html", "--json", "NONE.BBS"},
        2,
-       "bbsview: only one of --html, --text, --json, --csv, --svg may be given\n" +
+       "bbsview: only one of --html, --text, --json, --csv, --svg may be "
+       "given\n" +
            kTry},
   };
   for (const Case& c : cases) {
