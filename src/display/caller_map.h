@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "display/bulletin_counts.h"
-#include "display/region_names.h"
+#include "readback/bulletin_counts.h"
+#include "readback/region_names.h"
 #include "regions/region_tables.h"
 
 struct MapTile {
