@@ -45,6 +45,16 @@ class WalkDosPathTest : public ::testing::Test {
     return end.path;
   }
 
+  // The host path a walk on `disk` reaches, or the one its refusal names.
+  std::string reached(Disk& disk, const std::string& dosPath) {
+    InDirectory here(dir_.path());
+    WalkEnd end;
+    const Refusal refusal =
+        walkDosPath(disk, dosPath, LinkRule{geteuid()},
+                    FailureCode::kPathFileAccessError, &end);
+    return refusal ? refusal->detail.path : end.path;
+  }
+
   TempDir dir_;
   PosixDisk disk_;
 };
@@ -251,13 +261,8 @@ TEST_F(WalkDosPathTest, DosdevicesIsWalkedOnce) {
       {"Q:\\X", "dosdevices/q:"},
   };
   for (const auto& c : kCases) {
-    InDirectory here(dir_.path());
     DevicesCount disk(disk_);
-    WalkEnd end;
-    const Refusal refusal =
-        walkDosPath(disk, c.dosPath, LinkRule{geteuid()},
-                    FailureCode::kPathFileAccessError, &end);
-    EXPECT_EQ(refusal ? refusal->detail.path : end.path, c.path) << c.dosPath;
+    EXPECT_EQ(reached(disk, c.dosPath), c.path) << c.dosPath;
     EXPECT_EQ(disk.opened, 1) << c.dosPath;
   }
 }
@@ -283,15 +288,12 @@ TEST_F(WalkDosPathTest, NamedFromTheRoot) {
       {"D:\\NO\\SUCH\\FILE", root + "/drive_d/NO"},
       {"..\\NO\\FILE", above + "/NO"},
   };
-  InDirectory here(dir_.path());
+  {
+    InDirectory here(dir_.path());
+    EXPECT_EQ(currentDirectoryPath(), root);
+  }
   for (const auto& c : kCases) {
-    WalkEnd end;
-    const Refusal refusal =
-        walkDosPath(owners, c.dosPath, LinkRule{geteuid()},
-                    FailureCode::kPathFileAccessError, &end);
-    EXPECT_EQ(pathFromRoot(currentDirectoryPath(),
-                           refusal ? refusal->detail.path : end.path),
-              c.named)
+    EXPECT_EQ(pathFromRoot(root, reached(owners, c.dosPath)), c.named)
         << c.dosPath;
   }
 }
