@@ -1,8 +1,8 @@
 // A tile-grid map of a bulletin's counts, as SVG: one square for each
 // state, DC and province row in its rough place, shaded by its count on a
 // scale that colour-blind readers can tell apart.
-#ifndef ORVALMERE_DISPLAY_CALLER_MAP_H_
-#define ORVALMERE_DISPLAY_CALLER_MAP_H_
+#ifndef ORVALMERE_READBACK_CALLER_MAP_H_
+#define ORVALMERE_READBACK_CALLER_MAP_H_
 
 #include <cstdint>
 #include <string>
@@ -30,4 +30,4 @@ std::string callerMapElement(const BulletinCounts& counts);
 // The map as a file of its own.
 std::string callerMapDocument(const BulletinCounts& counts);
 
-#endif  // ORVALMERE_DISPLAY_CALLER_MAP_H_
+#endif  // ORVALMERE_READBACK_CALLER_MAP_H_
