@@ -312,6 +312,8 @@ TEST(PathFromRootTest, JoinsTheStartAndTheWalkedPath) {
       {"/", "X", "/X"},
       {"/srv/bbs", ".", "/srv/bbs"},
       {"/srv/bbs", "..", "/srv"},
+      {"/srv/bbs", "dos/BBS/.", "/srv/bbs/dos/BBS"},
+      {"/srv/bbs", "dos/BBS/..", "/srv/bbs/dos"},
       {"/srv/bbs", "dosdevices/q:", "/srv/bbs/dosdevices/q:"},
       {"/srv/bbs", "/srv/bbs/dosdevices/c:", "/srv/bbs/dosdevices/c:"},
       {"", "dos/X", "dos/X"},  // the start not known
