@@ -18,12 +18,12 @@
 #include <string_view>
 
 #include "bulletin/compose.h"
-#include "display/bulletin_counts.h"
-#include "display/counts_output.h"
 #include "figures/figures.h"
 #include "figures/labels.h"
 #include "fuzz/json_check.h"
 #include "fuzz/utf8_decode.h"
+#include "readback/bulletin_counts.h"
+#include "readback/counts_output.h"
 #include "regions/region_tables.h"
 #include "tally/tally.h"
 

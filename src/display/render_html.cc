@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "display/caller_map.h"
 #include "display/printable_name.h"
-#include "display/region_names.h"
 #include "display/renderers.h"
+#include "readback/caller_map.h"
+#include "readback/region_names.h"
 #include "screen/cp437.h"
 #include "screen/pc_colours.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "display/bulletin_counts.h"
 #include "display/display_file.h"
+#include "readback/bulletin_counts.h"
 
 enum class ViewMode { kTerminal, kHtml, kText };
 

@@ -175,13 +175,13 @@ class Walker {
 
   // Starts at the current directory, or at "/".
   Refusal start(bool absolute);
-  // Starts where another walk ended, in the directory that holds its last
-  // name.
-  void startAt(Walker& other, WalkEnd&& end);
+  // Starts at the root of a drive, ./dosdevices/x: or X:.
+  Refusal startAtDrive(char drive, bool absolute);
   // Walks `parts` in order; an empty list names the start itself.
   Refusal walk(std::vector<Part> parts, WalkEnd* end);
 
  private:
+  Refusal enterDriveRoot(char letter, bool* found);
   Stepped step(const Part& part);
   // The walk ends at `name` in the directory reached.
   Stepped endAt(const std::string& name, const std::string& path,
@@ -216,12 +216,6 @@ Refusal Walker::start(bool absolute) {
   directoryStatus_ = status;
   path_.restart(absolute, status.identity);
   return std::nullopt;
-}
-
-void Walker::startAt(Walker& other, WalkEnd&& end) {
-  directory_ = std::move(end.directory);
-  directoryStatus_ = end.status;
-  path_ = other.path_;
 }
 
 Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
@@ -410,40 +404,64 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
 }
 
 template <typename Names>
-std::vector<Part> partsOf(const Names& names, bool folded) {
+std::vector<Part> partsOf(const Names& names, bool folded = false) {
   std::vector<Part> parts;
   for (const auto& name : names) parts.push_back({std::string(name), folded});
   return parts;
 }
 
+// Whether a refusal says only that something is not there.
+bool isMissing(const Refused& refusal) {
+  return refusal == FailureCode::kPathNotFound ||
+         refusal == FailureCode::kFileNotFound;
+}
+
 // The root of a drive, ./dosdevices/x: (lower case first), as the walk's
 // start; "Path not found" or "Device unavailable" when there is none.
-Refusal startAtDrive(Walker& walker, Disk& disk, const LinkRule& rule,
-                     FailureCode otherwise, char drive, bool absolute) {
+// dosdevices is walked once: "." at its end is a second handle on it, from
+// which the other case of the letter is tried.
+Refusal Walker::startAtDrive(char drive, bool absolute) {
   const char lower = static_cast<char>(drive - 'A' + 'a');
-  for (char letter : {lower, drive}) {
-    const std::string entry = std::string(1, letter) + ":";
-    Walker toDrive(disk, rule, otherwise);
-    WalkEnd root;
-    Refusal refusal = toDrive.start(false);
-    if (!refusal) {
-      refusal = toDrive.walk(
-          partsOf(std::vector<std::string>{"dosdevices", entry, "."}, false),
-          &root);
-    }
-    if (refusal && *refusal != FailureCode::kPathNotFound &&
-        *refusal != FailureCode::kFileNotFound) {
-      return refusal;
-    }
-    if (!refusal && root.exists()) {
-      walker.startAt(toDrive, std::move(root));
-      return std::nullopt;
-    }
+  WalkEnd devices;
+  Refusal refusal = start(false);
+  if (!refusal) {
+    refusal =
+        walk(partsOf(std::vector<std::string>{"dosdevices", "."}), &devices);
   }
+  FileHandle handles[] = {std::move(devices.directory),
+                          std::move(devices.file)};
+  const ResolvedPath devicesPath = path_;
+  const int devicesLinks = links_;
+  for (int i = 0; i < 2 && !refusal && handles[i].isOpen(); ++i) {
+    directory_ = std::move(handles[i]);
+    directoryStatus_ = devices.status;
+    path_ = devicesPath;
+    links_ = devicesLinks;
+    bool found = false;
+    refusal = enterDriveRoot(i == 0 ? lower : drive, &found);
+    if (found) return std::nullopt;
+  }
+  if (refusal && !isMissing(*refusal)) return refusal;
   return Refused(
       absolute ? FailureCode::kPathNotFound : FailureCode::kDeviceUnavailable,
       {std::string("dosdevices/") + lower + ":",
        std::string("no drive ") + drive + ": in dosdevices/"});
+}
+
+// From dosdevices to the root of the drive entry `letter`:, `found` when it
+// is there. A part missing on the way is no refusal: the drive is not there.
+Refusal Walker::enterDriveRoot(char letter, bool* found) {
+  WalkEnd root;
+  Refusal refusal =
+      walk(partsOf(std::vector<std::string>{std::string(1, letter) + ":", "."}),
+           &root);
+  if (refusal) return isMissing(*refusal) ? std::nullopt : refusal;
+  if (!root.exists()) return std::nullopt;
+  directory_ = std::move(root.directory);
+  directoryStatus_ = root.status;
+  links_ = 0;  // the path counts its own links from the root
+  *found = true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -468,11 +486,25 @@ Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
   const DosPathParts split = splitDosPath(held);
   Walker walker(disk, rule, otherwise);
   Refusal refusal = split.drive != 0
-                        ? startAtDrive(walker, disk, rule, otherwise,
-                                       split.drive, split.absolute)
+                        ? walker.startAtDrive(split.drive, split.absolute)
                         : walker.start(split.absolute);
   if (refusal) return refusal;
   return walker.walk(partsOf(split.parts, true), end);
+}
+
+std::string pathFromRoot(const std::string& start, const std::string& walked) {
+  if (start.empty() || walked.empty() || walked[0] == '/') return walked;
+  std::string path = start;
+  for (std::string_view part : splitAtAny(walked, "/")) {
+    if (part == "..") {
+      const std::size_t slash = path.rfind('/');
+      path.erase(slash == 0 ? 1 : slash);
+    } else if (part != ".") {
+      if (path.back() != '/') path += '/';
+      path += part;
+    }
+  }
+  return path;
 }
 
 Refusal walkHostPath(Disk& disk, const std::string& hostPath,

@@ -58,6 +58,13 @@ struct WalkEnd {
 Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
                     FailureCode otherwise, WalkEnd* end);
 
+// A path a walk resolved, named from the root: `walked` as the walk gave it,
+// from `start`, the host path of the directory the walk started in. A walk
+// that climbed above its start gives a path that begins with "..": as
+// every part is a directory walked through, ".." drops the part before it.
+// An absolute path, or one from an unknown start, stays as it is.
+std::string pathFromRoot(const std::string& start, const std::string& walked);
+
 // Walks a host path ('/' alone separates, names match exactly).
 Refusal walkHostPath(Disk& disk, const std::string& hostPath,
                      const LinkRule& rule, WalkEnd* end);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -43,6 +44,16 @@ class WalkDosPathTest : public ::testing::Test {
     *refusal = walkDosPath(disk_, dosPath, LinkRule{geteuid()},
                            FailureCode::kPathFileAccessError, &end);
     return end.path;
+  }
+
+  // The host path a walk on `disk` reaches, or the one its refusal names.
+  std::string reached(Disk& disk, const std::string& dosPath) {
+    InDirectory here(dir_.path());
+    WalkEnd end;
+    const Refusal refusal =
+        walkDosPath(disk, dosPath, LinkRule{geteuid()},
+                    FailureCode::kPathFileAccessError, &end);
+    return refusal ? refusal->detail.path : end.path;
   }
 
   TempDir dir_;
@@ -224,6 +235,95 @@ TEST_F(WalkDosPathTest, HostPathsMayClimb) {
   EXPECT_EQ(resolve("..\\" + here + "\\BOARD\\users.dat", &refusal),
             "../" + here + "/Board/Users.Dat");
   EXPECT_FALSE(refusal);
+}
+
+// A disk that counts the times a walk opens the name dosdevices.
+class DevicesCount : public ForwardingDisk {
+ public:
+  using ForwardingDisk::ForwardingDisk;
+  int opened = 0;
+
+  int openAt(int dir, const std::string& name, OpenFor purpose,
+             unsigned mode) override {
+    if (name == "dosdevices") ++opened;
+    return ForwardingDisk::openAt(dir, name, purpose, mode);
+  }
+};
+
+// The drive's directory is found in the walk that reaches dosdevices: the
+// upper-case letter, tried after the lower, does not walk it again.
+TEST_F(WalkDosPathTest, DosdevicesIsWalkedOnce) {
+  const struct {
+    const char* dosPath;
+    const char* path;  // reached, or named by the refusal
+  } kCases[] = {
+      {"d:\\BBS\\X", "drive_d/BBS/X"},
+      {"E:\\NEW", "dosdevices/E:/NEW"},
+      {"Q:\\X", "dosdevices/q:"},
+  };
+  for (const auto& c : kCases) {
+    DevicesCount disk(disk_);
+    EXPECT_EQ(reached(disk, c.dosPath), c.path) << c.dosPath;
+    EXPECT_EQ(disk.opened, 1) << c.dosPath;
+  }
+}
+
+// The walk's path named from the root: from the current directory, the
+// drive's link followed, a refused link named as the link itself, and a
+// missing directory named where the walk stopped.
+TEST_F(WalkDosPathTest, NamedFromTheRoot) {
+  ASSERT_EQ(symlink("elsewhere", (dir_ / "drive_d/BBS/LINK").c_str()), 0);
+  OwnersDisk owners(disk_, geteuid());
+  ASSERT_TRUE(owners.own(dir_ / "drive_d/BBS/LINK", geteuid() + 1));
+  char* real = realpath(dir_.path().c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string root = real;
+  free(real);
+  const std::string above = root.substr(0, root.rfind('/'));
+  const struct {
+    const char* dosPath;
+    std::string named;
+  } kCases[] = {
+      {"D:\\BBS\\USERS.DAT", root + "/drive_d/BBS/USERS.DAT"},
+      {"D:\\BBS\\LINK", root + "/drive_d/BBS/LINK"},
+      {"D:\\NO\\SUCH\\FILE", root + "/drive_d/NO"},
+      {"..\\NO\\FILE", above + "/NO"},
+  };
+  {
+    InDirectory here(dir_.path());
+    EXPECT_EQ(currentDirectoryPath(), root);
+  }
+  for (const auto& c : kCases) {
+    EXPECT_EQ(pathFromRoot(root, reached(owners, c.dosPath)), c.named)
+        << c.dosPath;
+  }
+}
+
+TEST(PathFromRootTest, JoinsTheStartAndTheWalkedPath) {
+  const struct {
+    const char* start;
+    const char* walked;
+    const char* named;
+  } kCases[] = {
+      {"/srv/bbs", "dos/BBS/USERS.DAT", "/srv/bbs/dos/BBS/USERS.DAT"},
+      {"/srv/bbs/run", "../dos/BBSUSERS.DAT", "/srv/bbs/dos/BBSUSERS.DAT"},
+      {"/srv/bbs/run", "../../x", "/srv/x"},
+      {"/srv", "../../../x", "/x"},  // no higher than the root
+      {"/", "../x", "/x"},
+      {"/", "X", "/X"},
+      {"/srv/bbs", ".", "/srv/bbs"},
+      {"/srv/bbs", "..", "/srv"},
+      {"/srv/bbs", "dos/BBS/.", "/srv/bbs/dos/BBS"},
+      {"/srv/bbs", "dos/BBS/..", "/srv/bbs/dos"},
+      {"/srv/bbs", "dosdevices/q:", "/srv/bbs/dosdevices/q:"},
+      {"/srv/bbs", "/srv/bbs/dosdevices/c:", "/srv/bbs/dosdevices/c:"},
+      {"", "dos/X", "dos/X"},  // the start not known
+      {"/srv/bbs", "", ""},    // no path at all
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(pathFromRoot(c.start, c.walked), c.named)
+        << c.start << " " << c.walked;
+  }
 }
 
 TEST_F(WalkDosPathTest, Refusals) {

@@ -243,6 +243,16 @@ RunUser currentRunUser() {
   return user;
 }
 
+std::string currentDirectoryPath() {
+  std::string path(256, '\0');
+  while (getcwd(&path[0], path.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    path.resize(path.size() * 2);
+  }
+  path.resize(std::strlen(path.c_str()));
+  return path;
+}
+
 void installInterruptHandlers() {
   // The report's errors are ignored, a reader of standard output that has
   // gone among them: that must not end the run by SIGPIPE. Past a file-size

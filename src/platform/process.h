@@ -4,6 +4,7 @@
 #define ORVALMERE_PLATFORM_PROCESS_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct RunUser {
   unsigned umask = 022;
 };
 RunUser currentRunUser();
+
+// The current directory's host path from the root, as the kernel names it
+// (no links in it); empty when it has none, as when it was removed.
+std::string currentDirectoryPath();
 
 // Every catchable signal whose default ends the process undoes what is
 // registered below and then ends the process as the signal would: status

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "dos/walk.h"
 #include "failure/sites.h"
-#include "platform/host_path.h"
 #include "platform/process.h"
 #include "screen/utf8.h"
 
@@ -102,11 +102,12 @@ void StandardFailureReport::explain(const RunFailure& failure,
                                     Console& console) {
   if (!outputIsTerminal_) console.finish();
   FailureDetail detail = failure.detail();
-  if (!detail.path.empty()) detail.path = resolvedHostPath(detail.path);
+  detail.path = pathFromRoot(currentDirectoryPath(), detail.path);
   writeStandardError(failureDetailText(
       RunFailure(failure.code(), failure.site(), std::move(detail))));
 }
 
 void StandardFailureReport::note(const FailureDetail& note) {
-  writeStandardError(noteText({resolvedHostPath(note.path), note.reason}));
+  writeStandardError(
+      noteText({pathFromRoot(currentDirectoryPath(), note.path), note.reason}));
 }

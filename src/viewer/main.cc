@@ -6,15 +6,15 @@
 #include <string>
 #include <utility>
 
-#include "display/bulletin_counts.h"
-#include "display/caller_map.h"
-#include "display/counts_output.h"
 #include "display/printable_name.h"
 #include "display/view.h"
 #include "display/view_options.h"
 #include "platform/command_line.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
+#include "readback/bulletin_counts.h"
+#include "readback/caller_map.h"
+#include "readback/counts_output.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // A tile-grid map of a bulletin's counts, as SVG: one square for each
 // state, DC and province row in its rough place, shaded by its count on a
 // scale that colour-blind readers can tell apart.
-#ifndef ORVALMERE_DISPLAY_CALLER_MAP_H_
-#define ORVALMERE_DISPLAY_CALLER_MAP_H_
+#ifndef ORVALMERE_READBACK_CALLER_MAP_H_
+#define ORVALMERE_READBACK_CALLER_MAP_H_
 
 #include <cstdint>
 #include <string>
 
-#include "display/bulletin_counts.h"
-#include "display/region_names.h"
+#include "readback/bulletin_counts.h"
+#include "readback/region_names.h"
 #include "regions/region_tables.h"
 
 struct MapTile {
@@ -30,4 +30,4 @@ std::string callerMapElement(const BulletinCounts& counts);
 // The map as a file of its own.
 std::string callerMapDocument(const BulletinCounts& counts);
 
-#endif  // ORVALMERE_DISPLAY_CALLER_MAP_H_
+#endif  // ORVALMERE_READBACK_CALLER_MAP_H_

@@ -1,8 +1,8 @@
 // The counts a bulletin of orvalmere's layout shows, read back from its
 // bytes for a web page or a script. Every byte around the counts is
 // checked, so a file of another layout is refused rather than misread.
-#ifndef ORVALMERE_DISPLAY_BULLETIN_COUNTS_H_
-#define ORVALMERE_DISPLAY_BULLETIN_COUNTS_H_
+#ifndef ORVALMERE_READBACK_BULLETIN_COUNTS_H_
+#define ORVALMERE_READBACK_BULLETIN_COUNTS_H_
 
 #include <string>
 #include <string_view>
@@ -36,4 +36,4 @@ struct LayoutMismatch {
 bool readBulletinCounts(std::string_view bytes, BulletinCounts* counts,
                         LayoutMismatch* mismatch);
 
-#endif  // ORVALMERE_DISPLAY_BULLETIN_COUNTS_H_
+#endif  // ORVALMERE_READBACK_BULLETIN_COUNTS_H_

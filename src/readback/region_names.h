@@ -1,8 +1,8 @@
 // The names a page and a map give the rows of a bulletin's counts, taken
 // from the region tables. The provinces' rows are those of the bulletin:
 // Nova Scotia's row holds Prince Edward Island's callers too.
-#ifndef ORVALMERE_DISPLAY_REGION_NAMES_H_
-#define ORVALMERE_DISPLAY_REGION_NAMES_H_
+#ifndef ORVALMERE_READBACK_REGION_NAMES_H_
+#define ORVALMERE_READBACK_REGION_NAMES_H_
 
 #include <string>
 
@@ -17,4 +17,4 @@ std::string provinceRowName(int province);
 std::string stateAbbreviation(int state);
 std::string provinceRowAbbreviation(int province);
 
-#endif  // ORVALMERE_DISPLAY_REGION_NAMES_H_
+#endif  // ORVALMERE_READBACK_REGION_NAMES_H_

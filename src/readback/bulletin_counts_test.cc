@@ -1,4 +1,4 @@
-#include "display/bulletin_counts.h"
+#include "readback/bulletin_counts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The counts of a bulletin for scripts and web pages: as one JSON object
 // and as CSV, both with the time the bulletin was written.
-#ifndef ORVALMERE_DISPLAY_COUNTS_OUTPUT_H_
-#define ORVALMERE_DISPLAY_COUNTS_OUTPUT_H_
+#ifndef ORVALMERE_READBACK_COUNTS_OUTPUT_H_
+#define ORVALMERE_READBACK_COUNTS_OUTPUT_H_
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "display/bulletin_counts.h"
+#include "readback/bulletin_counts.h"
 
 // A time in seconds since 1970 as ISO 8601 UTC: "2026-12-24T04:30:00Z".
 std::string isoUtc(long long seconds);
@@ -28,4 +28,4 @@ std::string countsAsJson(const BulletinCounts& counts,
 std::string countsAsCsv(const BulletinCounts& counts,
                         const std::optional<std::string>& written);
 
-#endif  // ORVALMERE_DISPLAY_COUNTS_OUTPUT_H_
+#endif  // ORVALMERE_READBACK_COUNTS_OUTPUT_H_

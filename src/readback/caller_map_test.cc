@@ -1,4 +1,4 @@
-#include "display/caller_map.h"
+#include "readback/caller_map.h"
 
 #include <gtest/gtest.h>
 

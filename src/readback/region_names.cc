@@ -1,4 +1,4 @@
-#include "display/region_names.h"
+#include "readback/region_names.h"
 
 #include "layout/bulletin_layout.h"
 #include "regions/region_tables.h"

@@ -1,4 +1,4 @@
-#include "display/counts_output.h"
+#include "readback/counts_output.h"
 
 #include <cstdio>
 
