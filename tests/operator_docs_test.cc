@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "failure/failure.h"
 #include "failure/sites.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "run/run.h"
 #include "tally/current_area_code_table.h"
 #include "tests/support/board.h"
