@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "run/config.h"
 #include "run/progress.h"

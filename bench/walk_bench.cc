@@ -12,7 +12,7 @@
 #include <string>
 
 #include "dos/walk.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
 

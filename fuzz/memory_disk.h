@@ -16,7 +16,22 @@
 
 #include "platform/disk.h"
 
-class MemoryDisk : public Disk {
+// Answers -ENOSYS to every call: the memory disk's answer to a call it does
+// not model.
+class UnmodelledDisk : public Disk {
+ public:
+#define DISK_CALL(Result, method, Name, params, args, about, errors) \
+  Result method params override { return unmodelled args; }
+#include "platform/disk_calls.inc"
+
+ private:
+  template <typename... Arguments>
+  static int unmodelled(const Arguments&...) {
+    return -ENOSYS;
+  }
+};
+
+class MemoryDisk : public UnmodelledDisk {
  public:
   std::map<std::string, std::string> files;
 

@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "failure/sites.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "run/report.h"
 #include "run/run.h"
 #include "tally/user_file.h"

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "run/report.h"
 #include "run/run.h"
 #include "tests/support/board.h"

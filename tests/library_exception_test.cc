@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "console/console.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "run/report.h"
 #include "run/run.h"
 #include "tests/support/board.h"

@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "failure/failure.h"
 #include "failure/sites.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "run/run.h"
 #include "tally/current_area_code_table.h"
 #include "tests/support/board.h"
@@ -166,28 +166,15 @@ TEST(OperatorDocsTest, ReadmeAndPageNameTheSameMessages) {
 }
 
 // The errors a real call of each kind can give on a board's disk (a local
-// or a network one), from the calls' manual pages.
+// or a network one), as the list of calls gives them.
 using Call = FaultyDisk::Call;
 const std::map<Call, std::vector<int>> kRealErrors = {
-    {Call::kOpenAt, {EACCES, EIO}},
-    {Call::kRead, {EIO}},
-    {Call::kReadAt, {EIO}},
-    {Call::kWrite, {EIO, ENOSPC, EDQUOT, EFBIG}},
-    {Call::kReopenForReading, {EACCES, EIO}},
-    {Call::kReadLinkAt, {EACCES, EIO}},
-    {Call::kChangeMode, {EPERM, EIO}},
-    {Call::kChangeOwner, {EIO}},
-    {Call::kSync, {EIO, ENOSPC, EDQUOT}},
-    {Call::kClose, {EIO, ENOSPC, EDQUOT}},
-    {Call::kRenameAt, {EACCES, EPERM, EBUSY, EIO, ENOSPC, EDQUOT}},
-    {Call::kReadDirectory, {EACCES, EIO}},
-    {Call::kFileSystemOf, {EIO}},
-    {Call::kMayWrite, {EACCES, EPERM, EROFS, EIO}},
-    {Call::kGuards, {EACCES, EIO}},
-    {Call::kAttributeNames, {EIO}},
-    {Call::kReadAttribute, {EACCES, EIO}},
-    {Call::kWriteAttribute, {EPERM, ENOTSUP, ENOSPC, EDQUOT, E2BIG, EIO}},
-    {Call::kRemoveAttribute, {EPERM, EIO}},
+#define ORVALMERE_BRACED(...) \
+  { __VA_ARGS__ }
+#define DISK_CALL(Result, method, Name, params, args, about, errors) \
+  {Call::k##Name, ORVALMERE_BRACED errors},
+#include "platform/disk_calls.inc"
+#undef ORVALMERE_BRACED
 };
 
 // Runs on a sample board with call `number` failing with `err` (0: none).

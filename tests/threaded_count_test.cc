@@ -16,7 +16,7 @@
 #include "bulletin/compose.h"
 #include "figures/figures.h"
 #include "figures/labels.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "tally/area_codes.h"

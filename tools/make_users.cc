@@ -17,7 +17,7 @@
 #include "dos/replacement_file.h"
 #include "failure/failure.h"
 #include "platform/command_line.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
 #include "tally/area_code_table.h"

@@ -6,7 +6,8 @@
 
 void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
-                   float recordCount, const std::vector<ReadFile>& inputs) {
+                   float recordCount,
+                   const std::vector<InputIdentity>& inputs) {
   ReplacementFile file(disk, user);
   raiseIfRefused(file.create(dosPath, inputs), sites::kBulletinCreate);
   std::string bytes;

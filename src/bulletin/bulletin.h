@@ -10,7 +10,7 @@
 #include "figures/labels.h"
 
 class Disk;
-struct ReadFile;
+struct InputIdentity;
 struct RunUser;
 
 // Creates or replaces the bulletin at a DOS path as `user`, or stops the
@@ -18,6 +18,6 @@ struct RunUser;
 // run read, which the bulletin may never replace.
 void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
-                   float recordCount, const std::vector<ReadFile>& inputs);
+                   float recordCount, const std::vector<InputIdentity>& inputs);
 
 #endif  // ORVALMERE_BULLETIN_BULLETIN_H_

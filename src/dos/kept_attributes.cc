@@ -43,8 +43,9 @@ Refused notKept(const std::string& path, const std::string& name, int err,
                 const char* what) {
   const std::string attribute =
       name == kAccessAcl ? "its ACL (" + name + ")" : "its attribute " + name;
-  return Refused(refusalFor(err), {path, attribute + " could not be " + what +
-                                             ": " + std::strerror(err)});
+  return Refused(
+      failureKindOf(err),
+      {path, attribute + " could not be " + what + ": " + std::strerror(err)});
 }
 
 // Sets one attribute, unless the new file has it with that value already.

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/temp_dir.h"
@@ -90,4 +90,32 @@ TEST(RecordInputTest, LargeReadsGoStraightToTheCaller) {
   EXPECT_EQ(seen, numbered(100) + std::string(size - 100, '\0'));
   // The whole file once; then the 100 bytes and the end.
   EXPECT_EQ(disk.callsOf(FaultyDisk::Call::kReadAt), 3);
+}
+
+// A file longer than MS-DOS allows is refused when it is opened, before a
+// byte is read: no board has one, and reading it through could take years.
+TEST(RecordInputTest, AUserFileLongerThanDosAllowsIsRefusedAtOnce) {
+  TempDir dir;
+  dir.makeDirectory("ELSEWHERE");
+  dir.write("ELSEWHERE/USERS.DAT", "");
+  PosixDisk posix;
+  for (const std::uint64_t size : {kLongestDosFile, kLongestDosFile + 1}) {
+    ASSERT_EQ(truncate((dir / "ELSEWHERE/USERS.DAT").c_str(),
+                       static_cast<off_t>(size)),
+              0);
+    InDirectory here(dir.path());
+    FaultyDisk counting(posix);
+    RecordInput input(counting, LinkRule{geteuid()});
+    const Refusal refusal = input.open("ELSEWHERE\\USERS.DAT");
+    EXPECT_EQ(counting.callsOf(FaultyDisk::Call::kReadAt), 0);
+    if (size == kLongestDosFile) {
+      EXPECT_FALSE(refusal);
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+    EXPECT_EQ(refusal->detail.path, "ELSEWHERE/USERS.DAT");
+    EXPECT_EQ(refusal->detail.reason,
+              "longer than MS-DOS allows (2,147,483,647 bytes)");
+  }
 }

@@ -13,7 +13,7 @@ struct ErrorKind {
   FailureCode code;
 };
 
-// Missing files and directories are told apart by the path resolver, which
+// Missing files and directories are told apart by the walk, which
 // knows which part was missing; ENOENT here is the file itself.
 constexpr ErrorKind kErrorKinds[] = {
     {ENOENT, FailureCode::kFileNotFound},
@@ -40,7 +40,7 @@ constexpr ErrorKind kErrorKinds[] = {
 
 }  // namespace
 
-FailureCode refusalFor(int err, FailureCode otherwise) {
+FailureCode failureKindOf(int err, FailureCode otherwise) {
   for (const ErrorKind& kind : kErrorKinds) {
     if (kind.err == err) return kind.code;
   }
@@ -48,7 +48,7 @@ FailureCode refusalFor(int err, FailureCode otherwise) {
 }
 
 Refused refusalAt(const std::string& path, int err, FailureCode otherwise) {
-  return Refused(refusalFor(err, otherwise), {path, std::strerror(err)});
+  return Refused(failureKindOf(err, otherwise), {path, std::strerror(err)});
 }
 
 std::string describeUser(unsigned uid) {

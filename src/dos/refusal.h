@@ -9,7 +9,7 @@
 
 // The failure kind of a host error (a positive errno value). `otherwise` is
 // the kind for an error the table does not list.
-FailureCode refusalFor(
+FailureCode failureKindOf(
     int err, FailureCode otherwise = FailureCode::kPathFileAccessError);
 
 // The refusal of host error `err` at host path `path`, in the host's words.

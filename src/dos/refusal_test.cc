@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dos/record_input.h"
+#include "platform/posix_disk.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/readme_tables.h"
@@ -33,7 +34,7 @@ TEST(RefusalTest, EveryErrorOfEitherCallGoesThroughTheTable) {
   InDirectory here(dir.path());
   PosixDisk posix;
   for (int err = 1; err <= kLastError; ++err) {
-    const Refusal expected = refusalFor(err);
+    const Refusal expected = failureKindOf(err);
     {
       FaultyDisk disk(posix);
       disk.failEvery(FaultyDisk::Call::kOpenAt, err);
@@ -74,7 +75,7 @@ TEST(RefusalTest, ErrorsAreTheKindsTheOperatorIsToldOf) {
   };
   const ReadmeRows messages = readmeTable("| Message |");
   for (const auto& c : kCases) {
-    EXPECT_EQ(refusalFor(c.err), c.code) << std::strerror(c.err);
+    EXPECT_EQ(failureKindOf(c.err), c.code) << std::strerror(c.err);
     const auto row = messages.find(failureMessage(c.code));
     ASSERT_NE(row, messages.end()) << failureMessage(c.code);
     EXPECT_NE(row->second.find(c.readme), std::string::npos)
@@ -83,10 +84,10 @@ TEST(RefusalTest, ErrorsAreTheKindsTheOperatorIsToldOf) {
 }
 
 TEST(RefusalTest, UnlistedErrorTakesTheCallersKind) {
-  EXPECT_EQ(refusalFor(EINVAL, FailureCode::kFileNotFound),
+  EXPECT_EQ(failureKindOf(EINVAL, FailureCode::kFileNotFound),
             FailureCode::kFileNotFound);
-  EXPECT_EQ(refusalFor(EINVAL), FailureCode::kPathFileAccessError);
-  EXPECT_EQ(refusalFor(EIO, FailureCode::kFileNotFound),
+  EXPECT_EQ(failureKindOf(EINVAL), FailureCode::kPathFileAccessError);
+  EXPECT_EQ(failureKindOf(EIO, FailureCode::kFileNotFound),
             FailureCode::kDeviceIoError);
 }
 

@@ -56,7 +56,7 @@ constexpr GuardWords kGuardWords[] = {
 }  // namespace
 
 Refusal ReplacementFile::create(const std::string& dosPath,
-                                const std::vector<ReadFile>& inputs) {
+                                const std::vector<InputIdentity>& inputs) {
   abandon();
   mayReplace_ = true;
   WalkEnd end;
@@ -87,7 +87,7 @@ Refusal ReplacementFile::createHostFile(const std::string& hostPath,
 // mode, attributes). Refuses a directory whose flags would keep a new file
 // from taking the target's place, or from being removed again.
 Refusal ReplacementFile::takeTarget(WalkEnd&& end,
-                                    const std::vector<ReadFile>& inputs) {
+                                    const std::vector<InputIdentity>& inputs) {
   keepMode_ = end.exists();
   attributes_.clear();
   if (keepMode_) {
@@ -119,12 +119,12 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
 // link or a second hard link), a file the run's user may not write, or
 // another user's file in a shared sticky directory.
 Refusal ReplacementFile::mayTake(const WalkEnd& end,
-                                 const std::vector<ReadFile>& inputs) {
+                                 const std::vector<InputIdentity>& inputs) {
   const FailureCode kRefused = FailureCode::kPathFileAccessError;
   if (!end.status.isRegular) {
     return Refused(kRefused, {end.path, plainReason(end.status)});
   }
-  for (const ReadFile& input : inputs) {
+  for (const InputIdentity& input : inputs) {
     if (end.status.identity == input.identity) {
       return Refused(kRefused,
                      {end.path, input.what + ", which the run reads"});

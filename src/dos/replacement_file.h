@@ -14,7 +14,7 @@
 
 // A file the run reads, which a replacement may never take the place of,
 // and what it is, in words ("the user file").
-struct ReadFile {
+struct InputIdentity {
   FileIdentity identity;
   std::string what;
 };
@@ -35,7 +35,7 @@ class ReplacementFile {
 
   // At a DOS path. Refuses a target that is one of `inputs`.
   Refusal create(const std::string& dosPath,
-                 const std::vector<ReadFile>& inputs = {});
+                 const std::vector<InputIdentity>& inputs = {});
   // At a host path; unless `mayReplace`, only where no file is, until the
   // commit itself.
   Refusal createHostFile(const std::string& hostPath, bool mayReplace);
@@ -46,8 +46,8 @@ class ReplacementFile {
   void abandon();
 
  private:
-  Refusal takeTarget(WalkEnd&& end, const std::vector<ReadFile>& inputs);
-  Refusal mayTake(const WalkEnd& end, const std::vector<ReadFile>& inputs);
+  Refusal takeTarget(WalkEnd&& end, const std::vector<InputIdentity>& inputs);
+  Refusal mayTake(const WalkEnd& end, const std::vector<InputIdentity>& inputs);
   Refusal mayWrite(const WalkEnd& end);
   Refusal mayChange(int handle, const std::string& path, const char* what);
   Refusal createTemporary();

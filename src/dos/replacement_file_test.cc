@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "tests/support/attributes.h"
 #include "tests/support/faulty_disk.h"

@@ -17,7 +17,7 @@
 #include "dos/record_input.h"
 #include "dos/refusal.h"
 #include "dos/replacement_file.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
@@ -618,30 +618,6 @@ TEST_F(LinkRuleTest, RefusalsNameThePathAndTheReason) {
     EXPECT_EQ(*refusal, c.code);
     EXPECT_EQ(refusal->detail.path, c.path);
     EXPECT_EQ(refusal->detail.reason, c.reason);
-  }
-}
-
-// A file longer than MS-DOS allows is refused when it is opened, before a
-// byte is read: no board has one, and reading it through could take years.
-TEST_F(LinkRuleTest, AUserFileLongerThanDosAllowsIsRefusedAtOnce) {
-  for (const std::uint64_t size : {kLongestDosFile, kLongestDosFile + 1}) {
-    ASSERT_EQ(truncate((dir_ / "ELSEWHERE/USERS.DAT").c_str(),
-                       static_cast<off_t>(size)),
-              0);
-    InDirectory here(dir_.path());
-    FaultyDisk counting(posix_);
-    RecordInput input(counting, LinkRule{geteuid()});
-    const Refusal refusal = input.open("ELSEWHERE\\USERS.DAT");
-    EXPECT_EQ(counting.callsOf(FaultyDisk::Call::kReadAt), 0);
-    if (size == kLongestDosFile) {
-      EXPECT_FALSE(refusal);
-      continue;
-    }
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
-    EXPECT_EQ(refusal->detail.path, "ELSEWHERE/USERS.DAT");
-    EXPECT_EQ(refusal->detail.reason,
-              "longer than MS-DOS allows (2,147,483,647 bytes)");
   }
 }
 

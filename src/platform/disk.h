@@ -1,6 +1,6 @@
 // The host's file-system calls, one method each, as the only way the program
 // reaches the disk. Tests put a fake behind it that can fail any call.
-// Every method returns a negative errno value when the host refuses.
+// The calls are listed in disk_calls.inc.
 //
 // Names are always taken relative to a directory handle and never through
 // a link: the caller walks a path itself, a part at a time (dos/walk.h), so
@@ -68,55 +68,13 @@ class Disk {
  public:
   virtual ~Disk() = default;
 
-  // A file descriptor, or -errno. `name` is one part (or "/"), relative to
-  // the handle `dir`; `mode` is a new file's permission bits.
-  virtual int openAt(int dir, const std::string& name, OpenFor purpose,
-                     unsigned mode) = 0;
-  // Opens for reading the file that `handle` holds: the same file, whatever
-  // its name leads to now. Never waits and never becomes the run's
-  // terminal; the caller makes sure it is a plain file first.
-  virtual int reopenForReading(int handle) = 0;
-  virtual long read(int fd, void* buffer, std::size_t size) = 0;
-  virtual long readAt(int fd, void* buffer, std::size_t size,
-                      std::uint64_t offset) = 0;
-  virtual long write(int fd, const void* data, std::size_t size) = 0;
-  // Of what the descriptor holds: a link, when it is a handle on one.
-  virtual int status(int fd, FileStatus* status) = 0;
-  // The text of the link `name` in `dir`; "" reads the link `dir` holds.
-  virtual int readLinkAt(int dir, const std::string& name,
-                         std::string* target) = 0;
-  virtual int changeMode(int fd, unsigned mode) = 0;
-  virtual int changeOwner(int fd, unsigned uid, unsigned gid) = 0;
-  virtual int sync(int fd) = 0;
-  virtual int close(int fd) = 0;
-  // A hint that fd will be read front to back; a disk may ignore it.
+#define DISK_CALL(Result, method, Name, params, args, about, errors) \
+  virtual Result method params = 0;
+#include "platform/disk_calls.inc"
+
+  // A hint that fd will be read front to back; a disk may ignore it. Not a
+  // call of the list: it gives nothing back, and test disks pass it on.
   virtual void adviseSequential(int /*fd*/) {}
-  // Within one directory. Unless `replace`, a file already at `to` stays
-  // and the call fails with -EEXIST.
-  virtual int renameAt(int dir, const std::string& from, const std::string& to,
-                       bool replace) = 0;
-  virtual int removeAt(int dir, const std::string& name) = 0;
-  // Calls `visit` with each name in the directory `dir` holds, "." and
-  // ".." among them, holding none: a directory of any size takes the same
-  // memory.
-  virtual int readDirectory(int dir, const NameVisitor& visit) = 0;
-  // The kind of file system the file `fd` holds is on.
-  virtual int fileSystemOf(int fd, FileSystem* kind) = 0;
-  // 0 when the run may write what `handle` holds, as the host decides it
-  // (mode bits, ACLs, groups, capabilities), and -ENOSYS when it cannot say.
-  virtual int mayWrite(int handle) = 0;
-  // The flags of what `handle` holds; none where the file system has none.
-  virtual int guards(int handle, FileGuards* guards) = 0;
-  // The extended attributes of what `handle` holds (its ACL among them, as
-  // "system.posix_acl_access"), none where the file system keeps none.
-  virtual int attributeNames(int handle, std::vector<std::string>* names) = 0;
-  // -ENODATA when the file has no attribute of that name.
-  virtual int readAttribute(int handle, const std::string& name,
-                            std::string* value) = 0;
-  // On an open file, not a bare handle.
-  virtual int writeAttribute(int fd, const std::string& name,
-                             const std::string& value) = 0;
-  virtual int removeAttribute(int fd, const std::string& name) = 0;
 };
 
 // A descriptor that is closed through its disk when it goes; moved, never
@@ -157,39 +115,6 @@ class FileHandle {
 
   Disk* disk_ = nullptr;
   int fd_ = -1;
-};
-
-// The real disk, through POSIX.
-class PosixDisk : public Disk {
- public:
-  int openAt(int dir, const std::string& name, OpenFor purpose,
-             unsigned mode) override;
-  int reopenForReading(int handle) override;
-  long read(int fd, void* buffer, std::size_t size) override;
-  long readAt(int fd, void* buffer, std::size_t size,
-              std::uint64_t offset) override;
-  long write(int fd, const void* data, std::size_t size) override;
-  int status(int fd, FileStatus* status) override;
-  int readLinkAt(int dir, const std::string& name,
-                 std::string* target) override;
-  int changeMode(int fd, unsigned mode) override;
-  int changeOwner(int fd, unsigned uid, unsigned gid) override;
-  int sync(int fd) override;
-  int close(int fd) override;
-  void adviseSequential(int fd) override;
-  int renameAt(int dir, const std::string& from, const std::string& to,
-               bool replace) override;
-  int removeAt(int dir, const std::string& name) override;
-  int readDirectory(int dir, const NameVisitor& visit) override;
-  int fileSystemOf(int fd, FileSystem* kind) override;
-  int mayWrite(int handle) override;
-  int guards(int handle, FileGuards* guards) override;
-  int attributeNames(int handle, std::vector<std::string>* names) override;
-  int readAttribute(int handle, const std::string& name,
-                    std::string* value) override;
-  int writeAttribute(int fd, const std::string& name,
-                     const std::string& value) override;
-  int removeAttribute(int fd, const std::string& name) override;
 };
 
 #endif  // ORVALMERE_PLATFORM_DISK_H_

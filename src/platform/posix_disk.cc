@@ -1,3 +1,5 @@
+#include "platform/posix_disk.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -11,8 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-
-#include "platform/disk.h"
 
 namespace {
 

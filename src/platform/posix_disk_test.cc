@@ -1,3 +1,5 @@
+#include "platform/posix_disk.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,8 +10,6 @@
 #include <cerrno>
 #include <string>
 #include <vector>
-
-#include "platform/disk.h"
 
 // A file opened for reading never becomes the run's terminal, even when the
 // name turned into a terminal after it was checked. A run started by cron or

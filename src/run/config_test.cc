@@ -9,7 +9,7 @@
 
 #include "failure/failure.h"
 #include "failure/sites.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"

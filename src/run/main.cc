@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
 #include "run/options.h"

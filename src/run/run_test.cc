@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "failure/failure.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "run/report.h"
 #include "tally/user_file.h"
 #include "tests/support/board.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "failure/sites.h"
-#include "platform/disk.h"
+#include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "tests/support/failures.h"
 #include "tests/support/faulty_disk.h"

@@ -14,61 +14,18 @@
 class ForwardingDisk : public Disk {
  public:
   enum class Call {
-    kOpenAt,
-    kReopenForReading,
-    kRead,
-    kReadAt,
-    kWrite,
-    kStatus,
-    kReadLinkAt,
-    kChangeMode,
-    kChangeOwner,
-    kSync,
-    kClose,
-    kRenameAt,
-    kRemoveAt,
-    kReadDirectory,
-    kFileSystemOf,
-    kMayWrite,
-    kGuards,
-    kAttributeNames,
-    kReadAttribute,
-    kWriteAttribute,
-    kRemoveAttribute,
+#define DISK_CALL(Result, method, Name, params, args, about, errors) k##Name,
+#include "platform/disk_calls.inc"
   };
   // The method's name: "openAt", "readAt", ...
   static const char* name(Call call);
 
   explicit ForwardingDisk(Disk& inner) : inner_(inner) {}
 
-  int openAt(int dir, const std::string& name, OpenFor purpose,
-             unsigned mode) override;
-  int reopenForReading(int handle) override;
-  long read(int fd, void* buffer, std::size_t size) override;
-  long readAt(int fd, void* buffer, std::size_t size,
-              std::uint64_t offset) override;
-  long write(int fd, const void* data, std::size_t size) override;
-  int status(int fd, FileStatus* status) override;
-  int readLinkAt(int dir, const std::string& name,
-                 std::string* target) override;
-  int changeMode(int fd, unsigned mode) override;
-  int changeOwner(int fd, unsigned uid, unsigned gid) override;
-  int sync(int fd) override;
-  int close(int fd) override;
+#define DISK_CALL(Result, method, Name, params, args, about, errors) \
+  Result method params override;
+#include "platform/disk_calls.inc"
   void adviseSequential(int fd) override { inner_.adviseSequential(fd); }
-  int renameAt(int dir, const std::string& from, const std::string& to,
-               bool replace) override;
-  int removeAt(int dir, const std::string& name) override;
-  int readDirectory(int dir, const NameVisitor& visit) override;
-  int fileSystemOf(int fd, FileSystem* kind) override;
-  int mayWrite(int handle) override;
-  int guards(int handle, FileGuards* guards) override;
-  int attributeNames(int handle, std::vector<std::string>* names) override;
-  int readAttribute(int handle, const std::string& name,
-                    std::string* value) override;
-  int writeAttribute(int fd, const std::string& name,
-                     const std::string& value) override;
-  int removeAttribute(int fd, const std::string& name) override;
 
  protected:
   using Pass = std::function<long()>;
@@ -86,8 +43,17 @@ class ForwardingDisk : public Disk {
   std::string pathAt(int dir, const std::string& name) const;
 
  private:
-  // The hook, for the calls that give an int.
-  int forward(Call call, const std::string& path, const Pass& pass);
+  // The path of the file a call is about, from the call's `about`.
+  std::string pathAbout(int fd) const { return pathOf(fd); }
+  std::string pathAbout(int dir, const std::string& name) const {
+    return pathAt(dir, name);
+  }
+  // Keeps the paths of the open descriptors as a call opens or closes one.
+  void settle(Call call, const std::string& path, long result, int handle);
+  void settle(Call call, const std::string& path, long result, int dir,
+              const std::string& /*name*/) {
+    settle(call, path, result, dir);
+  }
 
   Disk& inner_;
   std::map<int, std::string> paths_;  // of the open descriptors
