@@ -17,7 +17,7 @@
 #include "run/progress.h"
 #include "run/run.h"
 #include "tally/area_codes.h"
-#include "tally/parallel_count.h"
+#include "parallel/parallel_count.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 #include "tests/support/in_directory.h"

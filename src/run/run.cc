@@ -16,7 +16,7 @@
 #include "platform/threads.h"
 #include "run/report.h"
 #include "tally/area_codes.h"
-#include "tally/parallel_count.h"
+#include "parallel/parallel_count.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 

@@ -2,8 +2,8 @@
 // records in turn, reads them by position and counts them into a tally of
 // its own; the tallies are added up at the end. Whole numbers below 2^24
 // add up exactly, so the counts are those of one pass in record order.
-#ifndef ORVALMERE_TALLY_PARALLEL_COUNT_H_
-#define ORVALMERE_TALLY_PARALLEL_COUNT_H_
+#ifndef ORVALMERE_PARALLEL_PARALLEL_COUNT_H_
+#define ORVALMERE_PARALLEL_PARALLEL_COUNT_H_
 
 #include <cstdint>
 #include <functional>
@@ -31,4 +31,4 @@ void countInParallel(UserFile& file, AreaCodeChoice codes, unsigned threads,
                      Tally& tally,
                      const std::function<void(std::uint64_t)>& shown);
 
-#endif  // ORVALMERE_TALLY_PARALLEL_COUNT_H_
+#endif  // ORVALMERE_PARALLEL_PARALLEL_COUNT_H_

@@ -2,8 +2,8 @@
 // helpers that take no signal. Each thread takes the lowest block not yet
 // taken, so when blocks fail, the lowest-numbered of them is found whatever
 // the timing: every block before it is always done.
-#ifndef ORVALMERE_TALLY_SHARED_BLOCKS_H_
-#define ORVALMERE_TALLY_SHARED_BLOCKS_H_
+#ifndef ORVALMERE_PARALLEL_SHARED_BLOCKS_H_
+#define ORVALMERE_PARALLEL_SHARED_BLOCKS_H_
 
 #include <cstdint>
 #include <functional>
@@ -40,4 +40,4 @@ std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
                           const BlockProgress& betweenBlocks,
                           const TakingPause& pause = nullptr);
 
-#endif  // ORVALMERE_TALLY_SHARED_BLOCKS_H_
+#endif  // ORVALMERE_PARALLEL_SHARED_BLOCKS_H_

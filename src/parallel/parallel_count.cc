@@ -1,4 +1,4 @@
-#include "tally/parallel_count.h"
+#include "parallel/parallel_count.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "failure/sites.h"
 #include "tally/area_codes.h"
-#include "tally/shared_blocks.h"
+#include "parallel/shared_blocks.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 

@@ -1,4 +1,4 @@
-#include "tally/parallel_count.h"
+#include "parallel/parallel_count.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

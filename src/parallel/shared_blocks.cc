@@ -1,4 +1,4 @@
-#include "tally/shared_blocks.h"
+#include "parallel/shared_blocks.h"
 
 #include <algorithm>
 #include <atomic>
