@@ -1,7 +1,7 @@
-// The cost of classifying one area code, paid once per record: one lookup
-// in the index built at compile time and one addition, whatever the code;
-// and a whole telephone field by either table, the current one reading the
-// number as it is typed.
+// The cost of classifying one area code, paid once per record: one lookup in
+// the index built at compile time and one addition, whatever the code. Also a
+// whole telephone field by either table; the current one reads the number as
+// typed.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -31,8 +31,8 @@ std::vector<AreaCode> listedCodes() {
 }
 
 // A board's mix, as make-users draws it: mostly listed codes, some other
-// three-digit codes, and a few fields that hold no code at all. Drawn from
-// a fixed generator, so every run sees the same codes.
+// three-digit codes, and a few fields with no code at all. Drawn from a fixed
+// generator, so every run sees the same codes.
 std::vector<AreaCode> realisticMix(std::size_t count) {
   const std::vector<AreaCode> listed = listedCodes();
   const AreaCode others[] = {{'+', '4', '4'},
@@ -78,9 +78,9 @@ void BM_ClassifyAreaCode(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyAreaCode);
 
-// The worst case: every record has the same code, so each addition waits
-// for the one before. An unlisted code adds 0 to a counter, so it costs the
-// same as a listed one.
+// The worst case: every record has the same code, so each addition waits for
+// the one before. An unlisted code adds 0 to a counter, so it costs the same as
+// a listed one.
 void BM_ClassifySameCode(benchmark::State& state) {
   const AreaCode code = {'9', '9', '9'};
   Tally tally;
@@ -93,8 +93,8 @@ void BM_ClassifySameCode(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifySameCode);
 
-// Telephone fields as a board of today holds them: today's codes typed in
-// the forms people use, with a few that hold no number of the plan.
+// Telephone fields as a board holds them today: today's codes typed in the
+// forms people use, and a few with no number of the plan.
 std::vector<UserRecord> typedRecords(std::size_t count) {
   std::vector<std::string> codes;
   auto add = [&codes](const auto& list) {
@@ -126,8 +126,8 @@ std::vector<UserRecord> typedRecords(std::size_t count) {
   return records;
 }
 
-// classifyRecord over those fields, by the table of the argument (0 listed,
-// 1 current): what a record costs a run that chose it.
+// classifyRecord over those fields, by the table the argument names (0 listed,
+// 1 current): the cost of a record to a run that chose that table.
 void BM_ClassifyRecord(benchmark::State& state) {
   const std::vector<UserRecord> records = typedRecords(4096);
   const AreaCodeChoice choice =

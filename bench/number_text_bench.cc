@@ -1,5 +1,5 @@
-// The number text and the count fields. They are made a few dozen times a
-// run, once the counting is done, so they only need to be far from mattering.
+// The number text and the count fields. They are made a few dozen times per
+// run, after counting, so they need only be far too fast to matter.
 #include <benchmark/benchmark.h>
 
 #include "figures/figures.h"

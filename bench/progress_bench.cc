@@ -1,6 +1,6 @@
-// The cost of showing one record number: it is paid for every record of the
-// user file, up to 8,388,607 times a run, so it must stay a few nanoseconds,
-// with a terminal attached as without.
+// The cost of showing one record number. It is paid for every record of the
+// user file, up to 8,388,607 times per run, so it must stay at a few
+// nanoseconds, with or without a terminal.
 #include <benchmark/benchmark.h>
 
 #include <memory>

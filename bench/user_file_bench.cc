@@ -56,8 +56,8 @@ void reportSize(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kRecords * kRecordSize);
 }
 
-// The floor of one thread: the file read in blocks of 128 KiB into an
-// aligned buffer, three bytes of each record looked at.
+// The floor of one thread: the file read in blocks of 128 KiB into an aligned
+// buffer, with three bytes of each record read.
 void BM_ReadBlocksOnly(benchmark::State& state) {
   if (!largeUserFile().ok()) return state.SkipWithError("no user file");
   PosixDisk disk;
@@ -134,8 +134,8 @@ BENCHMARK(BM_CountInParallel)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The run's counting step (on as many threads as it takes here), with the
-// record number shown on the screen model of a console that has no terminal.
+// The run's counting step, on as many threads as it takes here, with the record
+// number shown on the screen model of a console without a terminal.
 void BM_CountingLoop(benchmark::State& state) {
   if (!largeUserFile().ok()) return state.SkipWithError("no user file");
   PosixDisk disk;

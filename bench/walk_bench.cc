@@ -1,7 +1,7 @@
 // A name looked up in a directory of many long names (200 bytes each), as a
-// bulletin directory can hold: with the name there (an exact match) and
-// with no name that matches. Each lookup reads the directory once, a name
-// at a time; the peak resident size of the process is shown beside it.
+// bulletin directory may hold: once with the name there (an exact match) and
+// once with no match. Each lookup reads the directory once, one name at a time.
+// The process's peak resident size is shown beside it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -44,8 +44,8 @@ void checkReason(const LayoutMismatch& mismatch) {
   for (char c : mismatch.expected) check(c >= 0x20 && c < 0x7F);
 }
 
-// What a reader of the JSON gets back from jsonString(text): the text
-// with every byte that starts no UTF-8 character as U+FFFD.
+// What a JSON reader gets back from jsonString(text): the text with every byte
+// that starts no UTF-8 character as U+FFFD.
 std::string asRead(std::string_view text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
@@ -57,8 +57,8 @@ std::string asRead(std::string_view text) {
   return out;
 }
 
-// A JSON string that reads back as the text, and that neither a terminal
-// nor a page's script takes for more than text.
+// A JSON string that reads back as the text, and that neither a terminal nor a
+// page's script takes for more than text.
 void checkJsonString(std::string_view text) {
   const std::string json = jsonString(text);
   fuzzcheck::JsonReader reader;
@@ -85,7 +85,7 @@ long long daysFromCivil(long long year, long long month, long long day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
-// Digits of `text` from `at`, `count` of them or, for 0, as many as stand.
+// Digits of `text` from `at`: `count` of them, or for 0 as many as there are.
 long long number(const std::string& text, std::size_t* at, std::size_t count) {
   long long value = 0;
   const std::size_t from = *at;
@@ -101,8 +101,8 @@ void expect(const std::string& text, std::size_t* at, char c) {
   check(*at < text.size() && text[(*at)++] == c);
 }
 
-// "YYYY-MM-DDTHH:MM:SSZ", the year of four digits or more, that is the
-// time given.
+// "YYYY-MM-DDTHH:MM:SSZ", with a year of four or more digits, that is the time
+// given.
 void checkTime(long long seconds) {
   const std::string text = isoUtc(seconds);
   std::size_t at = 0;
@@ -130,7 +130,7 @@ void checkTime(long long seconds) {
   check(hour * 3600 + minute * 60 + second == inDay);
 }
 
-// A count read is at most five digits: a float holds it whole.
+// A count read back has at most five digits, so a float holds it exactly.
 CountField fieldOf(int count) {
   return makeCountField(static_cast<float>(count));
 }
@@ -142,7 +142,7 @@ Figures figuresOf(const BulletinCounts& counts) {
     check(counts.states[k].label == kStateTable[k].abbreviation);
     figures.stateFields[k] = fieldOf(counts.states[k].count);
   }
-  // The tenth province shows no count: the ninth row is Nova Scotia's and
+  // The tenth province shows no count, since the ninth row is Nova Scotia's and
   // Prince Edward Island's.
   for (int k = 0; k + 1 < kProvinceCount; ++k) {
     std::string label(kProvinceTable[k].name);
@@ -173,7 +173,7 @@ void checkRecomposes(std::string_view bytes, const BulletinCounts& counts) {
   check(composed == bytes);
 }
 
-// Four fields a line, none quoted: the header, then the rows.
+// Four fields per line, none quoted: the header, then the rows.
 void checkCsv(const std::string& csv, const std::string& written) {
   std::size_t lines = 0;
   for (std::size_t at = 0; at < csv.size(); ++lines) {

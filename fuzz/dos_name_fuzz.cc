@@ -37,8 +37,8 @@ bool hasForbiddenCharacter(std::string_view path) {
   return false;
 }
 
-// A disk where every name is an empty directory, but the drives' roots:
-// only dosdevices/c: is there.
+// A disk where every name is an empty directory, except the drives' roots: only
+// dosdevices/c: exists.
 class EmptyDirectories : public MemoryDisk {
  public:
   int openAt(int dir, const std::string& name, OpenFor, unsigned) override {
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view path(reinterpret_cast<const char*>(data), size);
   if (hasForbiddenCharacter(path)) check(!isValidDosFileName(path));
-  // The padding of a name goes first: what is left is the name as held,
-  // which loses nothing more when taken again.
+  // The name's padding is dropped first. What is left is the stored name, which
+  // loses nothing more when dropped again.
   const std::string held = dosPathWithoutPadding(path);
   check(held.size() <= path.size() && dosPathWithoutPadding(held) == held);
   const bool valid = isValidDosFileName(held);

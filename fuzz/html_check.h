@@ -120,8 +120,8 @@ class HtmlScanner {
     return numericReference(code);
   }
 
-  // "&#" decimal ";" or "&#x" hexadecimal ";", of a character that is no
-  // control and no surrogate.
+  // "&#" decimal ";" or "&#x" hexadecimal ";", of a character that is neither a
+  // control nor a surrogate.
   bool numericReference(char32_t* code) {
     if (page_.substr(at_, 2) != "&#") return false;
     std::size_t i = at_ + 2;
@@ -177,7 +177,7 @@ class HtmlScanner {
     return true;
   }
 
-  // Up to and with the element's end tag; the text holds no '<'.
+  // Up to and including the element's end tag; the text holds no '<'.
   bool rawText(const HtmlElement& element) {
     const std::string end = "</" + std::string(element.tag) + ">";
     const std::size_t stop = page_.find('<', at_);
@@ -194,7 +194,7 @@ class HtmlScanner {
     return true;
   }
 
-  // Blanks, then name="value" pairs up to ">" or "/>"; each name listed
+  // Blanks, then name="value" pairs up to ">" or "/>". Each name must be listed
   // for the element and given once.
   bool attributes(const HtmlElement& element, bool* closed) {
     std::vector<std::string_view> seen;

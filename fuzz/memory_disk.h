@@ -1,6 +1,6 @@
-// For fuzzing: a disk held in memory, one flat directory ".", no links.
-// Enough of the host's behaviour for a whole run, and fast. Its files
-// belong to the user who runs the fuzzer.
+// For fuzzing: a disk in memory, with one flat directory "." and no links. It
+// models enough of the host for a whole run, and is fast. Its files belong to
+// the user who runs the fuzzer.
 #ifndef ORVALMERE_FUZZ_MEMORY_DISK_H_
 #define ORVALMERE_FUZZ_MEMORY_DISK_H_
 
@@ -16,8 +16,7 @@
 
 #include "platform/disk.h"
 
-// Answers -ENOSYS to every call: the memory disk's answer to a call it does
-// not model.
+// Answers -ENOSYS to every call the memory disk does not model.
 class UnmodelledDisk : public Disk {
  public:
 #define DISK_CALL(Result, method, Name, params, args, about, errors) \
@@ -97,7 +96,7 @@ class MemoryDisk : public UnmodelledDisk {
     if (file == files.end()) return -ENOENT;
     status->isRegular = true;
     status->size = file->second.size();
-    // A file's name is its identity here, as nothing is linked.
+    // A file's name is its identity here, since nothing is linked.
     status->identity.inode = (std::hash<std::string>{}(file->first) << 2) | 3;
     return 0;
   }

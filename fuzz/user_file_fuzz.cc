@@ -1,15 +1,14 @@
-// Fuzzes a whole run on arbitrary user-file bytes, in memory. The input is
-// the user file; its first two bytes, read as a number up to 10100, also
-// give a number of copies of its last whole record to add after it, so a
-// count can reach and pass 9999 (larger numbers add none: most runs stay
-// small and fast). Its third byte's lowest bit chooses the table of area
-// codes: set, today's, which reads the field as a typed number.
-// Checks: a run that succeeds writes a bulletin of 3,207 bytes whose
-// counts add up (the states to the United States total, the provinces to
-// the Canada total, and those two and Other Countries to the record
-// count); a run that fails reports "Illegal function call" once, only with
-// 10,000 records or more, and leaves the earlier bulletin; no other file
-// is left behind either way.
+// Fuzzes a whole run, in memory, on arbitrary user-file bytes. The input is the
+// user file. Its first two bytes, read as a number up to 10100, also give how
+// many copies of its last whole record to append, so a count can reach and pass
+// 9999; larger numbers add none, so most runs stay small and fast. The lowest
+// bit of its third byte chooses the area-code table: set means today's, which
+// reads the field as a typed number. Checks: a run that succeeds writes a
+// bulletin of 3,207 bytes whose counts add up (the states to the United States
+// total, the provinces to the Canada total, and those two and Other Countries
+// to the record count). A run that fails reports "Illegal function call" once,
+// only with 10,000 records or more, and leaves the earlier bulletin. No other
+// file is left behind either way.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-// For the fuzz targets' checks: UTF-8 read apart from the program's own
-// reader, so that one fault in both cannot hide itself.
+// For the fuzz targets' checks: a UTF-8 reader written apart from the program's
+// own, so one fault in both cannot hide itself.
 #ifndef ORVALMERE_FUZZ_UTF8_DECODE_H_
 #define ORVALMERE_FUZZ_UTF8_DECODE_H_
 
@@ -10,8 +10,8 @@
 
 namespace fuzzcheck {
 
-// The length of the well-formed character at `at` and its code point, or 0:
-// the lead bytes and second-byte ranges of the Unicode standard's table of
+// The length of the well-formed character at `at` and its code point, or 0.
+// Uses the lead bytes and second-byte ranges of the Unicode standard's table of
 // well-formed sequences.
 inline std::size_t decodeUtf8(std::string_view text, std::size_t at,
                               char32_t* code) {

@@ -1,9 +1,9 @@
-// make-users [--force] FILE N [SEED]: writes a user file of N 256-byte
-// records for tests and benchmarks. The same seed always gives the same
-// bytes: mostly listed area codes, some unlisted three-digit codes, and a
-// few foreign, blank or zeroed telephone fields. Its natural output name is
-// a board's own USERS.DAT, so it replaces a file only when told to, and
-// then whole or not at all: a signal that ends it removes the new file.
+// make-users [--force] FILE N [SEED]: writes a user file of N 256-byte records
+// for tests and benchmarks. The same seed always gives the same bytes: mostly
+// listed area codes, some unlisted three-digit codes, and a few foreign, blank
+// or zeroed telephone fields. Its natural output name is a board's own
+// USERS.DAT, so it replaces a file only when told to, and then whole or not at
+// all. A signal that ends it removes the new file.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -208,8 +208,8 @@ struct Request {
   std::uint64_t seed = 1;
 };
 
-// The operands FILE N [SEED]; false, with the refusal in `error`, when they
-// are not that.
+// The operands FILE N [SEED]. False, with the refusal in `error`, when they do
+// not fit.
 bool takeOperands(const std::vector<std::string>& operands, Request* request,
                   std::string* error) {
   const std::string prefix = std::string(kProgram) + ": ";
@@ -254,8 +254,8 @@ int show(const std::string& text) {
 
 // Says why the file could not be made, and gives the exit status.
 int refused(const char* path, const Refused& refusal) {
-  // Without `force`, an existing file is left alone, also one that appears
-  // while the new one is written: the rename then takes no file's place.
+  // Without `force`, an existing file is left alone, even one that appears
+  // while the new one is written; the rename then replaces no file.
   if (refusal.detail.reason == std::strerror(EEXIST)) {
     std::fprintf(stderr, "make-users: %s exists; give --force to replace it\n",
                  path);
@@ -269,7 +269,7 @@ int refused(const char* path, const Refused& refusal) {
 }
 
 // A name whose last part is empty, "." or "..", such as "out/", names a
-// directory: the walk would take the part before the slash as the file.
+// directory. The walk would take the part before the slash as the file.
 bool namesDirectory(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::string last =
@@ -315,9 +315,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   installInterruptHandlers();
-  // Written whole beside the file and put in its place only when complete,
-  // so no reader ever takes a half-written file for a board; through no
-  // link of another user's, as a run would.
+  // Written whole beside the file and moved into place only when complete, so
+  // no reader takes a half-written file for a board. Like a run, it follows no
+  // link owned by another user.
   PosixDisk disk;
   ReplacementFile file(disk, currentRunUser());
   Refusal refusal = file.createHostFile(request.file, request.force);

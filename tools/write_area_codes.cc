@@ -1,9 +1,9 @@
-// write-area-codes FILE: writes today's North American area codes, per
-// state and province, as the source file that holds the current table. The
-// places come from libphonenumber's offline geocoding data: what it says of
-// the number NPA-555-0100, a number of the fictional range, which no town
-// owns, so the answer is the code's own place. A code whose place no table
-// below can put in a row stops the tool, and nothing is written.
+// write-area-codes FILE: writes today's North American area codes per state and
+// province, as the source file of the current table. The places come from
+// libphonenumber's offline geocoding data, asked about NPA-555-0100. That
+// number is in the fictional range, which no town owns, so the answer is the
+// code's own place. If a table below cannot put a code in a row, the tool stops
+// and writes nothing.
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
@@ -26,18 +26,18 @@ using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberOfflineGeocoder;
 using i18n::phonenumbers::PhoneNumberUtil;
 
-// A row as the region tables name it: a state's abbreviation or a
-// province's name. Empty is Other Countries.
+// A row as the region tables name it: a state's abbreviation or a province's
+// name. Empty means Other Countries.
 struct Place {
   std::string_view name;  // as the library writes it
   std::string_view row;
 };
 
-// The library's names of the states and provinces. A place without a row of
-// its own counts where the listed table counted it: the territories (867)
-// with Alberta, as 403 counted them; Prince Edward Island with Nova Scotia,
-// whose row holds 902. The country alone names a code of no place (toll
-// free, personal and other services).
+// The library's names of the states and provinces. A place without its own row
+// counts where the listed table counted it: the territories (867) with Alberta,
+// as 403 counted them, and Prince Edward Island with Nova Scotia, whose row
+// holds 902. A code of no place (toll free, personal and other services) is
+// named by the country alone.
 constexpr Place kPlaceNames[] = {
     {"Alabama", "AL"},
     {"Alaska", "AK"},
@@ -106,8 +106,8 @@ constexpr Place kPlaceNames[] = {
     {"Canada", ""},
 };
 
-// The postal abbreviations after a town ("Dallas, TX"): the states' are
-// their rows; the provinces' and territories' are these.
+// The postal abbreviations after a town ("Dallas, TX"). The states'
+// abbreviations are their rows; the provinces' and territories' are these.
 constexpr Place kProvinceAbbreviations[] = {
     {"AB", "Alberta"},      {"BC", "British Columbia"}, {"MB", "Manitoba"},
     {"NL", "Newfoundland"}, {"NB", "New Brunswick"},    {"NS", "Nova Scotia"},
@@ -116,9 +116,9 @@ constexpr Place kProvinceAbbreviations[] = {
     {"YT", "Alberta"},
 };
 
-// The other members of the plan, by the library's region codes: Puerto
-// Rico, the Pacific and Virgin Islands and the Caribbean count as Other
-// Countries, as every code the listed table lacks does.
+// The plan's other members, by the library's region codes. Puerto Rico, the
+// Pacific and Virgin Islands and the Caribbean count as Other Countries, as
+// does every code the listed table lacks.
 constexpr std::string_view kOtherMembers[] = {
     "AG", "AI", "AS", "BB", "BM", "BS", "DM", "DO", "GD", "GU", "JM", "KN",
     "KY", "LC", "MP", "MS", "PR", "SX", "TC", "TT", "VC", "VG", "VI",
@@ -156,7 +156,7 @@ bool isState(std::string_view row) {
   return false;
 }
 
-// A row of the wrong country is a fault of the tables above.
+// A row of the wrong country is a fault in the tables above.
 bool inItsCountry(const std::string& region, std::string_view row) {
   return row.empty() || isState(row) == (region == "US");
 }

@@ -37,9 +37,9 @@ TEST(ConsoleTest, TermAndNoColorSayWhetherToPaintAndInColour) {
   }
 }
 
-// The counter is written, before whatever comes next looks at or changes
-// the screen, as the calls it stands for would have written it then; so
-// nobody can tell it was put off.
+// The counter is written before anything next reads or changes the screen, as
+// the calls it stands for would have written it then. So nobody can tell it was
+// deferred.
 TEST(ConsoleTest, TheCounterIsWrittenBeforeTheScreenIsNextUsed) {
   const struct {
     const char* what;
@@ -67,13 +67,13 @@ TEST(ConsoleTest, TheCounterIsWrittenBeforeTheScreenIsNextUsed) {
     c.next(console);
     const Screen screen = console.screen();
     EXPECT_EQ(screen.text(2, 1, 5), c.row2) << c.what;
-    // Written in the counter's colour, as its calls would have then.
+    // Written in the counter's colour, as its calls would have done then.
     EXPECT_EQ(screen.cell(2, 2).foreground, 11) << c.what;
   }
 }
 
-// Showing a number is moving to the place, the counter's foreground (the
-// background stays), the number between blanks and a line end.
+// Showing a number is a move to the place, the counter's foreground (the
+// background stays), the number between blanks, and a line end.
 TEST(ConsoleTest, TheCounterLeavesTheCursorAndColoursAsItsCallsWould) {
   Console console;
   console.placeCounter(kPlace);

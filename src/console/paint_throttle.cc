@@ -4,8 +4,8 @@
 
 namespace {
 
-// The clock is read about this often while records are counted, and at
-// least every kMaxStride calls, so that a sudden slowdown is noticed soon.
+// The clock is read about this often while records are counted, and at least
+// every kMaxStride calls, so a sudden slowdown is noticed soon.
 constexpr std::chrono::nanoseconds kCheckInterval =
     std::chrono::milliseconds(1);
 constexpr long long kMaxStride = 64;
@@ -14,8 +14,8 @@ constexpr long long kMaxStride = 64;
 
 bool PaintThrottle::clockSaysPaint() {
   const auto now = now_();
-  // Aim at one clock reading per kCheckInterval: the stride follows the
-  // pace of the calls, growing at most twofold at a time.
+  // Aim at one clock reading per kCheckInterval. The stride follows the pace of
+  // the calls, growing at most twofold at a time.
   const auto gap = now - lastCheck_;
   const long long fit =
       gap.count() > 0 ? stride_ * kCheckInterval / gap : kMaxStride;

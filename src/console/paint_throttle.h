@@ -1,6 +1,6 @@
-// When the console paints while a run counts records: at most every 50 ms,
-// with the clock read only now and then, so that neither the terminal's
-// speed nor the clock sets the run's.
+// Decides when the console paints while a run counts records: at most every 50
+// ms, reading the clock only now and then, so neither the terminal's speed nor
+// the clock's cost sets the run's speed.
 #ifndef ORVALMERE_CONSOLE_PAINT_THROTTLE_H_
 #define ORVALMERE_CONSOLE_PAINT_THROTTLE_H_
 
@@ -18,9 +18,9 @@ class PaintThrottle {
   explicit PaintThrottle(std::function<Clock::time_point()> now)
       : now_(std::move(now)) {}
 
-  // True at the first call, and then once kPaintInterval has passed since
-  // the last true. The calls between two readings of the clock are counted
-  // here, inline, so that such a call costs a decrement.
+  // True at the first call, then once kPaintInterval has passed since the last
+  // true. The calls between two clock readings are counted here, inline, so
+  // such a call costs one decrement.
   bool due() { return --callsBeforeClock_ <= 0 && clockSaysPaint(); }
 
  private:
@@ -28,8 +28,8 @@ class PaintThrottle {
 
   std::function<Clock::time_point()> now_;
   int callsBeforeClock_ = 1;
-  // How many calls go between two readings of the clock, and when it was
-  // last read and said to paint.
+  // How many calls pass between two clock readings, and when the clock was last
+  // read and said to paint.
   int stride_ = 1;
   Clock::time_point lastCheck_{};
   Clock::time_point lastPaint_{};

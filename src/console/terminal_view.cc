@@ -40,8 +40,8 @@ void TerminalView::cleared(const Screen& screen) {
 
 void TerminalView::paintSoon(const Screen& screen) {
   paintCells(screen);
-  // The cursor waits below the painted rows, in the terminal's own colours,
-  // where keys typed meanwhile echo without spoiling them.
+  // The cursor waits below the painted rows, in the terminal's own colours, so
+  // keys typed meanwhile echo there without spoiling them.
   const int last = lastUsedRow();
   if (penKnown_) resetPen();
   moveTo(last + 1, 1);
@@ -64,8 +64,8 @@ void TerminalView::finish(const Screen& screen) {
   if (last == 0) {
     moveTo(1, 1);
   } else {
-    // A line end rather than a move below, so that a terminal with fewer
-    // rows scrolls instead of overwriting the last one.
+    // A line end rather than a move down, so a terminal with fewer rows scrolls
+    // instead of overwriting its last row.
     moveTo(last, 1);
     out_ += "\r\n";
     row_ = column_ = 0;
@@ -86,8 +86,9 @@ void TerminalView::paintCells(const Screen& screen) {
       const char32_t glyph = cp437Glyph(cell.character);
       appendUtf8(out_, glyph);
       shown = cell;
-      // Terminals differ on the width of some symbols, and on where the
-      // cursor goes after the last column: then the next cell moves there.
+      // Terminals differ on the width of some symbols and on where the cursor
+      // goes after the last column. After either, the cursor's place is
+      // unknown, and the next cell moves to its own.
       column_ = glyph < 0x80 && column < kScreenColumns ? column + 1 : 0;
     }
   }
@@ -123,7 +124,7 @@ void TerminalView::setPen(const Cell& cell) {
       cell.background == pen_.background) {
     return;
   }
-  // From no attributes, so that none left by another program stays.
+  // Start from no attributes, so none left by another program remain.
   appendSgrColours(out_, cell.foreground, cell.background, SgrStart::kFromNone);
   pen_ = cell;
   penKnown_ = true;

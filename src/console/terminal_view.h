@@ -1,7 +1,7 @@
-// Shows the screen model on an ANSI terminal. It remembers what it last
-// painted and sends only the cells that changed since (cursor position, SGR
-// colours, the glyph as UTF-8); without colours, the glyphs alone, and no
-// SGR sequence at all. When it paints is the console's to say.
+// Shows the screen model on an ANSI terminal. It remembers what it last painted
+// and sends only the cells that changed since: cursor position, SGR colours and
+// the glyph as UTF-8. Without colours it sends the glyphs alone and no SGR
+// sequence at all. The console decides when it paints.
 #ifndef ORVALMERE_CONSOLE_TERMINAL_VIEW_H_
 #define ORVALMERE_CONSOLE_TERMINAL_VIEW_H_
 
@@ -20,8 +20,8 @@ struct TerminalPort {
   // Sends bytes to the terminal.
   std::function<void(std::string_view)> write;
   std::function<Clock::time_point()> now;
-  // Registers the bytes that put the terminal right if a signal ends the
-  // run (null for none). The text stays valid while registered.
+  // Registers the bytes that restore the terminal if a signal ends the run, or
+  // null for none. The text must stay valid while registered.
   std::function<void(const char*)> setInterruptReset;
 };
 
@@ -35,8 +35,8 @@ class TerminalView {
   TerminalView(const TerminalView&) = delete;
   TerminalView& operator=(const TerminalView&) = delete;
 
-  // The model has just been cleared: the next paint clears the terminal in
-  // the blank's colours and homes its cursor.
+  // The model has just been cleared. The next paint clears the terminal in the
+  // blank's colours and homes its cursor.
   void cleared(const Screen& screen);
   // The terminal's clock, by which painting is paced.
   const std::function<TerminalPort::Clock::time_point()>& clock() const {
@@ -44,8 +44,8 @@ class TerminalView {
   }
   // Paints what changed and leaves the cursor below the painted rows.
   void paintSoon(const Screen& screen);
-  // Paints now, resets the colours and leaves the cursor at the model's
-  // cursor, where the next output (a failure report) goes on.
+  // Paints now, resets the colours and leaves the cursor at the model's cursor,
+  // where the next output (a failure report) goes.
   void refresh(const Screen& screen);
   // Paints now, resets the colours and puts the cursor at the start of the
   // line below the last row that holds anything, for the shell's prompt.
@@ -78,17 +78,17 @@ class TerminalView {
   bool clearPending_ = false;
   Cell blank_;  // a cell of the last clear
 
-  // The terminal's cursor and pen; 0 or false: not known.
+  // The terminal's cursor and pen; 0 or false means unknown.
   int row_ = 0;
   int column_ = 0;
   bool penKnown_ = false;
   Cell pen_;
 
-  // Bytes of one paint; kept to spare an allocation each time.
+  // The bytes of one paint, kept to save an allocation each time.
   std::string out_;
 
-  // Two buffers for the interrupt reset, so the one registered is never
-  // the one being rewritten.
+  // Two buffers for the interrupt reset, so the registered one is never the one
+  // being rewritten.
   std::array<std::array<char, 32>, 2> resetTexts_{};
   int resetIndex_ = 0;
   int armedRow_ = -1;  // the row the registered reset moves below; -1: none

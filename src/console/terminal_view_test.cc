@@ -162,8 +162,8 @@ TEST_F(TerminalViewTest, FastCallsReadTheClockOnlyNowAndThen) {
 
 TEST_F(TerminalViewTest, SlowCallsAreStillPaintedOnTime) {
   paintRows();
-  // Fast at first, so the view reads the clock rarely; then every record
-  // takes 5 ms. The first slow paint may come late, by at most a stride.
+  // Fast at first, so the view reads the clock rarely; then every record takes
+  // 5 ms. The first slow paint may be late by at most one stride.
   for (int n = 1; n <= 100000; ++n) {
     console_.refreshSoon();
     fake_.time += nanoseconds(100);
@@ -261,8 +261,8 @@ TEST_F(TerminalViewTest, AnInterruptResetsColoursAndGoesBelowThePaintedRows) {
   EXPECT_EQ(fake_.interruptReset, nullptr);
 }
 
-// Under NO_COLOR the screen keeps its places and glyphs, painted in the
-// terminal's own colours: not one SGR sequence, not even a reset, and a
+// Under NO_COLOR the screen keeps its positions and glyphs, painted in the
+// terminal's own colours. No SGR sequence is sent, not even a reset, and a
 // change of colour alone sends nothing.
 TEST(TerminalViewMonochromeTest, PaintsTheGlyphsInPlaceWithNoSgrAtAll) {
   FakeTerminal fake;

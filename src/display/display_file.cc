@@ -27,7 +27,8 @@ bool isNameByte(std::uint8_t byte) {
          byte == ':' || byte == '_';
 }
 
-// "@X" and two hexadecimal digits; kText when these bytes cannot become one.
+// "@X" and two hexadecimal digits; kText when these bytes cannot become a
+// colour code.
 Match matchColour(const std::uint8_t* p, std::size_t n, bool atEnd) {
   if (n < 2) return {atEnd ? Code::kText : Code::kIncomplete, 1};
   if (p[1] != 'X') return {Code::kText, 1};
@@ -51,11 +52,11 @@ Match matchMacro(const std::uint8_t* p, std::size_t n, bool atEnd) {
   return {Code::kText, 1};
 }
 
-// What the pending bytes begin with.
+// What the pending bytes start with.
 Match match(const std::uint8_t* p, std::size_t n, bool atEnd) {
   if (p[0] != '@') return {Code::kText, 1};
-  // While the bytes may still become a colour code they cannot be a macro:
-  // its closing "@" would have to be among the hexadecimal digits.
+  // While the bytes may still become a colour code they cannot be a macro,
+  // since its closing "@" would fall among the hexadecimal digits.
   Match colour = matchColour(p, n, atEnd);
   if (colour.code != Code::kText) return colour;
   return matchMacro(p, n, atEnd);

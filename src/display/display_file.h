@@ -1,12 +1,12 @@
-// A display file in the host board's conventions, turned into the rows a
-// caller's 80-column screen shows: "@X" colour codes, "@NAME@" macros, code
-// page 437 text and line ends. The file is taken as a stream; the parser
-// holds one row and the few bytes of a code not yet complete.
+// Turns a display file in the host board's conventions into the rows a caller's
+// 80-column screen shows. It handles "@X" colour codes, "@NAME@" macros, code
+// page 437 text and line ends. The file is read as a stream; the parser holds
+// one row and the few bytes of an incomplete code.
 //
-// Control bytes: LF ends the row (CR LF as well, since CR goes back to
-// column 1 first); a lone CR goes back to column 1 of the same row; a tab
-// moves to the next multiple of 8. Every other byte, ESC included, is a
-// character of the row, shown as its code page 437 glyph.
+// Control bytes: LF ends the row, and so does CR LF, since CR first returns to
+// column 1. A lone CR returns to column 1 of the same row. A tab moves to the
+// next multiple of 8. Every other byte, ESC included, is a character of the
+// row, shown as its code page 437 glyph.
 #ifndef ORVALMERE_DISPLAY_DISPLAY_FILE_H_
 #define ORVALMERE_DISPLAY_DISPLAY_FILE_H_
 
@@ -23,7 +23,7 @@ struct DisplayRow {
   int width = 0;
 };
 
-// Takes the rows in order, and hears when the screen is cleared.
+// Receives the rows in order, and is told when the screen is cleared.
 class RowSink {
  public:
   virtual ~RowSink() = default;
@@ -40,7 +40,7 @@ class DisplayParser {
   explicit DisplayParser(RowSink& sink);
 
   void feed(std::string_view bytes);
-  // The end of the file: an incomplete code is text, and a row that holds
+  // The end of the file. An incomplete code is text, and a row that holds
   // anything is given even without a line end.
   void finish();
 
@@ -53,7 +53,7 @@ class DisplayParser {
 
   RowSink& sink_;
   DisplayRow row_;
-  int column_ = 0;  // kScreenColumns: the row is full, the next put wraps
+  int column_ = 0;  // kScreenColumns: the row is full; the next put wraps
   std::uint8_t foreground_ = 7;
   std::uint8_t background_ = 0;
   // "@", the name, "@".

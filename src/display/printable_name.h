@@ -4,9 +4,8 @@
 
 #include <string>
 
-// The name's printable UTF-8 characters as they stand, every other byte as
-// '?': no terminal control and no byte that starts no whole character
-// reaches the screen.
+// The name's printable UTF-8 characters unchanged, and every other byte as '?'.
+// No terminal control and no byte outside a whole character reaches the screen.
 std::string printableName(const std::string& name);
 
 #endif  // ORVALMERE_DISPLAY_PRINTABLE_NAME_H_

@@ -4,8 +4,8 @@
 
 namespace {
 
-// Colours are set at the start of a row and wherever they change in it, so
-// a row never depends on the one before.
+// Colours are set at the start of each row and wherever they change, so no row
+// depends on the one before.
 class AnsiRenderer : public Renderer {
  public:
   using Renderer::Renderer;

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The page allows itself nothing but its own style sheet.
+// The page's security policy allows nothing but its own style sheet.
 constexpr char kHead[] =
     "<!DOCTYPE html>\n"
     "<html lang=\"en\">\n"
@@ -20,14 +20,13 @@ constexpr char kHead[] =
     "<meta name=\"viewport\" content=\"width=device-width, "
     "initial-scale=1\">\n";
 
-// The grid is as large as fits the window both ways, in the middle of it.
-// 80 columns of a monospaced face are about 48.2 times its size; the grid
-// takes 96% of the width or the height, whichever it reaches first, so a
-// face a little wider still fits. In a narrow window (a phone's) the grid
-// is scaled to the width and stands at the top, the counts right below
-// it. The screen's rows and columns come with the grid; without them it is
-// sized as a whole screen of 80 by 25. A browser that knows none of this
-// keeps the fixed 20px.
+// The grid is as large as fits the window both ways, centred in it. 80 columns
+// of a monospaced font are about 48.2 times its size. The grid takes 96% of the
+// width or the height, whichever it reaches first, so a slightly wider font
+// still fits. In a narrow window, such as a phone's, the grid is scaled to the
+// width and placed at the top, with the counts right below it. The screen's
+// rows and columns come with the grid; without them it is sized as a full 80 by
+// 25 screen. A browser that supports none of this keeps the fixed 20px.
 constexpr char kStyle[] =
     "html{background:#000;color:#e0e0e0;"
     "font:16px/1.4 \"DejaVu Sans\",\"Liberation Sans\",sans-serif}\n"
@@ -73,8 +72,8 @@ void appendEscaped(std::string& out, char32_t c) {
   }
 }
 
-// A file name is UTF-8 as the page is: its characters stand, and what
-// starts no printable character is '?'.
+// A file name is UTF-8, as the page is. Its characters are kept, and any byte
+// that starts no printable character becomes '?'.
 void appendTitle(std::string& out, const std::string& title) {
   for (char c : printableName(title)) {
     const auto byte = static_cast<unsigned char>(c);
@@ -95,9 +94,9 @@ void appendColourRule(std::string& out, const char* rule, int colour) {
 
 constexpr std::uint8_t kFullBlock = 219;
 
-// The colours a cell is drawn in. The PC shows a background of 8 to 15 as
-// the colour 8 lower; a full block gets its own colour as background too,
-// so that no seam of the background shows between two rows of blocks.
+// The colours a cell is drawn in. The PC shows a background of 8 to 15 as the
+// colour 8 lower. A full block also gets its own colour as background, so no
+// background seam shows between two rows of blocks.
 struct PageColours {
   int foreground;
   int background;
@@ -112,7 +111,7 @@ PageColours pageColours(const Cell& cell) {
   return {cell.foreground, background};
 }
 
-// Box lines, blocks and blanks only: a screen reader skips such a run.
+// Only box lines, blocks and blanks; a screen reader skips such a run.
 bool isFrame(const DisplayRow& row, int from, int to) {
   for (int column = from; column < to; ++column) {
     char32_t c = cp437Glyph(row.cells[column].character);
@@ -207,7 +206,8 @@ class HtmlRenderer : public Renderer {
     appendTitle(out_, title_);
     out_ += "</h1>\n<div class=\"screen\">\n<pre";
     appendGridAttributes();
-    // The parser drops a line end right after <pre>: this one, not a row's.
+    // The HTML parser drops a line end right after <pre>: this one, not a
+    // row's.
     out_ += ">\n";
   }
 
@@ -240,8 +240,8 @@ class HtmlRenderer : public Renderer {
   }
 
  private:
-  // A bulletin's art is one picture to a screen reader, which the table
-  // below says in words; any other file's text is read as it stands.
+  // To a screen reader, a bulletin's art is one picture, and the table below
+  // gives it in words. Any other file's text is read as it is.
   void appendGridAttributes() {
     if (extras_.counts != nullptr) {
       out_ += " role=\"img\" aria-label=\"The bulletin ";

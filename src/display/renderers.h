@@ -1,6 +1,6 @@
-// The three ways bbsview shows the screen of a display file: in colour on a
+// The three ways bbsview shows a display file's screen: in colour on a
 // terminal, as a web page, and as plain text. A renderer takes the rows and
-// appends its output to a string that its owner writes away as it grows.
+// appends its output to a string, which its owner writes out as it grows.
 #ifndef ORVALMERE_DISPLAY_RENDERERS_H_
 #define ORVALMERE_DISPLAY_RENDERERS_H_
 
@@ -28,15 +28,15 @@ class Renderer : public RowSink {
 std::unique_ptr<Renderer> makeAnsiRenderer(std::string& out);
 // What a web page shows besides the screen's rows.
 struct PageExtras {
-  // When the file was written, as ISO 8601 UTC; empty when not known.
+  // When the file was written, in ISO 8601 UTC; empty when unknown.
   std::string written;
-  // A bulletin's counts, for a table and a map below it; null for any
+  // A bulletin's counts, for a table and a map below the screen; null for any
   // other display file.
   const BulletinCounts* counts = nullptr;
 };
 
 // The rows and columns the screen shows, which the page scales to fit the
-// window; 0 when not known.
+// window; 0 when unknown.
 struct ScreenSize {
   int rows = 0;
   int columns = 0;

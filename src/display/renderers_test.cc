@@ -24,7 +24,7 @@ std::string render(ViewMode mode, const std::string& bytes,
   return out;
 }
 
-// Every byte, control bytes and would-be escape sequences among them.
+// Every byte, including control bytes and would-be escape sequences.
 std::string hostileBytes() {
   std::string bytes =
       "\x1b[2J\x1b]0;owned\x07\x1b[31m\x9b"
@@ -51,7 +51,7 @@ TEST(AnsiRendererTest, ShowsCodePage437AsUtf8) {
 
 TEST(AnsiRendererTest, HostileBytesReachTheTerminalOnlyAsGlyphs) {
   std::string out = render(ViewMode::kTerminal, hostileBytes());
-  // Take out the renderer's own sequences: then nothing may be left.
+  // Remove the renderer's own sequences; nothing may be left.
   std::string rest = withoutViewerSgr(out);
   EXPECT_EQ(firstTerminalControl(rest), "");
   EXPECT_NE(rest.find("\u2190[2J"), std::string::npos);
@@ -77,7 +77,7 @@ bool isOwnSpan(const std::string& tag) {
          (tag == plain || tag == plain + " aria-hidden=\"true\"");
 }
 
-// The first tag the renderer does not write itself, or a stray ">": either
+// The first tag the renderer does not write itself, or a stray ">". Either
 // would have come from the file.
 std::string firstForeignTag(const std::string& page) {
   static const std::set<std::string> kOwn = {"!DOCTYPE html",
@@ -162,8 +162,8 @@ TEST(HtmlRendererTest, RowsAndRuns) {
       render(ViewMode::kHtml, "\r\n@X10\xDA\xC4@X1Bab@X9E\xDB\r\n");
   // A first empty row survives the line end the parser drops after <pre>.
   EXPECT_NE(page.find("<pre>\n\n<span"), std::string::npos);
-  // Frame runs are hidden from screen readers, text is not; a full block
-  // is drawn on its own colour, a background of 8 to 15 as the one 8 lower.
+  // Frame runs are hidden from screen readers and text is not. A full block is
+  // drawn on its own colour, and a background of 8 to 15 as the colour 8 lower.
   EXPECT_NE(page.find("<span class=\"c0 b1\" aria-hidden=\"true\">"
                       "\u250C\u2500</span><span class=\"c11 b1\">ab</span>"
                       "<span class=\"c14 b14\" aria-hidden=\"true\">\u2588"
@@ -173,9 +173,9 @@ TEST(HtmlRendererTest, RowsAndRuns) {
   EXPECT_NE(page.find("<span class=\"c14 b1\">x</span>"), std::string::npos);
 }
 
-// A bulletin's page: the art is one picture with a label, the counts are
-// a table by full name, and the map follows. Any other file's text is read
-// as it stands, with no table.
+// A bulletin's page: the art is one labelled picture, the counts are a table by
+// full name, and the map follows. Any other file's text is read as it is, with
+// no table.
 TEST(HtmlRendererTest, ABulletinsPageSaysItsCountsInWords) {
   BulletinCounts counts;
   LayoutMismatch mismatch;

@@ -5,7 +5,7 @@
 
 namespace {
 
-// Output is written away once it grows past this.
+// Output is written out once it grows past this.
 constexpr std::size_t kOutputChunk = 64 * 1024;
 
 // Counts the clears, and measures the rows after the last.

@@ -1,6 +1,6 @@
-// Shows a whole display file: reads it in blocks and renders the screen a
-// caller is left with. What "@CLS@" clears never shows, so a file that can
-// be read twice is read twice: once to count its clears, once to render
+// Shows a whole display file. It reads the file in blocks and renders the
+// screen a caller is left with. What "@CLS@" clears never shows, so a file that
+// can be read twice is read twice: once to count its clears, and once to render
 // the rows after the last. From a pipe, rows before a clear are kept.
 #ifndef ORVALMERE_DISPLAY_VIEW_H_
 #define ORVALMERE_DISPLAY_VIEW_H_
@@ -9,8 +9,8 @@
 
 #include "display/renderers.h"
 
-// Where the file's bytes come from: a file or standard input in bbsview,
-// a string in tests.
+// Where the file's bytes come from: a file or standard input in bbsview, a
+// string in tests.
 class DisplaySource {
  public:
   virtual ~DisplaySource() = default;
@@ -28,13 +28,13 @@ class TextOutput {
   virtual bool write(std::string_view text) = 0;
 };
 
-// How a view ended: the screen shown whole, or stopped by a failed read or
+// How a view ended: the whole screen shown, or stopped by a failed read or
 // write.
 enum class ViewResult { kShown, kReadFailed, kWriteFailed };
 
-// Renders the file from `source` to `output` in `mode`; `title` names the
-// web page, and `extras` says what else it shows. `widestRow`, when given,
-// learns how many columns the widest row shown takes.
+// Renders the file from `source` to `output` in `mode`. `title` names the web
+// page, and `extras` says what else it shows. `widestRow`, when given, receives
+// the width in columns of the widest row shown.
 ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
                            std::string_view title, TextOutput& output,
                            int* widestRow = nullptr,

@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kProgram[] = "bbsview";
 
-// One of these at most. A new way to show the file is a row here.
+// At most one of these. A new way to show the file is a new row here.
 struct ModeWord {
   const char* option;
   ViewMode mode;
@@ -61,7 +61,7 @@ std::string modesNamed() {
   return names;
 }
 
-// The colour --color asks for: always without a word.
+// The colour --color asks for; with no word it means always.
 bool takeColour(const FoundOption& found, ViewOptions* options,
                 std::string* error) {
   if (!found.hasArgument) {
@@ -101,7 +101,7 @@ bool takeOptions(const CommandLine& line, ViewOptions* options,
   return true;
 }
 
-// The one file, unless help or version was asked for.
+// The file, unless help or version was asked for.
 bool takeFile(const CommandLine& line, ViewOptions* options,
               std::string* error) {
   if (options->help || options->version) return true;

@@ -1,4 +1,4 @@
-// What bbsview's command line asks for: how to show which file (or its
+// What bbsview's command line asks for: which file to show and how (or its
 // counts), and whether the terminal view is in colour.
 #ifndef ORVALMERE_DISPLAY_VIEW_OPTIONS_H_
 #define ORVALMERE_DISPLAY_VIEW_OPTIONS_H_
@@ -10,8 +10,8 @@
 
 enum class ColourWhen { kAuto, kAlways, kNever };
 
-// The screen itself, or the counts it shows for a script or a page, or
-// the map of them.
+// The screen itself, the counts it shows (for a script or a page), or their
+// map.
 enum class CountsFormat { kNone, kJson, kCsv, kSvg };
 
 struct ViewOptions {
@@ -23,16 +23,15 @@ struct ViewOptions {
   std::string file;  // "-" is standard input
 };
 
-// None when the arguments (after the program's name) are not bbsview's;
-// `error` then holds the lines that say why, the hint included, for
-// standard error.
+// None when the arguments after the program's name are not valid for bbsview.
+// `error` then holds the lines that say why, hint included, for standard error.
 std::optional<ViewOptions> parseViewOptions(int count,
                                             const char* const* arguments,
                                             std::string* error);
 
-// Whether the terminal view is in colour. In auto, only to a terminal that
-// is not "dumb", and not when NO_COLOR is set to anything. Null stands for
-// an unset variable.
+// Whether the terminal view is in colour. In auto mode, colour goes only to a
+// terminal that is not "dumb", and never when NO_COLOR is set to anything. Null
+// means an unset variable.
 bool viewInColour(ColourWhen when, bool toTerminal, const char* noColour,
                   const char* term);
 

@@ -124,7 +124,7 @@ TEST(ViewOptionsTest, ColourOnlyWhereItIsWanted) {
       {ColourWhen::kAuto, true, "", "xterm", true},
       {ColourWhen::kAuto, true, nullptr, "dumb", false},
       {ColourWhen::kAuto, true, nullptr, nullptr, false},
-      // Asked for in so many words, the variables do not count.
+      // When colour is asked for explicitly, the variables do not count.
       {ColourWhen::kAlways, false, "1", "dumb", true},
       {ColourWhen::kNever, true, nullptr, "xterm", false},
   };

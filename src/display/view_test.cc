@@ -139,8 +139,8 @@ TEST(ViewTest, OnlyWhatTheLastClearLeaves) {
   EXPECT_NE(page.find("</html>\n"), std::string::npos);
 }
 
-// The widest row shown, for the narrow-terminal note: rows a clear hides
-// do not count, a pipe's do, and a long line wraps at 80.
+// The widest row shown, for the narrow-terminal note. Rows hidden by a clear do
+// not count, a pipe's rows do, and a long line wraps at 80.
 TEST(ViewTest, MeasuresTheWidestRowShown) {
   const struct {
     const char* what;
@@ -167,7 +167,7 @@ TEST(ViewTest, MeasuresTheWidestRowShown) {
 }
 
 TEST(ViewTest, LongLinesStreamInRowsOf80) {
-  // 4 MB without a line end: it wraps, and goes out in chunks as it is read.
+  // 4 MB without a line end wraps, and goes out in chunks as it is read.
   std::string bytes(4 << 20, 'x');
   StringSource source(bytes, true, 64 * 1024);
   StringOutput output;

@@ -12,7 +12,7 @@ namespace {
 // Widest number text a count field holds: the sign and four digits.
 using layout::kNumberWidth;
 
-// A whole number of a figure in groups of three, with its sign: -12,729.
+// A figure as a whole number in groups of three, with its sign: -12,729.
 std::string groupedFigure(float value) {
   const std::string grouped =
       groupedNumber(static_cast<std::uint64_t>(std::fabs(value)));
@@ -36,7 +36,7 @@ std::string countOf(std::string_view region) {
 }  // namespace
 
 std::string numberText(float value) {
-  // Enough for the digits of any float; the values met are whole numbers.
+  // Enough for the digits of any float; the values are always whole numbers.
   char digits[48];
   std::snprintf(digits, sizeof digits, "%.0f", std::fabs(value));
   return (value < 0 ? "-" : " ") + std::string(digits);
@@ -59,8 +59,8 @@ std::string makeGrandTotalField(float recordCount) {
   return std::string(kNumberWidth - digits.size(), ' ') + digits;
 }
 
-// The fields are made in a fixed order so that the same tally always stops
-// at the same field.
+// The fields are made in a fixed order, so the same tally always stops at the
+// same field.
 Figures computeFigures(const Tally& tally) {
   Figures figures;
   for (int k = 0; k < kStateCount; ++k) {

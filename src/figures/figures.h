@@ -33,16 +33,16 @@ struct Figures {
 // The sign character (a blank unless negative), then the digits.
 std::string numberText(float value);
 
-// The count field of a whole number; 10000 and more stop the run, the
-// failure naming the figure as the operator knows it ("the count of NY").
+// The count field of a whole number. 10000 and more stop the run, and the
+// failure names the figure as the operator knows it ("the count of NY").
 CountField makeCountField(float value,
                           std::string_view figure = "the count field");
 
-// Five characters, the record count right-aligned without a sign; more
-// than five digits stop the run.
+// Five characters: the record count right-aligned, without a sign. More than
+// five digits stop the run.
 std::string makeGrandTotalField(float recordCount);
 
-// Makes every field in the fixed order; the first too wide stops the run.
+// Makes every field in the fixed order; the first field too wide stops the run.
 Figures computeFigures(const Tally& tally);
 
 #endif  // ORVALMERE_FIGURES_FIGURES_H_

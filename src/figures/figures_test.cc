@@ -97,9 +97,9 @@ TEST(ComputeFiguresTest, FieldsByRegionNumberAndTotals) {
   EXPECT_EQ(figures.otherCountriesField, "   17 ");
 }
 
-// Every too-wide figure stops the run, whichever field it lands in, and
-// says which it was and its value; the tallies are arranged so that only
-// one field is too wide.
+// Every too-wide figure stops the run, whichever field it lands in, and the
+// failure says which figure and its value. Each tally makes only one field too
+// wide.
 TEST(ComputeFiguresTest, AnyTooWideFigureStopsNamingIt) {
   struct Case {
     const char* said;  // the failure's words for the operator

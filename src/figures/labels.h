@@ -1,4 +1,4 @@
-// The display labels of the region tables, made once a run.
+// The display labels of the region tables, made once per run.
 #ifndef ORVALMERE_FIGURES_LABELS_H_
 #define ORVALMERE_FIGURES_LABELS_H_
 

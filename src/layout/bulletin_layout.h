@@ -20,8 +20,8 @@ constexpr int kWideBoxWidth = 28;
 // Line 1: a colour, then the board's macros; it shows nothing.
 constexpr std::string_view kBoardCodes = "@X0F@MOREOFF@@BREAKON@@CLS@";
 
-// A box row: the left side in the label's colour, then the count's colour
-// after the label, and the right side after the count.
+// A box row: the left side in the label's colour, the count's colour after the
+// label, and the right side after the count.
 constexpr std::string_view kCellStart = "@X10\xB3@X1B";
 constexpr std::string_view kCountColour = "@X1E";
 constexpr std::string_view kCellEnd = "@X19\xB3";
@@ -36,8 +36,8 @@ constexpr std::string_view kTotalText = " Total                ";
 
 // A province's label is as wide as the totals box's texts.
 constexpr std::size_t kProvinceLabelWidth = kTotalText.size();
-// A count field's number, and the grand total, are right-aligned in this
-// many characters; a count field then ends in a blank.
+// A count field's number and the grand total are right-aligned in this many
+// characters; a count field then ends in a blank.
 constexpr std::size_t kNumberWidth = 5;
 
 // A state's label: a blank, its abbreviation, a blank (" AL ").
@@ -50,18 +50,18 @@ void leftEdge(std::string& out);
 void rightEdge(std::string& out);
 void top(int width, std::string& out);
 void bottom(int width, std::string& out);
-// Left edge, the four boxes' tops or bottoms, right edge: lines 3 and 21.
+// Left edge, the tops or bottoms of the four boxes, right edge: lines 3 and 21.
 void boxEdges(void (*edge)(int, std::string&), std::string& out);
 // A box row: `text` (a label) and `count` (a count field).
 void cell(std::string_view text, std::string_view count, std::string& out);
 // The row below "Nova Scotia/": a label and blanks in the count column.
 void labelOnlyCell(std::string_view text, std::string& out);
-// The label of the first of two rows, as wide as `label`: a slash after
-// its name, " Nova Scotia/".
+// The label of the first of two rows, as wide as `label`, with a slash after
+// its name: " Nova Scotia/".
 std::string firstOfTwoLabel(std::string_view label);
 void rule(std::string& out);
 void titleBar(std::string& out);
-// The footer bar is its start, the contact telephone, and its end.
+// The footer bar: its start, the contact telephone, and its end.
 void footerStart(std::string& out);
 void footerEnd(std::string& out);
 
@@ -90,8 +90,8 @@ struct GridRow {
 constexpr int kNovaScotia = 6;
 constexpr int kPrinceEdwardIsland = 10;
 
-// The four boxes row by row, lines 4 to 20: DC sits below DE, and the
-// provinces follow the board's own order, not their region numbers.
+// The four boxes row by row, lines 4 to 20. DC sits below DE, and the provinces
+// follow the board's own order, not their region numbers.
 constexpr GridRow kGrid[kGridRows] = {
     {{1, 17, 34}, Piece::kProvince, 2},
     {{2, 18, 35}, Piece::kProvince, 1},

@@ -14,21 +14,21 @@
 
 namespace {
 
-// A thread alone reads 128 KiB at a time: fewer calls. Several share 512
-// KiB, so that a large file takes little more memory than a small one.
+// A single thread reads 128 KiB at a time, for fewer calls. Several threads
+// share 512 KiB, so a large file takes little more memory than a small one.
 constexpr std::size_t kMostBlockRecords = 512;
 constexpr std::size_t kSharedRecords = 2048;
 // Starting a thread costs about as much as reading this many records.
 constexpr std::uint64_t kRecordsPerThread = 8192;
-// Beyond this many the copies out of the page cache gain little more.
+// Beyond this many threads, copies out of the page cache gain little.
 constexpr unsigned kMostThreads = 8;
 
-// Page-aligned, as the kernel copies into it fastest that way.
+// Page-aligned, since the kernel copies into it fastest.
 struct alignas(4096) Block {
   std::array<UserRecord, kMostBlockRecords> records;
 };
 
-// What one thread counted; apart from the others' cache lines.
+// What one thread counted, on its own cache lines.
 struct alignas(64) Counted {
   Tally tally;
   std::uint64_t failedBlock = UINT64_MAX;
@@ -44,8 +44,8 @@ void addInto(Tally& total, const Tally& part) {
   }
 }
 
-// The file cut into blocks, a buffer and a tally for each thread, and what
-// each thread does with a block.
+// The file cut into blocks, a buffer and a tally per thread, and the work each
+// thread does on a block.
 class BlockCount {
  public:
   BlockCount(UserFile& file, AreaCodeChoice codes, unsigned threads)
@@ -81,8 +81,8 @@ class BlockCount {
     return true;
   }
 
-  // The number shown is that of the last record of the blocks counted in a
-  // row: every record up to it has been read, as in one pass.
+  // The number shown is the last record of the blocks counted in a row. Every
+  // record up to it has been read, as in one pass.
   std::uint64_t recordsDone(std::uint64_t blocksDone) const {
     return std::min(blocksDone * blockRecords_, records_);
   }
@@ -132,7 +132,7 @@ void countInParallel(UserFile& file, AreaCodeChoice codes, unsigned threads,
       [&](unsigned worker, std::uint64_t block) {
         return work.countBlock(worker, block);
       },
-      // Nothing is shown before a record is counted: numbers start at 1.
+      // Nothing is shown before a record is counted, since numbers start at 1.
       [&](std::uint64_t blocksDone) {
         if (const std::uint64_t n = work.recordsDone(blocksDone)) shown(n);
       });

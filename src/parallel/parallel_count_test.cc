@@ -26,9 +26,9 @@
 
 namespace {
 
-// Records whose telephone fields mix codes of the states and the
-// provinces, listed in one table or both, typed in several forms, unlisted
-// digits and no code at all, then up to 255 bytes that make no record.
+// Records whose telephone fields mix state and province codes, listed in one
+// table or both, typed in several forms, unlisted digits and no code at all,
+// then up to 255 bytes too few for a record.
 std::string randomUserFile(std::mt19937& random, std::size_t records) {
   static const char* const kFields[] = {
       "212-555-0100 ", "(416) 555-010", "+1 305 555 01", "604.555.0100 ",
@@ -77,7 +77,7 @@ void expectSameCounts(const Tally& expected, const Tally& counted) {
 }
 
 // The real disk, but reads that touch the given byte ranges fail with their
-// errno; the later in the file, the sooner the failure comes back.
+// errno. The later the range in the file, the sooner its failure returns.
 class FailingRangesDisk : public PosixDisk {
  public:
   void fail(std::uint64_t from, std::uint64_t to, int err) {
@@ -103,8 +103,8 @@ class FailingRangesDisk : public PosixDisk {
   std::vector<Range> ranges_;
 };
 
-// The real disk, but the file is changed once, on whichever thread makes
-// the read with this number, before that read.
+// The real disk, but the file is changed once, before the read with this
+// number, on whichever thread makes it.
 class ChangingDisk : public PosixDisk {
  public:
   ChangingDisk(int atRead, std::function<void()> change)
@@ -174,8 +174,8 @@ TEST(ParallelCountTest, CountsExactlyAsOnePassInRecordOrder) {
   }
 }
 
-// The threads count by the table the run chose: the same counts as one
-// pass by that table, which differ between the two for these fields.
+// The threads count by the table the run chose. The counts match one pass by
+// that table; the two tables give different counts for these fields.
 TEST(ParallelCountTest, CountsByTheChosenTable) {
   std::mt19937 random(3);
   TempDir dir;
@@ -194,10 +194,10 @@ TEST(ParallelCountTest, CountsByTheChosenTable) {
   }
 }
 
-// Reads fail in stretches of 256 records, the later ones sooner; in blocks
-// of whatever size the threads use, the report is that of the lowest-
-// numbered block that failed, and the record number shown never reaches
-// into that block, however many blocks after it other threads counted.
+// Reads fail in stretches of 256 records, the later ones sooner. Whatever block
+// size the threads use, the report is that of the lowest-numbered failed block.
+// The record number shown never reaches into that block, however many later
+// blocks other threads counted.
 TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
   constexpr std::uint64_t kStretch = 256 * kRecordSize;
   std::mt19937 random(7);
@@ -230,8 +230,8 @@ TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
         EXPECT_EQ(failure.code(), expected);
         EXPECT_EQ(failure.site().offset, sites::kUserFileRead.offset);
       }
-      // Record numbers start at 1: none is shown before a record is counted,
-      // and none is shown that a record not yet read would make.
+      // Record numbers start at 1. No number is shown before a record is
+      // counted, or for a record not yet read.
       for (std::uint64_t n : shown) {
         ASSERT_GT(n, 0u);
         ASSERT_LE(n, failures[0].block * 256);
@@ -240,8 +240,8 @@ TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
   }
 }
 
-// What a shrinking file lost reads as zeros: those records count nowhere,
-// and the look after the pass finds the file changed, at its length now.
+// Records a shrinking file lost read as zeros and count nowhere. The check
+// after the pass finds the file changed, at its new length.
 TEST(ParallelCountTest, RecordsLostToAShrinkingFileCountNowhere) {
   std::mt19937 random(3);
   const std::string bytes = randomUserFile(random, 20000);
@@ -264,11 +264,11 @@ TEST(ParallelCountTest, RecordsLostToAShrinkingFileCountNowhere) {
   EXPECT_EQ(file.wholeRecordCount(), 7000u);
 }
 
-// The file changes while the threads count. Records appended are not read;
-// records lost read as zeros, and whichever blocks were read before the cut,
-// each count lies between that of the cut file and that of the whole one.
-// The look after the pass finds the change, and the next pass counts the
-// records the file has now, none appended since it was opened.
+// The file changes while the threads count. Appended records are not read. Lost
+// records read as zeros, so whichever blocks were read before the cut, each
+// count lies between that of the cut file and that of the whole one. The check
+// after the pass finds the change, and the next pass counts the records the
+// file has now, but none appended since it was opened.
 TEST(ParallelCountTest, AFileThatChangesWhileTheThreadsCount) {
   constexpr std::size_t kRecords = 20000;
   constexpr std::size_t kCut = 7000 * kRecordSize + 100;

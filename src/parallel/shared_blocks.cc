@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::uint64_t kIdle = UINT64_MAX;
 
-// The blocks not yet taken, the one each worker is doing, and the lowest
-// one found to have failed.
+// The blocks not yet taken, the block each worker is doing, and the lowest
+// block found to have failed.
 class BlockQueue {
  public:
   BlockQueue(std::uint64_t count, unsigned workers, const TakingPause& pause)
@@ -24,21 +24,21 @@ class BlockQueue {
     for (std::atomic<std::uint64_t>& doing : doing_) doing.store(kIdle);
   }
 
-  // Takes blocks until none is left, or none before a failed one.
+  // Takes blocks until none is left, or none is left before a failed one.
   void drain(unsigned worker, const BlockWork& work,
              const BlockProgress* betweenBlocks) {
     std::atomic<std::uint64_t>& doing = doing_[worker];
     std::uint64_t shown = 0;
     for (;;) {
-      // A bound below the block about to be taken, set before it is taken:
-      // doneInARow never counts a block taken but not yet done.
+      // A lower bound on the block about to be taken, set before it is taken,
+      // so doneInARow never counts a block taken but not yet done.
       const std::uint64_t bound = next_.load();
       pauseAt(worker, TakingStep::kBoundRead);
       doing.store(bound);
       const std::uint64_t block = next_.fetch_add(1);
       pauseAt(worker, TakingStep::kBlockTaken);
-      // Blocks are taken in rising order: once one lies past a failed
-      // block, so do all that are left.
+      // Blocks are taken in rising order, so once one lies past a failed block,
+      // so do all the rest.
       if (block >= count_ || block > failed_.load() ||
           stopped_.load(std::memory_order_relaxed)) {
         doing.store(kIdle);
@@ -48,9 +48,9 @@ class BlockQueue {
       // A failed block is marked before this worker moves on from it.
       if (!doBlock(worker, block, work)) lowerFailed(block);
       doing.store(block + 1);  // any block taken next lies higher
-      // A helper's first bound may be stored after other workers took the
-      // blocks above it, so doneInARow can fall for a moment; what it gave
-      // before is still done.
+      // A helper may store its first bound after other workers took the blocks
+      // above it, so doneInARow can drop for a moment. What it returned before
+      // is still done.
       if (betweenBlocks) {
         shown = std::max(shown, doneInARow());
         (*betweenBlocks)(shown);
@@ -58,8 +58,8 @@ class BlockQueue {
     }
   }
 
-  // Every block below the lowest one taken and not yet done is done, unless
-  // it failed. Read in the order opposite to that in which drain writes.
+  // Every block below the lowest taken-but-not-done block is done, unless it
+  // failed. Reads in the opposite order to drain's writes.
   std::uint64_t doneInARow() const {
     std::uint64_t lowest = std::min(next_.load(), count_);
     for (const std::atomic<std::uint64_t>& doing : doing_) {
@@ -72,15 +72,15 @@ class BlockQueue {
   std::uint64_t failed() const {
     return failed_.load(std::memory_order_relaxed);
   }
-  // Throws what the lowest failed block threw, if it threw. Once every
+  // Throws what the lowest failed block threw, if it threw. Called once every
   // thread is done.
   void rethrowIfLowestThrew() const {
     if (thrown_ && thrownBlock_ == failed()) std::rethrow_exception(thrown_);
   }
 
  private:
-  // A block that throws has failed; what it threw is kept for the calling
-  // thread, as an exception must not leave a helper (that ends the process).
+  // A block that throws has failed. Its exception is kept for the calling
+  // thread, since an exception that leaves a helper ends the process.
   bool doBlock(unsigned worker, std::uint64_t block, const BlockWork& work) {
     try {
       return work(worker, block);
@@ -115,9 +115,9 @@ class BlockQueue {
   std::uint64_t thrownBlock_ = 0;
 };
 
-// The helper threads, joined however the calling thread leaves (a thread
-// still joinable at its end would end the process); told to stop first when
-// it leaves by an exception.
+// The helper threads. They are joined however the calling thread leaves, since
+// a thread still joinable at its end ends the process. If it leaves by an
+// exception, they are told to stop first.
 class Helpers {
  public:
   explicit Helpers(BlockQueue& queue) : queue_(queue) {}
@@ -141,8 +141,8 @@ class Helpers {
     }
   }
 
-  // Waits for the blocks taken to be done; the stop is not for this, as a
-  // block taken but not yet begun would be left out.
+  // Waits for the blocks taken to be done. The stop does not serve here, since
+  // a block taken but not yet begun would be left out.
   void join() {
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();

@@ -1,40 +1,39 @@
-// Numbered blocks of work shared out among threads: the calling thread and
-// helpers that take no signal. Each thread takes the lowest block not yet
-// taken, so when blocks fail, the lowest-numbered of them is found whatever
-// the timing: every block before it is always done.
+// Numbered blocks of work shared among the calling thread and helper threads
+// that take no signals. Each thread takes the lowest block not yet taken. So
+// every block before a failed one is always done, and the lowest failed block
+// is found whatever the timing.
 #ifndef ORVALMERE_PARALLEL_SHARED_BLOCKS_H_
 #define ORVALMERE_PARALLEL_SHARED_BLOCKS_H_
 
 #include <cstdint>
 #include <functional>
 
-// Does block `block` on thread `worker` (0 is the calling thread, helpers
-// 1 and up); false when the block failed. A block that throws has failed
-// too. Two calls at once have different workers.
+// Does block `block` on thread `worker`: 0 is the calling thread, helpers are 1
+// and up. Returns false if the block failed; a block that throws has also
+// failed. Two calls at the same time have different workers.
 using BlockWork = std::function<bool(unsigned worker, std::uint64_t block)>;
 
-// Blocks 0 to `done` - 1 are all done, and none of them failed: blocks
-// done after a gap are not counted.
+// Blocks 0 to `done` - 1 are all done and none failed. Blocks done after a gap
+// are not counted.
 using BlockProgress = std::function<void(std::uint64_t done)>;
 
-// Where a thread is in taking its next block: it has read the number of the
-// next block, as a bound below any block it takes, but not yet stored it;
-// or it has taken the block, but not yet stored its number.
+// The two points at which a thread takes its next block. First it has read the
+// next block's number, a lower bound on any block it takes, but not yet stored
+// it. Then it has taken the block but not yet stored its number.
 enum class TakingStep { kBoundRead, kBlockTaken };
 
-// A step each thread runs at those two points. The run gives none; a test
-// holds a thread there, to open the windows that other threads race.
+// A step each thread runs at those two points. The run passes none. A test uses
+// it to hold a thread there and open the race windows.
 using TakingPause = std::function<void(unsigned worker, TakingStep step)>;
 
-// Does blocks 0 to count - 1 on up to `threads` threads, the calling one
-// among them; fewer when the host will not start more. `betweenBlocks`
-// runs on the calling thread after each block it did (to show progress),
-// with the blocks done in a row, which only grows; should it throw, the
-// helpers stop and are joined first. Returns the lowest-numbered block
-// that failed, or `count` when none did; when that block threw, throws the
-// same on the calling thread instead, once the helpers are joined. Blocks
-// after a failed one may be left undone. `pause`, when given, runs at each
-// step of taking a block.
+// Does blocks 0 to count - 1 on up to `threads` threads, including the calling
+// one, or on fewer if the host will not start more. `betweenBlocks` runs on the
+// calling thread after each of its blocks, to show progress. It gets the number
+// of blocks done in a row, which only grows. If it throws, the helpers are
+// stopped and joined first. Returns the lowest-numbered failed block, or
+// `count` if none failed. If that block threw, the same exception is thrown on
+// the calling thread once the helpers are joined. Blocks after a failed one may
+// be left undone. `pause`, if given, runs at each step of taking a block.
 std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
                           const BlockWork& work,
                           const BlockProgress& betweenBlocks,

@@ -99,8 +99,8 @@ TEST(SharedBlocksTest, ProgressRunsOnTheCallingThreadAfterEachOfItsBlocks) {
   EXPECT_GT(progress, 0);
 }
 
-// Higher blocks fail at once, lower ones only after a while, so the order
-// in which failures are seen is the reverse of their numbers.
+// Higher blocks fail at once and lower ones only after a while, so failures are
+// seen in reverse order of their numbers.
 TEST(SharedBlocksTest, TheLowestFailedBlockWinsWhateverTheTiming) {
   const struct {
     std::set<std::uint64_t> failing;
@@ -131,9 +131,9 @@ TEST(SharedBlocksTest, TheLowestFailedBlockWinsWhateverTheTiming) {
   }
 }
 
-// Blocks end out of order: each takes a time of its own, the caller's the
-// longest. The progress counts only blocks done in a row from the first,
-// and never a failed block or one after it.
+// Blocks end out of order: each takes its own time, the caller's the longest.
+// Progress counts only blocks done in a row from the first, never a failed
+// block or one after it.
 TEST(SharedBlocksTest, TheProgressCountsTheBlocksDoneInARow) {
   const struct {
     std::uint64_t failing;  // 100: none
@@ -173,10 +173,10 @@ TEST(SharedBlocksTest, TheProgressCountsTheBlocksDoneInARow) {
   }
 }
 
-// A block that throws has failed, on whichever thread it ran: what the
-// lowest failed block threw is thrown on the calling thread, once every
-// block before it is done. The calling thread is slow, so that the helpers
-// take nearly every block; higher blocks end sooner, as above.
+// A block that throws has failed, on any thread. What the lowest failed block
+// threw is thrown on the calling thread, once every block before it is done.
+// The calling thread is slow, so the helpers take nearly every block; higher
+// blocks end sooner, as above.
 TEST(SharedBlocksTest, WhatTheLowestFailedBlockThrewReachesTheCaller) {
   enum Outcome { kFails, kNoMemory, kThrowsError };
   const struct {
@@ -251,16 +251,16 @@ TEST(SharedBlocksTest, AThrowingProgressStopsAndJoinsTheHelpers) {
   EXPECT_LT(done.load(), 100000);
 }
 
-// A helper is held after it has read the next block's number as its bound,
-// while the calling thread does two blocks past that bound; then held again
-// once it has stored the bound and taken its block, while the calling thread
-// does one more and shows its progress. The bound is below blocks shown
-// before, and the number shown stays where it was.
+// A helper is held after it reads the next block's number as its bound, while
+// the calling thread does two blocks past that bound. It is held again after it
+// stores the bound and takes its block, while the calling thread does one more
+// block and shows progress. The bound is below blocks shown before, and the
+// number shown does not change.
 TEST(SharedBlocksTest, TheProgressNeverFallsBelowANumberShown) {
   std::mutex mutex;
   std::condition_variable changed;
-  // 0: the helper has not come; 1: it holds its bound unstored; 2: it goes
-  // on; 3: it holds its block untaken in its number; 4: it goes on.
+  // 0: the helper has not arrived; 1: it holds its bound unstored; 2: it goes
+  // on; 3: it holds its taken block with the number unstored; 4: it goes on.
   int phase = 0;
   int shows = 0;
   std::vector<std::uint64_t> shown;
@@ -268,8 +268,8 @@ TEST(SharedBlocksTest, TheProgressNeverFallsBelowANumberShown) {
       50, 2,
       [&](unsigned worker, std::uint64_t) {
         if (worker != 0) return true;
-        // The calling thread waits for the helper to hold, and does no more
-        // than two blocks until it holds again.
+        // The calling thread waits for the helper to hold, and does at most two
+        // blocks until it holds again.
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock,
                      [&] { return phase >= 3 || (phase == 1 && shows < 2); });
@@ -282,8 +282,8 @@ TEST(SharedBlocksTest, TheProgressNeverFallsBelowANumberShown) {
         changed.notify_all();
       },
       [&](unsigned worker, TakingStep step) {
-        // Held once at each step: until two blocks of the calling thread
-        // are shown, then until one more is.
+        // Held once at each step: until two of the calling thread's blocks are
+        // shown, then until one more is.
         if (worker != 1) return;
         const int holding = step == TakingStep::kBoundRead ? 1 : 3;
         std::unique_lock<std::mutex> lock(mutex);

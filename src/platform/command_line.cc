@@ -21,7 +21,7 @@ std::vector<struct option> longOptions(const std::vector<OptionSpec>& specs) {
   return options;
 }
 
-// "-" first: other arguments come back in order, as option 1, and no
+// A leading "-" makes other arguments come back in order, as option 1, so no
 // environment variable changes the order.
 std::string letters(const std::vector<OptionSpec>& specs) {
   constexpr const char* kAfter[] = {"", ":", "::"};
@@ -44,7 +44,7 @@ std::string quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
-// A long option that named none, or more than one, of the specs.
+// A long option that matched none of the specs, or more than one.
 std::string unknownLong(const std::string& prefix, const char* argument,
                         const std::vector<OptionSpec>& specs) {
   const std::string_view typed = argument + 2;
@@ -64,7 +64,7 @@ std::string unknownLong(const std::string& prefix, const char* argument,
   return prefix + "unrecognized option " + quoted(argument);
 }
 
-// The message for what the parser refused: `code` as it gave it.
+// The message for what the parser refused, given the `code` it returned.
 std::string refusal(const char* program, int code, const char* argument,
                     const std::vector<OptionSpec>& specs) {
   const std::string prefix = std::string(program) + ": ";
@@ -88,8 +88,8 @@ bool parseCommandLine(const char* program, int count,
                       const char* const* arguments,
                       const std::vector<OptionSpec>& specs, CommandLine* out,
                       std::string* error) {
-  // The parser wants the program's name first, and may reorder pointers
-  // (never the texts) in its own copy.
+  // The parser needs the program's name first, and may reorder the pointers
+  // (never the strings) in its own copy.
   std::vector<char*> argv = {const_cast<char*>(program)};
   for (int i = 0; i < count; ++i)
     argv.push_back(const_cast<char*>(arguments[i]));

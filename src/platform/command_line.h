@@ -1,8 +1,8 @@
-// A program's command line read as the system's own tools read theirs, by
-// the C library's long-option parser: `--name value` and `--name=value`,
+// Reads a program's command line as the system's own tools do, with the C
+// library's long-option parser. It takes `--name value` and `--name=value`,
 // unambiguous abbreviations of a name, options and other arguments in any
-// order, and `--` before arguments that begin with a dash. Refusals are
-// worded as those tools word them.
+// order, and `--` before arguments that start with a dash. Refusals are worded
+// as those tools word them.
 #ifndef ORVALMERE_PLATFORM_COMMAND_LINE_H_
 #define ORVALMERE_PLATFORM_COMMAND_LINE_H_
 
@@ -33,29 +33,30 @@ struct CommandLine {
   std::vector<std::string> operands;
 };
 
-// Parses `arguments` (those after the program's name). False when one is
-// no option of `specs`, is ambiguous, or lacks or has an argument wrongly;
-// `error` then holds the line that says so ("PROGRAM: unrecognized option
-// '--bogus'"), without its line end. Reads no environment variable.
+// Parses `arguments`, the ones after the program's name. Returns false when one
+// is not an option of `specs`, is ambiguous, or has an argument it should not
+// have or lacks one it needs. `error` then holds the line that says so
+// ("PROGRAM: unrecognized option '--bogus'"), without its line end. Reads no
+// environment variable.
 bool parseCommandLine(const char* program, int count,
                       const char* const* arguments,
                       const std::vector<OptionSpec>& specs, CommandLine* out,
                       std::string* error);
 
-// The index of `given` among `valid`: an exact match, or else the one word
-// it begins; -1 when it is none of them or begins more than one. `error`
-// then holds the lines that say so, without the last line end.
+// The index of `given` in `valid`: an exact match, or else the only word it is
+// a prefix of. Returns -1 when it matches none or is a prefix of several;
+// `error` then holds the lines that say so, without the last line end.
 int matchArgument(const char* program, const char* option,
                   std::string_view given,
                   const std::vector<std::string_view>& valid,
                   std::string* error);
 
-// What --version shows: the program's name and version, `more` (lines of
-// its own, each ending in a line end), the copyright and the licence.
+// What --version shows: the program's name and version, `more` (whole lines,
+// each with its line end), the copyright and the licence.
 std::string versionText(const char* program, const char* version,
                         const std::string& more = "");
 
-// The refusal and the hint after it, as standard error shows them.
+// The refusal and the hint after it, as shown on standard error.
 std::string usageError(const char* program, const std::string& error);
 
 #endif  // ORVALMERE_PLATFORM_COMMAND_LINE_H_

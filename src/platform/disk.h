@@ -1,10 +1,10 @@
-// The host's file-system calls, one method each, as the only way the program
-// reaches the disk. Tests put a fake behind it that can fail any call.
+// The host's file-system calls, one method each. The program reaches the disk
+// only through them, and tests put a fake behind them that can fail any call.
 // The calls are listed in disk_calls.inc.
 //
-// Names are always taken relative to a directory handle and never through
-// a link: the caller walks a path itself, a part at a time (dos/walk.h), so
-// that a name changed on the way cannot lead it elsewhere.
+// Names are always taken relative to a directory handle and never through a
+// link. The caller walks a path itself, one part at a time (dos/walk.h), so a
+// name changed on the way cannot lead it elsewhere.
 #ifndef ORVALMERE_PLATFORM_DISK_H_
 #define ORVALMERE_PLATFORM_DISK_H_
 
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-// Which file a name leads to: two names are the same file when these match.
+// Which file a name leads to. Two names are the same file when these match.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -37,16 +37,16 @@ struct FileStatus {
   std::int64_t modified = 0;  // time of the last write, in nanoseconds
 };
 
-// The kind of file system a file is on, where the kind matters: a link on
-// a proc file system leads where its process is, not where its owner chose.
+// The kind of file system a file is on, where it matters. A link on a proc file
+// system leads to wherever its process is, not where its owner chose.
 enum class FileSystem { kOther, kProc };
 
-// Called with each name of a directory in turn; the name lasts only for
+// Called with each name in a directory in turn. The name is valid only during
 // the call.
 using NameVisitor = std::function<void(std::string_view name)>;
 
-// What the file system keeps from changing, whoever asks: the flags chattr
-// sets on a file or a directory.
+// The flags chattr sets on a file or directory. The file system enforces them
+// for every user.
 struct FileGuards {
   bool appendOnly = false;  // only added to: nothing in it removed or renamed
   bool immutable = false;   // not changed at all
@@ -57,9 +57,8 @@ constexpr int kCurrentDirectory = -100;
 
 // What a name is opened for. None of them follows a link.
 enum class OpenFor {
-  kHandle,   // the name itself, whatever it is (a link, a directory, a
-             // FIFO), without opening it: to look at, to read a link, and
-             // as a directory to walk from
+  kHandle,   // the name itself, of any type (a link, a directory, a FIFO),
+             // not opened: to inspect, to read a link, or to walk from
   kListing,  // a directory, read only: to list or to sync
   kNewFile,  // write only, created by this open
 };
@@ -72,12 +71,13 @@ class Disk {
   virtual Result method params = 0;
 #include "platform/disk_calls.inc"
 
-  // A hint that fd will be read front to back; a disk may ignore it. Not a
-  // call of the list: it gives nothing back, and test disks pass it on.
+  // A hint that fd will be read from start to end; a disk may ignore it. It is
+  // not in the list of calls, since it returns nothing and test disks pass it
+  // on.
   virtual void adviseSequential(int /*fd*/) {}
 };
 
-// A descriptor that is closed through its disk when it goes; moved, never
+// A descriptor closed through its disk when destroyed. It can be moved but not
 // copied.
 class FileHandle {
  public:
@@ -99,7 +99,7 @@ class FileHandle {
 
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // Closes now and gives the close's result (0 when none was open).
+  // Closes now and returns the close's result, or 0 when nothing was open.
   int close() {
     if (fd_ < 0) return 0;
     const int fd = release();

@@ -58,11 +58,11 @@ int openAtCall(int dir, const char* name, int flags, mode_t mode) {
   return ::openat(dir, name, flags, mode);
 }
 
-// The handle's own entry in /proc, which leads to the very file it holds.
+// The handle's own entry in /proc, which leads to exactly the file it holds.
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// A list or a value of the size the host gives, asked again while it grows
-// in between. `read(buffer, size)` gives the size alone for no buffer.
+// Reads a list or value whose size the host gives, asking again if it grew in
+// between. `read(buffer, size)` returns just the size when given no buffer.
 template <typename Read>
 int readSized(Read read, std::string* out) {
   for (int attempt = 0; attempt < 8; ++attempt) {
@@ -79,8 +79,8 @@ int readSized(Read read, std::string* out) {
   return -ERANGE;
 }
 
-// An attribute call on a descriptor, or on its entry in /proc when it is a
-// bare handle (O_PATH), which takes no attribute calls of its own.
+// An attribute call on a descriptor. A bare handle (O_PATH) takes no attribute
+// calls, so the call goes through its entry in /proc.
 template <typename OnFd, typename OnPath>
 ssize_t onHandle(int fd, OnFd onFd, OnPath onPath) {
   const ssize_t n = onFd(fd);
@@ -98,8 +98,9 @@ int PosixDisk::openAt(int dir, const std::string& name, OpenFor purpose,
                  static_cast<mode_t>(mode));
 }
 
-// Through the handle's own entry in /proc, which leads to the very file the
-// handle holds: read only, never the run's terminal, and never waiting.
+// Opens through the handle's own entry in /proc, which leads to exactly the
+// file the handle holds. Read only, never the run's terminal, and never
+// waiting.
 int PosixDisk::reopenForReading(int handle) {
   const std::string path = procPath(handle);
   return retried(openAtCall, AT_FDCWD, path.c_str(),
@@ -161,12 +162,12 @@ int PosixDisk::changeOwner(int fd, unsigned uid, unsigned gid) {
 int PosixDisk::sync(int fd) { return ::fsync(fd) == 0 ? 0 : failed(); }
 
 int PosixDisk::close(int fd) {
-  // The descriptor is gone even when close reports an error; never retry.
+  // The descriptor is gone even when close reports an error, so never retry.
   return ::close(fd) == 0 ? 0 : failed();
 }
 
 void PosixDisk::adviseSequential(int fd) {
-  // Only a hint: a file system that cannot take it reads as before.
+  // Only a hint. A file system that cannot take it reads as before.
   (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
@@ -179,8 +180,8 @@ int PosixDisk::renameAt(int dir, const std::string& from, const std::string& to,
     return 0;
   }
   if (errno != EINVAL) return failed();
-  // A file system without the flag: a second name made only where none is,
-  // then the first removed.
+  // A file system without the flag: make a second name only if none exists,
+  // then remove the first.
   if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return failed();
   return ::unlinkat(dir, from.c_str(), 0) == 0 ? 0 : failed();
 }
@@ -198,7 +199,8 @@ int PosixDisk::readDirectory(int dir, const NameVisitor& visit) {
     ::close(fd);
     return -err;
   }
-  // Closed also when `visit` throws (no memory for a name it keeps).
+  // Closed also when `visit` throws, as when there is no memory for a name it
+  // keeps.
   struct Closer {
     DIR* stream;
     ~Closer() { ::closedir(stream); }
@@ -225,9 +227,9 @@ int PosixDisk::mayWrite(int handle) {
       0) {
     return 0;
   }
-  // A kernel without the call, or a filter that refuses calls it does not
-  // know: asked the older way, for the real ids, which are the effective
-  // ones unless the program is set-user-ID.
+  // A kernel without the call, or a filter that refuses unknown calls. Ask the
+  // older way, for the real ids. They are the effective ids unless the program
+  // is set-user-ID.
   if (errno != ENOSYS && errno != EPERM) return failed();
 #endif
   if (::access(procPath(handle).c_str(), W_OK) == 0) return 0;

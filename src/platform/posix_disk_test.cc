@@ -12,9 +12,9 @@
 #include <vector>
 
 // A file opened for reading never becomes the run's terminal, even when the
-// name turned into a terminal after it was checked. A run started by cron or
-// systemd has no terminal of its own: opening one without care would make
-// it the run's, whose keys (Ctrl-C) and hang-up then reach the run.
+// name became a terminal after it was checked. A run started by cron or systemd
+// has no terminal. Opening one carelessly would make it the run's, and its keys
+// (Ctrl-C) and hang-up would then reach the run.
 TEST(PosixDiskTest, OpeningATerminalDoesNotMakeItTheRunsOwn) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0) GTEST_SKIP() << "no pseudo-terminal to open";
@@ -73,7 +73,7 @@ TEST(PosixDiskTest, ARenameThatMayNotReplaceLeavesTheFileThere) {
 }
 
 // What the walk asks of a name's handle: how many names its file has, and
-// whether a link is on a proc file system, where it leads wherever its
+// whether a link is on a proc file system, where it leads to wherever its
 // process is.
 TEST(PosixDiskTest, TellsLinkCountsAndProcLinks) {
   char dir[] = "/tmp/posix-disk-XXXXXX";

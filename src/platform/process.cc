@@ -20,28 +20,28 @@ std::atomic<int> removeDirectory{-1};
 std::atomic<const char*> removeName{nullptr};
 std::atomic<const char*> terminalReset{nullptr};
 
-// The terminal settings to put back if a signal ends or stops the key
-// wait, and the key wait's own, to take up again when continued.
+// The terminal settings to restore if a signal ends or stops the key wait, and
+// the key wait's own settings, to resume with when continued.
 struct termios savedTerminal;
 struct termios rawTerminal;
 std::atomic<bool> terminalSaved{false};
 
-// The signals whose default ends the process, but those the run ignores
-// (SIGPIPE, SIGXFSZ); the real-time signals, which end it too, follow.
+// The signals whose default ends the process, except those the run ignores
+// (SIGPIPE, SIGXFSZ). The real-time signals, which end it too, are added later.
 constexpr int kEndingSignals[] = {
     SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
     SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
     SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGSYS,
 };
 
-// Where the handler runs, so that it runs when the stack itself has run out
-// (an overflow): on the full stack the kernel could not start it and would
-// end the process without it. Plenty for the handler's few calls and the
-// signal frame of any processor.
+// The handler's stack. It lets the handler run even when the stack has
+// overflowed; on the full stack the kernel could not start it and would end the
+// process without it. It has room for the handler's few calls and any
+// processor's signal frame.
 alignas(64) unsigned char alternateStack[64 * 1024];
 
-// The alternate stack of the thread that takes the signals; one that a
-// runtime set up already (a sanitizer's) is left to it.
+// The alternate stack of the thread that takes the signals. One that a runtime
+// already set up, such as a sanitizer's, is left alone.
 void useAlternateStack() {
   stack_t current;
   if (sigaltstack(nullptr, &current) != 0 ||
@@ -67,8 +67,9 @@ sigset_t endingSignals() {
 
 // Only async-signal-safe calls from here on.
 
-// From inside its handler, `signal` again, as its default takes it: the
-// handler set aside (into `before`, when given) and the signal unblocked.
+// From inside its handler, raises `signal` again with its default action. The
+// handler is removed (saved into `before`, when given) and the signal
+// unblocked.
 void raiseByDefault(int signal, struct sigaction* before) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -93,30 +94,29 @@ void onInterrupt(int signal) {
   raiseByDefault(signal, nullptr);
 }
 
-// Ctrl-Z at the key wait: the terminal goes back to the shell as it was,
-// then the run stops as the signal would. The errno of the call it came in
-// is kept.
+// Ctrl-Z at the key wait. The terminal goes back to the shell as it was, then
+// the run stops as the signal would. The errno of the interrupted call is kept.
 void onStop(int) {
   const int saved = errno;
   if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
   struct sigaction ours;
   raiseByDefault(SIGTSTP, &ours);
-  // Continued (or never stopped: an orphaned job is not).
+  // Continued, or never stopped: an orphaned job is not stopped.
   sigaction(SIGTSTP, &ours, nullptr);
   if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &rawTerminal);
   errno = saved;
 }
 
-// Continued at the key wait, after any stop (SIGSTOP too): raw again.
+// Continued at the key wait after any stop, SIGSTOP too: back to raw mode.
 void onContinue(int) {
   const int saved = errno;
   if (terminalSaved.load()) tcsetattr(STDIN_FILENO, TCSANOW, &rawTerminal);
   errno = saved;
 }
 
-// While alive, stops and continues give the terminal back and take it up
-// again, as full-screen programs do. A stop that was ignored when the run
-// started (a shell without job control) stays ignored.
+// While alive, a stop gives the terminal back and a continue takes it again, as
+// full-screen programs do. A stop ignored when the run started, as under a
+// shell without job control, stays ignored.
 class StopsGiveTheTerminalBack {
  public:
   StopsGiveTheTerminalBack() {
@@ -155,8 +155,8 @@ struct termios rawFrom(const struct termios& settings) {
   return raw;
 }
 
-// Puts the terminal's settings back for good: a stop or continue that comes
-// meanwhile waits, so that neither leaves the terminal raw.
+// Restores the terminal's settings for good. A stop or continue that arrives
+// meanwhile waits, so neither leaves the terminal raw.
 void restoreTerminal(const struct termios& original) {
   sigset_t held;
   sigemptyset(&held);
@@ -206,9 +206,9 @@ void waitForKey() {
 
 namespace {
 
-// The umask as /proc shows it ("Umask:\t0022"), so that it is never
-// changed, not even for a moment; without /proc, the strictest one is set
-// while the old one is read back, so that nothing is created more open.
+// Reads the umask from /proc ("Umask:\t0022"), so it is never changed, even for
+// a moment. Without /proc, the strictest umask is set while the old one is read
+// back, so nothing is created with looser permissions.
 unsigned readUmask() {
   if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
     char line[256];
@@ -254,10 +254,10 @@ std::string currentDirectoryPath() {
 }
 
 void installInterruptHandlers() {
-  // The report's errors are ignored, a reader of standard output that has
-  // gone among them: that must not end the run by SIGPIPE. Past a file-size
-  // limit a write fails as on a full disk, instead of ending the run with
-  // the new bulletin half written.
+  // Errors writing the report are ignored, including a reader of standard
+  // output that has gone away; that must not end the run by SIGPIPE. Past a
+  // file-size limit a write fails as on a full disk, instead of ending the run
+  // with the new bulletin half written.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   useAlternateStack();
@@ -267,16 +267,16 @@ void installInterruptHandlers() {
   action.sa_flags = SA_ONSTACK;
   const sigset_t ending = endingSignals();
   action.sa_mask = ending;
-  // A stop or continue meanwhile would make the terminal raw again after
-  // the handler put it back.
+  // A stop or continue meanwhile would make the terminal raw again after the
+  // handler restored it.
   sigaddset(&action.sa_mask, SIGTSTP);
   sigaddset(&action.sa_mask, SIGCONT);
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&ending, signal) != 1) continue;
-    // Only a signal at its default is taken over. One that whoever started
-    // the run ignores (nohup, a background job of a script) is not meant to
-    // stop the run; one that a runtime already handles (a sanitizer's crash
-    // report) is left to it.
+    // Only a signal at its default is taken over. A signal ignored by whoever
+    // started the run (nohup, a script's background job) is not meant to stop
+    // it. A signal a runtime already handles, such as a sanitizer's crash
+    // report, is left to it.
     struct sigaction inherited;
     if (sigaction(signal, nullptr, &inherited) != 0 ||
         (inherited.sa_flags & SA_SIGINFO) != 0 ||
@@ -288,7 +288,8 @@ void installInterruptHandlers() {
 }
 
 void setInterruptRemoveFile(int dir, const char* name) {
-  // The name last: the handler reads it first, and the directory after.
+  // The name is set last, since the handler reads it first and the directory
+  // after.
   removeName.store(nullptr);
   removeDirectory.store(dir);
   removeName.store(name);

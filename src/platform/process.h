@@ -1,5 +1,5 @@
-// The process around a run: the standard streams, the one key the failure
-// prompt waits for, and what an interrupting signal must undo.
+// The process around a run: the standard streams, the key the failure prompt
+// waits for, and what an interrupting signal must undo.
 #ifndef ORVALMERE_PLATFORM_PROCESS_H_
 #define ORVALMERE_PLATFORM_PROCESS_H_
 
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// The process's id, and the nanoseconds into the real-time clock's second:
-// together, a name no other process is using.
+// The process id and the nanoseconds within the real-time clock's second.
+// Together they make a name no other process is using.
 long processId();
 unsigned long clockNanoseconds();
 
@@ -22,14 +22,14 @@ void writeStandardOutput(std::string_view text);
 // The same for standard error (the console's terminal).
 void writeStandardError(std::string_view text);
 
-// Pauses briefly, discards the keys typed so far, then waits for one key on
-// standard input without echo. The terminal's settings are restored after,
+// Pauses briefly, discards keys typed so far, then waits for one key on
+// standard input without echo. The terminal's settings are restored afterwards,
 // also when a signal ends the wait.
 void waitForKey();
 
-// Who the run is, read once where it starts: the user it runs as (whose
-// links it follows, and whose rights decide what it may replace) and the
-// permission bits a new file does not get (the umask).
+// Who the run is, read once at the start. It holds the user the run acts as,
+// whose links it follows and whose rights decide what it may replace, and the
+// umask: the permission bits a new file does not get.
 struct RunUser {
   unsigned uid = 0;
   unsigned gid = 0;
@@ -38,28 +38,28 @@ struct RunUser {
 };
 RunUser currentRunUser();
 
-// The current directory's host path from the root, as the kernel names it
-// (no links in it); empty when it has none, as when it was removed.
+// The current directory's host path from the root, as the kernel names it, with
+// no links in it. Empty when it has none, as when it was removed.
 std::string currentDirectoryPath();
 
 // Every catchable signal whose default ends the process undoes what is
-// registered below and then ends the process as the signal would: status
-// 128 + its number; one that was ignored when the process started stays
-// ignored. SIGPIPE is ignored, so a broken standard output is a write error
-// like any other, and so is SIGXFSZ, so a file-size limit is a full disk.
+// registered below, then ends the process as the signal would, with status 128
+// + its number. A signal ignored when the process started stays ignored.
+// SIGPIPE is ignored, so a broken standard output is an ordinary write error.
+// SIGXFSZ is ignored too, so a file-size limit acts as a full disk.
 void installInterruptHandlers();
 
-// A file to remove when interrupted (the one being written): its name in
-// the directory handle `dir`; a null name for none. The name must stay
-// valid, and the handle open, while registered.
+// The file to remove when interrupted, the one being written: its name in the
+// directory handle `dir`, or a null name for none. The name must stay valid and
+// the handle open while registered.
 void setInterruptRemoveFile(int dir, const char* name);
 
-// Bytes to write to standard error when interrupted (the console's colour
-// reset); null for none. The text must stay valid while registered.
+// Bytes to write to standard error when interrupted, such as the console's
+// colour reset, or null for none. The text must stay valid while registered.
 void setInterruptTerminalReset(const char* text);
 
-// Holds the interrupting signals back while alive, so that a file can be
-// created and registered for removal as one step.
+// Blocks the interrupting signals while alive, so a file can be created and
+// registered for removal in one step.
 class InterruptsHeld {
  public:
   InterruptsHeld();
@@ -68,8 +68,8 @@ class InterruptsHeld {
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 
  private:
-  // The saved signal mask, kept in bytes so this header needs no system
-  // header; process.cc checks that it fits.
+  // The saved signal mask, kept as bytes so this header needs no system header.
+  // process.cc checks that it fits.
   alignas(alignof(std::max_align_t)) unsigned char saved_[128];
 };
 

@@ -9,7 +9,7 @@
 namespace {
 
 // Blocks every signal in the calling thread while alive. A thread started
-// meanwhile inherits the mask, so no signal can reach it even before it runs.
+// meanwhile inherits the mask, so no signal reaches it even before it runs.
 class AllSignalsBlocked {
  public:
   AllSignalsBlocked() {

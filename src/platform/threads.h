@@ -1,5 +1,5 @@
-// Threads that help the run: they take no signal, so an interrupting signal
-// is always handled by the thread that runs the program, as without them.
+// Helper threads for the run. They take no signals, so an interrupting signal
+// is always handled by the program's main thread, as it would be without them.
 #ifndef ORVALMERE_PLATFORM_THREADS_H_
 #define ORVALMERE_PLATFORM_THREADS_H_
 
@@ -7,7 +7,7 @@
 #include <thread>
 
 // Starts `body` on a new thread with every signal blocked from its first
-// instruction on; the caller's own signal mask is left as it was.
+// instruction. The caller's signal mask is unchanged.
 std::thread startHelperThread(std::function<void()> body);
 
 // The cores this process may run on (its affinity), at least 1.

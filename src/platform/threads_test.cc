@@ -45,7 +45,7 @@ TEST(HelperThreadTest, BlocksEverySignalAndLeavesTheCallersMask) {
 }
 
 // A signal sent to the process while a helper runs reaches the thread that
-// started it, which may handle it as the run always did.
+// started the helper, which can handle it as the run always did.
 TEST(HelperThreadTest, ASignalToTheProcessGoesToTheStartingThread) {
   struct sigaction action = {};
   action.sa_handler = noteSignal;

@@ -33,9 +33,9 @@ bool BlockFileReader::open(const std::string& path) {
   return opened && checkOpened();
 }
 
-// Opens the file that `held` (an O_PATH handle) stands for, once it is
-// seen to be a plain file. Through /proc the handle's own file is opened;
-// without /proc, the path again, and the file must be the one looked at.
+// Opens the file that `held`, an O_PATH handle, stands for, once it is known to
+// be a plain file. With /proc the handle's own file is opened. Without /proc
+// the path is opened again, and the file must be the one inspected.
 bool BlockFileReader::openHeld(int held, const std::string& path) {
   struct stat looked;
   if (fstat(held, &looked) != 0) return fail(errno);
@@ -54,7 +54,7 @@ bool BlockFileReader::openHeld(int held, const std::string& path) {
   return true;
 }
 
-// A copy of the descriptor, so that closing it leaves standard input be.
+// A copy of the descriptor, so closing it leaves standard input open.
 bool BlockFileReader::openStandardInput() {
   fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (fd_ < 0) return fail(errno);
@@ -84,7 +84,7 @@ bool BlockFileReader::next(std::string_view* block) {
     ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got >= 0) {
       given_ += got;
-      // Also a regular file that grows while it is read.
+      // This also covers a regular file that grows while it is read.
       if (mostBytes_ >= 0 && given_ > mostBytes_) return fail(tooLong_);
       *block = std::string_view(buffer_.data(), static_cast<std::size_t>(got));
       return true;

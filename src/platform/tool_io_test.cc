@@ -75,8 +75,8 @@ TEST_F(BlockFileReaderTest, APipeCannotRewind) {
   EXPECT_EQ(read, "abc");
 }
 
-// Only a plain file is opened by name: a FIFO (which would block until a
-// writer came), a pipe or a device is refused without being opened.
+// Only a plain file is opened by name. A FIFO (which would block until a writer
+// came), a pipe or a device is refused without being opened.
 TEST_F(BlockFileReaderTest, OnlyAPlainFileByName) {
   ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
   int fds[2];
@@ -98,8 +98,8 @@ TEST_F(BlockFileReaderTest, OnlyAPlainFileByName) {
   EXPECT_EQ(readAll(linked), "abc");
 }
 
-// At most so many bytes: a larger regular file is refused when opened,
-// anything else once it has given more; a rewind starts the count again.
+// A size limit. A larger regular file is refused when opened, anything else
+// once it has given more. A rewind resets the count.
 TEST_F(BlockFileReaderTest, RefusesMoreThanItsBound) {
   std::ofstream(dir_ + "/ten", std::ios::binary) << "0123456789";
   std::ofstream(dir_ + "/eleven", std::ios::binary) << "0123456789A";
@@ -133,8 +133,8 @@ TEST_F(BlockFileReaderTest, RefusesMoreThanItsBound) {
   EXPECT_EQ(error, "too long");
 }
 
-// Standard input already read in part (a script's header taken off, say)
-// is read, and read again, from where it stood.
+// Standard input already partly read (say, a script's header taken off) is
+// read, and read again, from where it stood.
 TEST_F(BlockFileReaderTest, StandardInputFromWhereItStands) {
   std::ofstream(dir_ + "/f", std::ios::binary) << "headerbody";
   const int saved = dup(STDIN_FILENO);

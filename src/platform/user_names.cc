@@ -10,7 +10,7 @@ std::optional<std::string> userName(unsigned uid) {
   const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested)
                                          : 1024);
-  // A long entry (many groups' worth of text) wants a larger buffer.
+  // A long entry, such as one with many groups, needs a larger buffer.
   for (;;) {
     struct passwd entry;
     struct passwd* found = nullptr;

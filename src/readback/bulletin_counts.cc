@@ -31,8 +31,8 @@ std::string boxEdges(void (*edge)(int, std::string&)) {
   return bytes;
 }
 
-// A number right-aligned in `field`: blanks, then digits without a leading
-// zero. A count field's first character is the sign, a blank.
+// A number right-aligned in `field`: blanks, then digits with no leading zero.
+// A count field's first character is the sign, a blank.
 std::optional<int> fieldNumber(std::string_view field, bool signed_) {
   const std::size_t first = field.find_first_not_of(' ');
   if (first == std::string_view::npos || (signed_ && first == 0)) {
@@ -48,8 +48,8 @@ std::optional<int> fieldNumber(std::string_view field, bool signed_) {
   return value;
 }
 
-// One line's bytes, taken from the left; the first piece that does not
-// match stops the read with what was expected there.
+// One line's bytes, read from the left. The first piece that does not match
+// stops the read with what was expected there.
 class Cursor {
  public:
   Cursor(std::string_view line, int number, LayoutMismatch* mismatch)
@@ -139,8 +139,8 @@ std::string trimmed(std::string_view label) {
   return std::string(label.substr(first, last - first + 1));
 }
 
-// The layout gives every label its place: a label found elsewhere is
-// refused, not read by its name, as a bulletin always holds it there.
+// The layout gives every label its place. A label found elsewhere is refused,
+// not read by its name, since a bulletin always holds it in its place.
 bool readStateCell(Cursor& line, int column, int expected, Reading& reading) {
   const std::string where = " in column " + std::to_string(column);
   const std::string what = "a state's cell" + where;

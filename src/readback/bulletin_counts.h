@@ -1,6 +1,6 @@
-// The counts a bulletin of orvalmere's layout shows, read back from its
-// bytes for a web page or a script. Every byte around the counts is
-// checked, so a file of another layout is refused rather than misread.
+// Reads back the counts from the bytes of a bulletin in orvalmere's layout, for
+// a web page or a script. Every byte around the counts is checked, so a file of
+// another layout is refused rather than misread.
 #ifndef ORVALMERE_READBACK_BULLETIN_COUNTS_H_
 #define ORVALMERE_READBACK_BULLETIN_COUNTS_H_
 
@@ -15,8 +15,8 @@ struct CountRow {
 };
 
 struct BulletinCounts {
-  // By region number. A label over two rows ("Nova Scotia/" above "Prince
-  // Edward Island") is one row with one count, at the first's place.
+  // By region number. A label on two rows ("Nova Scotia/" above "Prince Edward
+  // Island") is one row with one count, at the first row's place.
   std::vector<CountRow> states;
   std::vector<CountRow> provinces;
   int unitedStates = 0;
@@ -25,8 +25,8 @@ struct BulletinCounts {
   int total = 0;
 };
 
-// Where the bytes leave the layout: the line, from 1, and what it should
-// hold there.
+// Where the bytes depart from the layout: the line, counted from 1, and what it
+// should hold there.
 struct LayoutMismatch {
   int line = 0;
   std::string expected;

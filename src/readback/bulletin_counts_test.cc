@@ -23,8 +23,8 @@ std::string changed(const std::string& from, const std::string& to,
   return bytes.replace(at, from.size(), to);
 }
 
-// The golden bulletin with the first `a` and the first `b`, of one width,
-// in each other's place.
+// The golden bulletin with the first `a` and the first `b`, of equal width,
+// swapped.
 std::string swapped(const std::string& a, const std::string& b) {
   std::string bytes = golden_bulletin::bytes();
   const std::size_t atA = bytes.find(a), atB = bytes.find(b);
@@ -112,8 +112,8 @@ TEST(BulletinCountsTest, RefusesAnotherLayoutSayingWhere) {
        "a state's label in column 1"},
       {"a state twice", changed(" KY ", " AL "), 4,
        "a state not shown before in column 2 (AL is shown twice)"},
-      // Each label has its place; one read by its name elsewhere would
-      // be no bulletin of this layout.
+      // Each label has its place. A file with one elsewhere, read by its name,
+      // would not be a bulletin of this layout.
       {"two states swapped", swapped(" AL ", " AK "), 4, "AL in column 1"},
       {"two provinces swapped",
        swapped(" British Columbia ", " Alberta          "), 4,

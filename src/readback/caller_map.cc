@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-// The provinces from west to east above; below them the states as the
-// usual tile-grid map has them.
+// The provinces from west to east on top; below them the states, as the usual
+// tile-grid map places them.
 const MapTile kMapTiles[kMapTileCount] = {
     // Canada: BC, AB, SK, MB, ON, QC, NB, NS/PE, NL.
     {true, 2, 1, 0},
@@ -100,8 +100,8 @@ constexpr int kHeight = kGridBottom + 110;
 constexpr char kEmptyFill[] = "#ffffff";
 constexpr char kEmptyEdge[] = "#767676";
 
-// The place of a count on the scale, from 0 to 1. The square root keeps
-// the few small counts that most boards have apart from each other.
+// The position of a count on the scale, from 0 to 1. The square root keeps
+// apart the few small counts most boards have.
 double scalePlace(int count, int most) {
   if (most <= 0) return 0;
   return std::sqrt(std::clamp(static_cast<double>(count) / most, 0.0, 1.0));
@@ -202,8 +202,8 @@ void appendTile(std::string& out, const Placed& tile, int most) {
   out += "</g>\n";
 }
 
-// The scale as a bar from the smallest count to the largest, with the
-// counts it passes marked, and the look of a tile without callers.
+// The scale as a bar from the smallest count to the largest, with the counts on
+// it marked, and how a tile without callers looks.
 void appendLegend(std::string& out, int most) {
   const int top = kGridBottom + 16;
   const int barWidth = 320;

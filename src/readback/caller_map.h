@@ -1,6 +1,6 @@
-// A tile-grid map of a bulletin's counts, as SVG: one square for each
-// state, DC and province row in its rough place, shaded by its count on a
-// scale that colour-blind readers can tell apart.
+// A tile-grid map of a bulletin's counts, in SVG. Each state, DC and province
+// row is one square in its rough place, shaded by its count on a scale that
+// colour-blind readers can tell apart.
 #ifndef ORVALMERE_READBACK_CALLER_MAP_H_
 #define ORVALMERE_READBACK_CALLER_MAP_H_
 
@@ -21,11 +21,11 @@ struct MapTile {
 constexpr int kMapTileCount = kStateCount + kProvinceRows;
 extern const MapTile kMapTiles[kMapTileCount];
 
-// A count's colour as 0xRRGGBB, for a count from 1 to `most`, the largest
-// count on the map. A tile of no callers is not shaded at all.
+// A count's colour as 0xRRGGBB, for a count from 1 to `most`, the largest count
+// on the map. A tile with no callers is not shaded.
 std::uint32_t mapShade(int count, int most);
 
-// The map as an <svg> element, to stand in a page.
+// The map as an <svg> element, to embed in a page.
 std::string callerMapElement(const BulletinCounts& counts);
 // The map as a file of its own.
 std::string callerMapDocument(const BulletinCounts& counts);

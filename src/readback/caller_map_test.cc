@@ -42,7 +42,7 @@ struct Board {
 };
 
 // A board of random counts, made into a bulletin as a run makes it. Some
-// regions have none; the totals stay within their fields.
+// regions have none, and the totals fit their fields.
 Board randomBoard(std::mt19937& random, int most) {
   Board board;
   const RegionLabels labels = initRegions(board.tally);
@@ -93,8 +93,8 @@ std::vector<DrawnTile> drawnTiles(const std::string& svg) {
   return tiles;
 }
 
-// Whole channel values let the shade of a count be darker than that of a
-// smaller one by a little; a step of the scale is far more.
+// Whole channel values let the shade of a count be slightly darker than that of
+// a smaller one; a step of the scale is far larger.
 constexpr double kRounding = 0.001;
 
 double luminance(const std::string& hex) {
@@ -130,9 +130,9 @@ std::map<std::string, std::pair<std::string, int>> expectedTiles(
   return expected;
 }
 
-// Random boards through the composer and the counts reader: each tile
-// shows its region's count, the empty ones are unshaded, and the shade
-// grows brighter with the count.
+// Random boards through the composer and the counts reader. Each tile shows its
+// region's count, empty tiles are unshaded, and the shade grows brighter with
+// the count.
 TEST(CallerMapTest, TilesShowTheCountsOfRandomBoards) {
   std::mt19937 random(26);
   for (int most : {1, 3, 150, 190}) {

@@ -49,7 +49,7 @@ void appendAscii(std::string& out, char c) {
     case '<':
     case '>':
     case '&':
-      break;  // so that the text can stand in a page's script
+      break;  // so the text can sit in a page's script
     default:
       if (c >= 0x20 && c != 0x7F) {
         out += c;
@@ -79,7 +79,7 @@ std::string jsonOrNull(const std::optional<std::string>& text) {
 }  // namespace
 
 std::string isoUtc(long long seconds) {
-  // Rounded down, without a step past the range of a file's time.
+  // Rounded down, without stepping past the range of a file's time.
   const bool early = seconds % 86400 < 0;
   const long long days = seconds / 86400 - (early ? 1 : 0);
   const long long inDay = seconds % 86400 + (early ? 86400 : 0);
@@ -105,8 +105,8 @@ std::string jsonString(std::string_view text) {
     if (length == 1) {
       appendAscii(out, text[at]);
     } else if (isTerminalControl(code) || code == 0x2028 || code == 0x2029) {
-      // Escaped, so that the JSON shown on a terminal is what it says;
-      // U+2028 and U+2029 end a line to a script, though not to JSON.
+      // Escaped, so JSON shown on a terminal shows what it says. U+2028 and
+      // U+2029 end a line in a script, though not in JSON.
       appendEscape(out, static_cast<unsigned>(code));
     } else {
       out.append(text.substr(at, length));

@@ -1,5 +1,5 @@
-// The counts of a bulletin for scripts and web pages: as one JSON object
-// and as CSV, both with the time the bulletin was written.
+// A bulletin's counts for scripts and web pages, as one JSON object and as CSV,
+// both with the time the bulletin was written.
 #ifndef ORVALMERE_READBACK_COUNTS_OUTPUT_H_
 #define ORVALMERE_READBACK_COUNTS_OUTPUT_H_
 
@@ -12,10 +12,10 @@
 // A time in seconds since 1970 as ISO 8601 UTC: "2026-12-24T04:30:00Z".
 std::string isoUtc(long long seconds);
 
-// `text` as a JSON string, quotes included: bytes that start no UTF-8
-// character become U+FFFD; what a terminal would obey (C0 and C1 controls,
-// the bidirectional controls) and the characters that end a string or a
-// script element in a page are escaped.
+// `text` as a JSON string, quotes included. Bytes that start no UTF-8 character
+// become U+FFFD. Escaped are what a terminal would obey (C0 and C1 controls,
+// the bidirectional controls) and the characters that end a string or a script
+// element in a page.
 std::string jsonString(std::string_view text);
 
 // `file` and `written` are null in the JSON when not given.
@@ -23,8 +23,8 @@ std::string countsAsJson(const BulletinCounts& counts,
                          const std::optional<std::string>& file,
                          const std::optional<std::string>& written);
 
-// A header line, then one line per row: its kind (state, province or
-// total), label and count, and the time written (empty when not known).
+// A header line, then one line per row: its kind (state, province or total),
+// label and count, and the time written (empty when unknown).
 std::string countsAsCsv(const BulletinCounts& counts,
                         const std::optional<std::string>& written);
 

@@ -43,7 +43,7 @@ TEST(CountsOutputTest, JsonStringEscapes) {
        "\"\xc3\x89tats \xe2\x82\xac\xf0\x9f\x93\x9e\""},
       {"line and paragraph separators", "\xe2\x80\xa8\xe2\x80\xa9",
        "\"\\u2028\\u2029\""},
-      // Shown on a terminal, these would act rather than stand.
+      // On a terminal, these would act rather than show.
       {"C1 controls in UTF-8",
        "\xc2\x9b"
        "2J\xc2\x85",

@@ -1,13 +1,13 @@
-// The names a page and a map give the rows of a bulletin's counts, taken
-// from the region tables. The provinces' rows are those of the bulletin:
-// Nova Scotia's row holds Prince Edward Island's callers too.
+// The names a page and a map give the rows of a bulletin's counts, from the
+// region tables. The province rows are the bulletin's, so Nova Scotia's row
+// also holds Prince Edward Island's callers.
 #ifndef ORVALMERE_READBACK_REGION_NAMES_H_
 #define ORVALMERE_READBACK_REGION_NAMES_H_
 
 #include <string>
 
-// The province rows a bulletin shows, by region number from 1: every
-// province but the one that shares Nova Scotia's row.
+// The province rows a bulletin shows, by region number from 1: every province
+// except the one that shares Nova Scotia's row.
 constexpr int kProvinceRows = 9;
 
 // "Alabama"; "Nova Scotia and Prince Edward Island" for the shared row.

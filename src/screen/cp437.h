@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// The glyph the PC screen shows for a byte. Byte 0 shows as a blank; the
+// The glyph the PC screen shows for a byte. Byte 0 shows as a blank, and the
 // other control bytes as their symbols (27 is U+2190 '←').
 char32_t cp437Glyph(std::uint8_t byte);
 

@@ -25,7 +25,7 @@ void Screen::moveCursor(int row, int column) {
   cursorColumn_ = column;
 }
 
-// Text that runs past the end of the row goes on at the next.
+// Text that runs past the end of the row continues on the next.
 void Screen::writeText(std::string_view text) {
   const Cell pen{' ', static_cast<std::uint8_t>(foreground_),
                  static_cast<std::uint8_t>(background_)};

@@ -1,5 +1,5 @@
-// The PC text screen as data: 25 rows of 80 cells, each a code page 437
-// byte and its colours, with the cursor and the pen that writes them.
+// The PC text screen as data: 25 rows of 80 cells, each a code page 437 byte
+// and its colours, with the cursor and the pen that writes them.
 #ifndef ORVALMERE_SCREEN_SCREEN_H_
 #define ORVALMERE_SCREEN_SCREEN_H_
 
@@ -32,8 +32,7 @@ class Screen {
 
   Screen();
 
-  // The colours and the position given are taken to be within those
-  // bounds; the console checks them.
+  // Colours and positions are assumed to be in bounds; the console checks them.
   void clearScreen();
   void setColour(int foreground);
   void setColour(int foreground, int background);

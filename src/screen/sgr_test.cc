@@ -6,8 +6,8 @@
 
 namespace {
 
-// The sequences as a terminal reads them: the PC colour numbers in the
-// terminal's order, and blinking foregrounds with their blink.
+// The sequences as a terminal reads them: PC colour numbers in the terminal's
+// order, and blinking foregrounds with their blink.
 TEST(SgrTest, ColoursAsTerminalsReadThem) {
   const struct {
     int foreground;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-// Each form's shortest and longest character read whole; every malformed
-// start is 0, so that a caller shows or escapes that one byte.
+// Each form's shortest and longest character is read whole. Every malformed
+// start gives 0, so the caller shows or escapes that one byte.
 TEST(Utf8Test, ReadsWellFormedCharactersOnly) {
   const struct {
     const char* what;

@@ -1,7 +1,6 @@
-// The fixed lists of area codes per region as listed in mid-1995, and the
-// index built from lists like them at compile time so that a lookup costs
-// one array access. The lists are the one source: the index and the tools
-// derive from them.
+// The area codes of each region as listed in mid-1995, and an index built from
+// them at compile time, so a lookup costs one array access. The index and the
+// tools are made from these lists alone.
 #ifndef ORVALMERE_TALLY_AREA_CODE_TABLE_H_
 #define ORVALMERE_TALLY_AREA_CODE_TABLE_H_
 
@@ -15,9 +14,9 @@
 constexpr std::size_t kMostCodesPerRegion = 12;
 constexpr int kListedCodeCount = 143;
 
-// One region's codes in test order, for at most kMost codes; unused places
-// stay empty. `region` is the abbreviation or name of the entry, kept so the
-// rows can be checked against the region tables.
+// One region's codes in test order, at most kMost of them; unused places stay
+// empty. `region` is the entry's abbreviation or name, so the rows can be
+// checked against the region tables.
 template <std::size_t kMost>
 struct AreaCodeListOf {
   std::string_view region;
@@ -127,8 +126,8 @@ constexpr bool isListedCodeForm(std::string_view code) {
   return true;
 }
 
-// What building the index found: it is only used when every code is three
-// digits and none stands in two places.
+// What building the index found. The index is used only when every code has
+// three digits and no code is in two places.
 struct AreaCodeIndex {
   std::array<AreaCodeSlot, 1000> slots{};
   int entries = 0;

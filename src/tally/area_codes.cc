@@ -9,7 +9,7 @@
 
 namespace {
 
-// What a byte of the field can be to a typed number.
+// The class of a byte of the field, in a typed number.
 enum ByteClass : std::uint8_t {
   kBlank,
   kTab,
@@ -60,9 +60,10 @@ constexpr ByteClass classOf(char c) {
   }
 }
 
-// Where a field stands as it is read: in the blanks before the number, its
+// The reader's state as it reads a field: the blanks before the number, the
 // trunk prefix, the groups of 3, 3 and 4 digits and the separators between
-// them, or after it. kNoNumber: no number of the plan.
+// them, or after the number. kNoNumber means the field holds no number of the
+// plan.
 enum State : std::uint8_t {
   kNoNumber,
   kLead,
@@ -101,8 +102,9 @@ struct Rule {
   State to;
 };
 
-// How each byte moves the reading on; what no rule names ends it (kNoNumber).
-// A leading "1" is always the trunk prefix: no area code begins with 1.
+// How each byte moves the reader to its next state; a byte no rule names ends
+// it at kNoNumber. A leading "1" is always the trunk prefix, since no area code
+// starts with 1.
 constexpr Rule kRules[] = {
     {kLead, bit(kBlank) | bit(kTab), kLead},
     {kLead, bit(kPlus), kPlusSign},
@@ -143,15 +145,14 @@ constexpr Rule kRules[] = {
     {kExtension, kAnything, kExtension},
 };
 
-// Where a field that ends there holds a number: a whole one, or, when the
-// 13 bytes are all used, one they cut short after the exchange's first
-// digit.
+// The states in which a field that ends holds a number: a whole one, or, when
+// all 13 bytes are used, one cut short after the exchange's first digit.
 constexpr State kWholeEnds[] = {kWhole, kPadding, kExtension};
 constexpr State kCutEnds[] = {kExchange1, kExchange2, kExchange3,
                               kGap2,      kLine1,     kLine2,
                               kLine3,     kMarkE,     kMarkEx};
 
-// The rules as a table: the next state by state and byte.
+// The rules as a table of the next state by state and byte.
 struct Reading {
   std::uint8_t next[kReadingStates][256] = {};
   bool holdsNumber[kReadingStates] = {};
@@ -172,8 +173,8 @@ constexpr Reading reading() {
 
 constexpr Reading kReading = reading();
 
-// Reads `length` bytes of the field on from `state`; `code` becomes where
-// the reading entered kCode1, if it did.
+// Reads `length` bytes of the field, starting in `state`. `code` is set to
+// where the reader entered kCode1, if it did.
 inline std::uint8_t readBytes(std::string_view telephone, std::size_t length,
                               std::uint8_t state, std::size_t* code) {
   for (std::size_t at = 0; at < length; ++at) {
@@ -191,9 +192,9 @@ AreaCodeRegion regionOfSlot(AreaCodeSlot slot) {
 
 }  // namespace
 
-// One pass over the field, a table look-up a byte; the area code is the
-// three digits from where the reading entered kCode1. A whole field, the
-// case of every record, is read by a loop of fixed length, which unrolls.
+// One pass over the field, one table lookup per byte. The area code is the
+// three digits from where the reader entered kCode1. A whole field, as in every
+// record, is read by a loop of fixed length, which unrolls.
 int typedAreaCode(std::string_view telephone) {
   std::size_t code = 0;
   std::uint8_t state = kLead;

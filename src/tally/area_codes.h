@@ -1,6 +1,5 @@
-// The area-code classifier: the region a caller's area code belongs to, by
-// the table the run chose, and adding the caller to that region's counter
-// of a tally.
+// Finds the region of a caller's area code by the table the run chose, and adds
+// the caller to that region's counter.
 #ifndef ORVALMERE_TALLY_AREA_CODES_H_
 #define ORVALMERE_TALLY_AREA_CODES_H_
 
@@ -22,20 +21,19 @@ static_assert(kCurrentAreaCodeIndex.wellFormed,
 static_assert(kCurrentAreaCodeIndex.entries == kCurrentCodeCount);
 static_assert(kCurrentAreaCodeIndex.slots[0] == kNoSlot);
 
-// The area code of a telephone field as people type it: after blanks or
-// tabs, an optional trunk prefix "+1" or "1", the number's groups of 3, 3
+// The area code of a telephone field as people type it. The field may start
+// with blanks or tabs and a trunk prefix "+1" or "1". Then come groups of 3, 3
 // and 4 digits, with any mix of blanks, "-", ".", "/" and parentheses before
-// and between the groups (214-555-0142, (214) 555-0142, +1-214/555.0142).
-// After a whole number only blanks or zero bytes, or an extension ("x",
-// "ext" or "#", and whatever follows); a number the 13 bytes cut short
-// counts once the first digit after its area code is there. As 0 to 999;
-// 0 (no listed code) when the field holds no such number.
+// and between them: 214-555-0142, (214) 555-0142, +1-214/555.0142. After the
+// number come only blanks, zero bytes, or an extension ("x", "ext" or "#" and
+// anything after it). A number cut short by the 13-byte field still counts once
+// it has the first digit after the area code. Returns 0 to 999, or 0 (no listed
+// code) when the field holds no such number.
 int typedAreaCode(std::string_view telephone);
 
-// The listed table's index slot of a code. "000" is no listed code, so slot 0
-// doubles as the answer for anything that is not three digits and the lookup
-// needs no branch. This and classifyAreaCode run once a record, so they are
-// inline.
+// The slot of a code in the listed table's index. "000" is no listed code, so
+// slot 0 also serves anything that is not three digits, and the lookup needs no
+// branch. This and classifyAreaCode run once per record, so they are inline.
 inline AreaCodeSlot areaCodeSlot(const AreaCode& code) {
   static_assert(kAreaCodeIndex.slots[0] == kNoSlot);
   const unsigned d0 = static_cast<unsigned char>(code[0]) - unsigned{'0'};
@@ -45,11 +43,10 @@ inline AreaCodeSlot areaCodeSlot(const AreaCode& code) {
   return kAreaCodeIndex.slots[digits ? d0 * 100 + d1 * 10 + d2 : 0];
 }
 
-// What classifying a code of each index slot does: add `add` to counter
-// `index` of the state (table 0) or province (table 1) counters. A code in
-// no list adds 0 to the first state counter, which leaves it as it was: a
-// branch there would cost more, as a board's mix of codes defeats
-// prediction.
+// What classifying a code in each index slot does: add `add` to counter `index`
+// of the state (table 0) or province (table 1) counters. A code in no list adds
+// 0 to the first state counter, which leaves it unchanged. A branch would cost
+// more, since a board's mix of codes defeats branch prediction.
 struct CounterStep {
   std::uint8_t table;
   std::uint8_t index;
@@ -84,7 +81,7 @@ inline void classifyAreaCode(const AreaCode& code, Tally& tally) {
 }
 
 // The index slot of a record's telephone field by the chosen table. A run
-// chooses once, so the branch is always taken the same way.
+// chooses once, so the branch always goes the same way.
 inline AreaCodeSlot telephoneSlot(std::string_view telephone,
                                   AreaCodeChoice choice) {
   if (choice == AreaCodeChoice::kListed) {

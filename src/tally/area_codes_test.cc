@@ -35,8 +35,8 @@ void expectSameCounters(const Tally& counted, const Tally& expected) {
   EXPECT_EQ(counted.provinceCounters, expected.provinceCounters);
 }
 
-// Each listed code with the row that lists it, as the lists give it: what
-// the index built from them must agree with.
+// Each listed code with the row that lists it, taken straight from the lists.
+// The index built from them must agree.
 std::map<std::string, AreaCodeRegion> listedCodes() {
   std::map<std::string, AreaCodeRegion> codes;
   const auto add = [&](const AreaCodeList& list, AreaCodeRegion region) {
@@ -55,8 +55,8 @@ std::map<std::string, AreaCodeRegion> listedCodes() {
   return codes;
 }
 
-// Holds: the index gives every digit triple the row that lists it, or
-// none, and classifying them all counts each row's codes once.
+// The index gives every digit triple the row that lists it, or none, and
+// classifying all of them counts each row's codes once.
 TEST(AreaCodeTableTest, IndexGivesEachListedCodeItsRow) {
   const std::map<std::string, AreaCodeRegion> listed = listedCodes();
   ASSERT_EQ(listed.size(), 143u);
@@ -82,9 +82,9 @@ TEST(AreaCodeTableTest, IndexGivesEachListedCodeItsRow) {
   expectSameCounters(tally, expected);
 }
 
-// Holds: the longest rows, code for code and in the order they are tried,
-// as the published table of mid-1995 prints them. The rest is held to
-// libphonenumber's places below, a source written apart from this one.
+// The longest rows match the published table of mid-1995 code for code, in test
+// order. The other rows are checked against libphonenumber's places below, a
+// source written apart from this one.
 TEST(AreaCodeTableTest, LongestRowsAreThePublishedOnes) {
   const struct {
     int row;  // a state's number, or 51 + a province's
@@ -110,8 +110,8 @@ TEST(AreaCodeTableTest, LongestRowsAreThePublishedOnes) {
   }
 }
 
-// Holds: both tables have their rows in the region tables' order, and only
-// Prince Edward Island, which shares Nova Scotia's row, has no code.
+// Both tables have their rows in the region tables' order. Only Prince Edward
+// Island, which shares Nova Scotia's row, has no code.
 template <std::size_t kMost>
 void expectRowsOfTheRegionTables(const AreaCodeListsOf<kMost>& table) {
   for (int k = 1; k <= kStateCount; ++k) {
@@ -137,8 +137,8 @@ TEST(AreaCodeTableTest, RowsFollowTheRegionTables) {
   }
 }
 
-// Holds: no three bytes but the digits of a listed code find a region, so
-// the lookup's shortcut for what is no digit is sound.
+// Only the digits of a listed code find a region, so the lookup's shortcut for
+// non-digits is sound.
 TEST(AreaCodeTableTest, IndexAgreesWithTheListsForEveryByteTriple) {
   std::vector<AreaCodeRegion> byDigits(1000, {AreaCodeRegion::kNone, 0});
   for (const auto& [code, region] : listedCodes()) {
@@ -159,8 +159,8 @@ TEST(AreaCodeTableTest, IndexAgreesWithTheListsForEveryByteTriple) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// Holds: the cases the operator's documents name, one code at a time, and
-// codes of every kind that match nothing.
+// The cases the operator's documents name, one code at a time, and codes of
+// every kind that match nothing.
 TEST(ClassifyAreaCodeTest, AddsOneToTheListedRegionOnly) {
   struct Case {
     std::string_view code;
@@ -205,8 +205,8 @@ TEST(ClassifyAreaCodeTest, AddsOneToTheListedRegionOnly) {
   }
 }
 
-// Holds: every listed code, classified once, counts in its row alone, and
-// a few rows' sizes as printed; Prince Edward Island never counts.
+// Every listed code, classified once, counts in its own row only, and a few
+// rows have their printed sizes. Prince Edward Island never counts.
 TEST(ClassifyAreaCodeTest,
      EveryListedCodeCountsOnceAndPrinceEdwardIslandNever) {
   Tally tally;
@@ -228,9 +228,9 @@ TEST(ClassifyAreaCodeTest,
   EXPECT_EQ(provinces, 16);
 }
 
-// Holds: a code of mid-1995 still counts where it did, by today's table,
-// which libphonenumber's data gives apart from the listed one: a listed code
-// mistyped, or put in another row, shows here.
+// A code of mid-1995 still counts where it did by today's table, which comes
+// from libphonenumber's data, apart from the listed table. A listed code
+// mistyped or put in the wrong row shows up here.
 TEST(CurrentAreaCodeTableTest, EveryListedCodeCountsWhereItDidIn1995) {
   for (const auto& [code, region] : listedCodes()) {
     SCOPED_TRACE(code);
@@ -244,10 +244,10 @@ TEST(CurrentAreaCodeTableTest, EveryListedCodeCountsWhereItDidIn1995) {
   }
 }
 
-// Holds: where each table counts a telephone field as typed. The listed
-// table reads three bytes as they stand; the current one reads the number's
-// forms, its places without a row of their own where the listed table
-// counted them, and the other members of the plan as Other Countries.
+// Where each table counts a telephone field as typed. The listed table reads
+// three bytes unchanged. The current table reads the number's typed forms,
+// counts places without their own row where the listed table did, and counts
+// the plan's other members as Other Countries.
 TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
   using R = AreaCodeRegion;
   constexpr R kNone = {R::kNone, 0};
@@ -310,8 +310,8 @@ TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
       {"1-800-FLOWERS", kNone, kNone},
       {"214-555-CALL", kTexas, kNone},
       {"11-214-555-01", kNone, kNone},
-      // Typed otherwise, and read as people read them: blanks and tabs
-      // before, any separators between the groups, an extension after.
+      // Other ways of typing, read as people read them: blanks and tabs before,
+      // any separators between the groups, an extension after.
       {" 214-555-0142", kNone, kTexas},
       {"\t\t214.555.0142", kNone, kTexas},
       {"214 555-0142", kTexas, kTexas},

@@ -1,5 +1,5 @@
-// The caller tally: the counters of one run, which the count of the user
-// file adds to and the figures are made from.
+// The counters of one run. Counting the user file adds to them, and the figures
+// are made from them.
 #ifndef ORVALMERE_TALLY_TALLY_H_
 #define ORVALMERE_TALLY_TALLY_H_
 
@@ -7,8 +7,8 @@
 
 #include "regions/region_tables.h"
 
-// Caller counts of one run, as single-precision whole numbers. stateCounters
-// [k - 1] belongs to state region k, provinceCounters[k - 1] to province k.
+// Caller counts of one run, as single-precision whole numbers. stateCounters[k
+// - 1] is state k; provinceCounters[k - 1] is province k.
 struct Tally {
   std::array<float, kStateCount> stateCounters{};
   std::array<float, kProvinceCount> provinceCounters{};

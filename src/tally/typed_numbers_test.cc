@@ -1,7 +1,7 @@
 // Numbers typed as people type them, read by the current table as
-// libphonenumber's own parser reads them: every field that it parses, whole,
-// to a valid US or Canadian number counts in that number's row. Runs where
-// the library is installed; the programs never link it.
+// libphonenumber's own parser reads them. Every field it parses whole to a
+// valid US or Canadian number counts in that number's row. Runs only where the
+// library is installed; the programs never link it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,9 +63,9 @@ constexpr const char* kTypedForms[] = {
     "+1 (A) N-L x9",
 };
 
-// Fields that stay Other Countries, whatever the library makes of them: a
-// number too short or too long, letters (which it reads as a keypad's),
-// junk after the number, a code cut off, another country.
+// Fields that stay Other Countries whatever the library makes of them: a number
+// too short or too long, letters (which it reads as keypad digits), junk after
+// the number, a cut-off code, another country.
 constexpr const char* kOtherForms[] = {
     "A-N",       "A-N-",      "A-N-L1", "A-N-WORK", "A-N-Lz",
     "A-N-L-",    "(A)",       "A",      "2-A-N-L",  "+2 A N L",
@@ -155,10 +155,10 @@ TEST(TypedNumbersTest, CountAsTheLibrarysParserReadsThem) {
 #endif
 }
 
-// Whatever the library refuses stays Other Countries, unless it is a number
-// the field's 13 bytes cut short: the library sees too few digits there, the
-// rule counts it once the exchange's first digit is in. What it reads past
-// junk after the number stays Other Countries too.
+// Whatever the library refuses stays Other Countries, unless the field's 13
+// bytes cut the number short. There the library sees too few digits, but the
+// rule counts it once the exchange's first digit is in. A number the library
+// reads past junk after it also stays Other Countries.
 TEST(TypedNumbersTest, WhatTheLibraryRefusesCountsOnlyWhenCut) {
 #ifndef ORVALMERE_PHONENUMBER_PARSER
   GTEST_SKIP() << "libphonenumber-dev is not installed";

@@ -35,8 +35,8 @@ std::string recordText(const UserRecord& record) {
 
 constexpr std::size_t kBlock = UserFile::kBlockRecords;
 
-// The real disk, but from the read with this number on, reads find the end
-// of the file, as if it had shrunk and grown back.
+// The real disk, but from the read with this number on, reads find the end of
+// the file, as if it had shrunk and grown back.
 class EndingDisk : public ForwardingDisk {
  public:
   EndingDisk(Disk& inner, int fromRead)
@@ -86,10 +86,10 @@ TEST(UserFileTest, HandsOutEveryRecordReadInBlocks) {
   file.close();
 }
 
-// Within a pass the count stays as it was at opening; what the file lost
-// reads as zeros, within a record, within a block, and for whole blocks. The
-// look after the pass finds the file changed, and the next pass reads it at
-// its length now.
+// Within a pass the count stays as it was at opening. What the file lost reads
+// as zeros, within a record, within a block and for whole blocks. The check
+// after the pass finds the file changed, and the next pass reads it at its new
+// length.
 TEST(UserFileTest, RecordsLostToAShrinkingFileReadAsZeros) {
   TempDir dir;
   const std::size_t records = 2 * kBlock + 10;
@@ -132,8 +132,8 @@ TEST(UserFileTest, RefusedReadStopsTheRun) {
   EXPECT_EQ(failure->site().offset, sites::kUserFileRead.offset);
 }
 
-// What the look after a pass finds. The file keeps its records as opened,
-// or changes in its length, its time of last write, or what a read met.
+// What the check after a pass finds. The file keeps its records as opened, or
+// changes in length, time of last write, or what a read met.
 TEST(UserFileTest, TheLookAfterAPassFindsWhetherTheFileChanged) {
   constexpr std::size_t kRecords = 2 * kBlock + 5;
   const std::string bytes = numbered(kRecords * kRecordSize);
@@ -176,8 +176,8 @@ TEST(UserFileTest, TheLookAfterAPassFindsWhetherTheFileChanged) {
     c.change(dir / "USERS.DAT");
     EXPECT_EQ(file.lookAgain(), c.changed);
     EXPECT_EQ(file.wholeRecordCount(), c.records);
-    // The look takes the file as it is now: unchanged since, the next finds
-    // nothing.
+    // The check takes the file as it is now. If unchanged since, the next check
+    // finds nothing.
     if (c.endFromRead == 0) {
       readAll(file);
       EXPECT_FALSE(file.lookAgain());

@@ -1,6 +1,6 @@
-// bbsview: shows a bulletin as the board's callers see it, on the terminal,
-// as a web page or as plain text, or gives the counts it shows, or a map
-// of them.
+// bbsview: shows a bulletin as the board's callers see it, on the terminal, as
+// a web page or as plain text. It can also give the counts the bulletin shows,
+// or a map of them.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -85,9 +85,9 @@ ViewMode shownMode(const ViewOptions& options) {
   return colour ? ViewMode::kTerminal : ViewMode::kText;
 }
 
-// Rows wider than the terminal wrap; say so once, rather than leave the
-// reader to guess at a broken screen. Said after the screen, which would
-// scroll a note before it out of sight.
+// Rows wider than the terminal wrap, so say so once rather than leave the
+// reader puzzled by a broken screen. The note comes after the screen, which
+// would scroll a note before it out of sight.
 void noteNarrowTerminal(ViewMode mode, int widestRow) {
   if (mode == ViewMode::kHtml) return;
   const int columns = standardOutputColumns();
@@ -98,14 +98,14 @@ void noteNarrowTerminal(ViewMode mode, int widestRow) {
                      std::to_string(widestRow) + ": rows will wrap\n");
 }
 
-// A display file is a screen or a few: kilobytes, rarely a hundred of
-// them. A file larger than this is none, and is not read to its end (a
-// device such as /dev/zero on standard input has no end).
+// A display file is a screen or a few: kilobytes, rarely a hundred. A larger
+// file is not a display file and is not read to its end, since a device such as
+// /dev/zero on standard input has no end.
 constexpr long long kLargestDisplayFile = 4 * 1024 * 1024;
 constexpr char kTooLarge[] = "larger than 4 MiB, which no display file is";
 
-// A bulletin is a few kilobytes: a file longer than this is none, and is
-// not read to its end.
+// A bulletin is a few kilobytes. A longer file is not a bulletin and is not
+// read to its end.
 constexpr std::size_t kLongestBulletin = 64 * 1024;
 
 bool readUpTo(BlockFileReader& file, std::string* bytes) {
@@ -162,8 +162,8 @@ int showHelpOrVersion(const ViewOptions& options) {
   return fail("standard output", error);
 }
 
-// The bytes read ahead for a page, then the rest of the file. When they
-// are the whole file, going back needs no second read.
+// The bytes read ahead for a page, then the rest of the file. When they are the
+// whole file, a rewind needs no second read.
 class ReadAheadSource : public DisplaySource {
  public:
   ReadAheadSource(BlockFileReader& file, std::string ahead, bool whole)
@@ -197,8 +197,8 @@ class ReadAheadSource : public DisplaySource {
   bool aheadGiven_ = false;
 };
 
-// A page of a bulletin shows its counts too: a file short enough to be one
-// is read ahead, whole, to look for them. False when reading fails.
+// A bulletin's page shows its counts too, so a file short enough to be a
+// bulletin is read ahead whole to look for them. False when reading fails.
 bool readAheadForPage(BlockFileReader& file, std::string* ahead,
                       BulletinCounts* counts, PageExtras* extras) {
   if (!readUpTo(file, ahead)) return false;
