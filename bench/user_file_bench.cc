@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "parallel/parallel_count.h"
 #include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "run/config.h"
 #include "run/progress.h"
 #include "run/run.h"
 #include "tally/area_codes.h"
-#include "parallel/parallel_count.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 #include "tests/support/in_directory.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "failure/sites.h"
-#include "tally/area_codes.h"
 #include "parallel/shared_blocks.h"
+#include "tally/area_codes.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 

@@ -11,12 +11,12 @@
 #include "failure/sites.h"
 #include "figures/figures.h"
 #include "figures/labels.h"
+#include "parallel/parallel_count.h"
 #include "platform/disk.h"
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "run/report.h"
 #include "tally/area_codes.h"
-#include "parallel/parallel_count.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 
