@@ -11,6 +11,13 @@
 #include "failure/failure.h"
 #include "platform/disk.h"
 
+// A file the run reads, which a replacement may never take the place of,
+// and what it is, in words ("the user file").
+struct InputIdentity {
+  FileIdentity identity;
+  std::string what;
+};
+
 class InputFile {
  public:
   InputFile(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
