@@ -22,8 +22,7 @@ class InputFile {
  public:
   InputFile(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
 
-  // `otherwise` is the kind of a refusal that the error table does not list.
-  Refusal open(const std::string& dosPath, FailureCode otherwise);
+  Refusal open(const std::string& dosPath);
   // The next byte, or false at the end of the file or on a refusal.
   bool next(std::uint8_t* byte, Refusal* refusal);
   // Only read from: an error on close loses nothing.

@@ -46,7 +46,7 @@ class ReplacementFile {
   Refusal mayChange(int handle, const std::string& path, const char* what);
   Refusal createTemporary();
   Refusal giveWhatTheTargetHad();
-  Refused refusedHere(int err);
+  Refused refusedHere(int error);
   Refused undone(Refused refused);
   int removeTemporary();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -68,4 +69,32 @@ TEST(FailureTest, RaiseCarriesCodeAndSite) {
     EXPECT_EQ(failureAddress(failure.site()),
               failureAddress(sites::kBulletinWrite));
   }
+}
+
+// A host error takes its kind where it is raised: a listed one its own, an
+// unlisted one the site's. The run's own refusal keeps its kind anywhere.
+TEST(FailureTest, ARefusalTakesItsKindAtTheSite) {
+  const struct {
+    Refused refused;
+    FailureSite site;
+    FailureCode code;
+  } kCases[] = {
+      {Refused::ofHost(-EIO, {}), sites::kConfigOpen,
+       FailureCode::kDeviceIoError},
+      {Refused::ofHost(-EINVAL, {}), sites::kConfigOpen,
+       FailureCode::kFileNotFound},
+      {Refused::ofHost(-EINVAL, {}), sites::kConfigRead,
+       FailureCode::kPathFileAccessError},
+      {Refused(FailureCode::kBadFileName), sites::kConfigOpen,
+       FailureCode::kBadFileName},
+  };
+  for (const auto& c : kCases) {
+    try {
+      raiseIfRefused(c.refused, c.site);
+      ADD_FAILURE() << "raiseIfRefused returned";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.code(), c.code) << failureMessage(c.code);
+    }
+  }
+  EXPECT_NO_THROW(raiseIfRefused(std::nullopt, sites::kConfigOpen));
 }

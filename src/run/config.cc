@@ -49,8 +49,7 @@ std::string shortFileReason(int line, const Config& config) {
 }  // namespace
 
 Config readConfig(InputFile& input) {
-  raiseIfRefused(input.open(kConfigFileName, FailureCode::kFileNotFound),
-                 sites::kConfigOpen);
+  raiseIfRefused(input.open(kConfigFileName), sites::kConfigOpen);
   Config config;
   Utf16Signs signs;
   LineReader reader([&input, &signs](std::uint8_t* byte) {
