@@ -71,30 +71,31 @@ TEST(FailureTest, RaiseCarriesCodeAndSite) {
   }
 }
 
+namespace {
+
+// The kind a refusal is raised with at `site`.
+FailureCode kindRaised(const Refused& refused, FailureSite site) {
+  try {
+    raiseIfRefused(refused, site);
+  } catch (const RunFailure& failure) {
+    return failure.code();
+  }
+  ADD_FAILURE() << "raiseIfRefused returned";
+  return FailureCode::kIllegalFunctionCall;
+}
+
+}  // namespace
+
 // A host error takes its kind where it is raised: a listed one its own, an
 // unlisted one the site's. The run's own refusal keeps its kind anywhere.
 TEST(FailureTest, ARefusalTakesItsKindAtTheSite) {
-  const struct {
-    Refused refused;
-    FailureSite site;
-    FailureCode code;
-  } kCases[] = {
-      {Refused::ofHost(-EIO, {}), sites::kConfigOpen,
-       FailureCode::kDeviceIoError},
-      {Refused::ofHost(-EINVAL, {}), sites::kConfigOpen,
-       FailureCode::kFileNotFound},
-      {Refused::ofHost(-EINVAL, {}), sites::kConfigRead,
-       FailureCode::kPathFileAccessError},
-      {Refused(FailureCode::kBadFileName), sites::kConfigOpen,
-       FailureCode::kBadFileName},
-  };
-  for (const auto& c : kCases) {
-    try {
-      raiseIfRefused(c.refused, c.site);
-      ADD_FAILURE() << "raiseIfRefused returned";
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.code(), c.code) << failureMessage(c.code);
-    }
-  }
+  EXPECT_EQ(kindRaised(Refused::ofHost(-EIO, {}), sites::kConfigOpen),
+            FailureCode::kDeviceIoError);
+  EXPECT_EQ(kindRaised(Refused::ofHost(-EINVAL, {}), sites::kConfigOpen),
+            FailureCode::kFileNotFound);
+  EXPECT_EQ(kindRaised(Refused::ofHost(-EINVAL, {}), sites::kConfigRead),
+            FailureCode::kPathFileAccessError);
+  EXPECT_EQ(kindRaised(FailureCode::kBadFileName, sites::kConfigOpen),
+            FailureCode::kBadFileName);
   EXPECT_NO_THROW(raiseIfRefused(std::nullopt, sites::kConfigOpen));
 }
