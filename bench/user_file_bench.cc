@@ -147,8 +147,9 @@ void BM_CountingLoop(benchmark::State& state) {
   for (auto _ : state) {
     Tally tally;
     std::vector<FailureDetail> notes;
-    countCallers(disk, currentRunUser(), config, AreaCodeChoice::kListed,
-                 progress, tally, &notes);
+    UserFile userFile(disk, currentRunUser());
+    countCallers(userFile, config, AreaCodeChoice::kListed, progress, tally,
+                 &notes);
     benchmark::DoNotOptimize(tally);
   }
   reportSize(state);

@@ -61,8 +61,7 @@ void lookUp(benchmark::State& state, const char* dosPath) {
   PosixDisk disk;
   for (auto _ : state) {
     WalkEnd end;
-    Refusal refusal = walkDosPath(disk, dosPath, LinkRule{geteuid()},
-                                  FailureCode::kPathFileAccessError, &end);
+    Refusal refusal = walkDosPath(disk, dosPath, LinkRule{geteuid()}, &end);
     benchmark::DoNotOptimize(refusal);
   }
   struct rusage usage {};

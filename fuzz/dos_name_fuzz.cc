@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   EmptyDirectories disk;
   WalkEnd end;
-  const Refusal refusal = walkDosPath(disk, path, LinkRule{},
-                                      FailureCode::kPathFileAccessError, &end);
+  const Refusal refusal = walkDosPath(disk, path, LinkRule{}, &end);
   const std::string& hostPath = end.path;
   if (!valid) {
     check(refusal == Refusal(FailureCode::kBadFileName));

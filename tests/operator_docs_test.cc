@@ -57,11 +57,11 @@ Names programAddresses() {
 }
 
 // The addresses written in the list of sites, whether or not the list of
-// all of them names them.
+// all of them names them. A site may give the kind of an unlisted error.
 Names declaredAddresses() {
   const std::string text = sourceFile("src/failure/sites.h");
   const std::regex site(
-      R"(FailureSite\s+k\w+\s*\{\s*0x([0-9A-Fa-f]{4}),\s*0x([0-9A-Fa-f]{4})\s*\})");
+      R"(FailureSite\s+k\w+\s*\{\s*0x([0-9A-Fa-f]{4}),\s*0x([0-9A-Fa-f]{4})\s*(,[^}]*)?\})");
   Names addresses;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), site);
        it != std::sregex_iterator(); ++it) {

@@ -263,7 +263,7 @@ int refused(const char* path, const Refused& refusal) {
     const std::string& reason = refusal.detail.reason;
     std::fprintf(
         stderr, "make-users: %s: %s\n", path,
-        reason.empty() ? failureMessage(refusal.code) : reason.c_str());
+        reason.empty() ? failureMessage(refusal.kind()) : reason.c_str());
   }
   return 1;
 }

@@ -7,10 +7,9 @@ namespace {
 constexpr std::size_t kBufferSize = 4096;
 }
 
-Refusal InputFile::open(const std::string& dosPath, FailureCode otherwise) {
+Refusal InputFile::open(const std::string& dosPath) {
   PlainFile plain;
-  if (Refusal refusal =
-          openPlainFile(disk_, dosPath, rule_, otherwise, &plain)) {
+  if (Refusal refusal = openPlainFile(disk_, dosPath, rule_, &plain)) {
     return refusal;
   }
   file_ = std::move(plain.file);
@@ -28,7 +27,7 @@ bool InputFile::next(std::uint8_t* byte, Refusal* refusal) {
     buffer_.resize(kBufferSize);
     long n = disk_.read(file_.fd(), buffer_.data(), buffer_.size());
     if (n < 0) {
-      *refusal = refusalAt(path_, static_cast<int>(-n));
+      *refusal = refusalAt(path_, static_cast<int>(n));
       buffer_.clear();
       return false;
     }

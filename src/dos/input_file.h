@@ -11,12 +11,18 @@
 #include "failure/failure.h"
 #include "platform/disk.h"
 
+// A file the run reads, which a replacement may never take the place of,
+// and what it is, in words ("the user file").
+struct InputIdentity {
+  FileIdentity identity;
+  std::string what;
+};
+
 class InputFile {
  public:
   InputFile(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
 
-  // `otherwise` is the kind of a refusal that the error table does not list.
-  Refusal open(const std::string& dosPath, FailureCode otherwise);
+  Refusal open(const std::string& dosPath);
   // The next byte, or false at the end of the file or on a refusal.
   bool next(std::uint8_t* byte, Refusal* refusal);
   // Only read from: an error on close loses nothing.

@@ -39,13 +39,12 @@ bool isKept(const std::vector<Attribute>& kept, const std::string& name) {
 }
 
 // "its ACL (system.posix_acl_access) could not be kept: Permission denied"
-Refused notKept(const std::string& path, const std::string& name, int err,
+Refused notKept(const std::string& path, const std::string& name, int error,
                 const char* what) {
   const std::string attribute =
       name == kAccessAcl ? "its ACL (" + name + ")" : "its attribute " + name;
-  return Refused(
-      failureKindOf(err),
-      {path, attribute + " could not be " + what + ": " + std::strerror(err)});
+  return Refused::ofHost(error, {path, attribute + " could not be " + what +
+                                           ": " + std::strerror(-error)});
 }
 
 // Sets one attribute, unless the new file has it with that value already.
@@ -56,11 +55,11 @@ Refusal give(Disk& disk, int fd, const Attribute& attribute, bool present,
     const int err = disk.readAttribute(fd, attribute.name, &now);
     if (err == 0 && now == attribute.value) return std::nullopt;
     if (err != 0 && err != -ENODATA) {
-      return notKept(path, attribute.name, -err, "kept");
+      return notKept(path, attribute.name, err, "kept");
     }
   }
   if (int err = disk.writeAttribute(fd, attribute.name, attribute.value)) {
-    return notKept(path, attribute.name, -err, "kept");
+    return notKept(path, attribute.name, err, "kept");
   }
   return std::nullopt;
 }
@@ -72,14 +71,14 @@ Refusal readKeptAttributes(Disk& disk, int handle, const std::string& path,
   kept->clear();
   std::vector<std::string> names;
   if (int err = disk.attributeNames(handle, &names)) {
-    return refusalAt(path, -err);
+    return refusalAt(path, err);
   }
   for (const std::string& name : names) {
     if (voidedByAWrite(name)) continue;
     Attribute attribute{name, {}};
     const int err = disk.readAttribute(handle, name, &attribute.value);
     if (err == -ENODATA) continue;  // removed since it was listed
-    if (err != 0) return notKept(path, name, -err, "read");
+    if (err != 0) return notKept(path, name, err, "read");
     kept->push_back(std::move(attribute));
   }
   return std::nullopt;
@@ -89,12 +88,12 @@ Refusal giveKeptAttributes(Disk& disk, int fd,
                            const std::vector<Attribute>& kept,
                            const std::string& path) {
   std::vector<std::string> names;
-  if (int err = disk.attributeNames(fd, &names)) return refusalAt(path, -err);
+  if (int err = disk.attributeNames(fd, &names)) return refusalAt(path, err);
   for (const std::string& name : names) {
     if (isHostLabel(name) || isKept(kept, name)) continue;
     const int err = disk.removeAttribute(fd, name);
     if (err != 0 && err != -ENODATA) {
-      return notKept(path, name, -err, "taken from the new file");
+      return notKept(path, name, err, "taken from the new file");
     }
   }
   for (const Attribute& attribute : kept) {

@@ -5,22 +5,21 @@
 #include "dos/refusal.h"
 
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
-                      const LinkRule& rule, FailureCode otherwise,
-                      PlainFile* out) {
+                      const LinkRule& rule, PlainFile* out) {
   WalkEnd end;
-  if (Refusal refusal = walkDosPath(disk, dosPath, rule, otherwise, &end)) {
+  if (Refusal refusal = walkDosPath(disk, dosPath, rule, &end)) {
     return refusal;
   }
-  if (!end.exists()) return refusalAt(end.path, ENOENT, otherwise);
+  if (!end.exists()) return refusalAt(end.path, -ENOENT);
   if (!end.status.isRegular) {
     return Refused(FailureCode::kPathFileAccessError,
                    {end.path, "not a plain file"});
   }
   const int fd = disk.reopenForReading(end.file.fd());
-  if (fd < 0) return refusalAt(end.path, -fd, otherwise);
+  if (fd < 0) return refusalAt(end.path, fd);
   out->file = FileHandle(disk, fd);
   if (int err = disk.status(fd, &out->status)) {
-    return refusalAt(end.path, -err, otherwise);
+    return refusalAt(end.path, err);
   }
   // The handle's own file, or the host broke its word.
   if (!out->status.isRegular ||

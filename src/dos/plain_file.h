@@ -21,9 +21,7 @@ struct PlainFile {
 // file, through that handle: a FIFO, a device or a directory is refused
 // without ever being opened (opening one may act on it: a tape rewinds, a
 // writer waiting on a FIFO goes on, a terminal becomes the run's).
-// `otherwise` is the kind of a refusal that the error table does not list.
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
-                      const LinkRule& rule, FailureCode otherwise,
-                      PlainFile* out);
+                      const LinkRule& rule, PlainFile* out);
 
 #endif  // ORVALMERE_DOS_PLAIN_FILE_H_

@@ -7,8 +7,7 @@
 
 Refusal RecordInput::open(const std::string& dosPath) {
   PlainFile plain;
-  if (Refusal refusal = openPlainFile(
-          disk_, dosPath, rule_, FailureCode::kPathFileAccessError, &plain)) {
+  if (Refusal refusal = openPlainFile(disk_, dosPath, rule_, &plain)) {
     return refusal;
   }
   if (plain.status.size > kLongestDosFile) {
@@ -32,7 +31,7 @@ Refusal RecordInput::readAt(std::uint64_t offset, void* out, std::size_t size) {
   std::size_t have = 0;
   while (have < size) {
     long n = disk_.readAt(file_.fd(), bytes + have, size - have, offset + have);
-    if (n < 0) return refusalAt(path_, static_cast<int>(-n));
+    if (n < 0) return refusalAt(path_, static_cast<int>(n));
     if (n == 0) {  // the file has shrunk since it was opened
       metEnd_.store(true, std::memory_order_relaxed);
       break;
@@ -45,7 +44,7 @@ Refusal RecordInput::readAt(std::uint64_t offset, void* out, std::size_t size) {
 
 Refusal RecordInput::lookAgain(bool* changed) {
   FileStatus now;
-  if (int err = disk_.status(file_.fd(), &now)) return refusalAt(path_, -err);
+  if (int err = disk_.status(file_.fd(), &now)) return refusalAt(path_, err);
   *changed = metEnd_.exchange(false) || now.size != length_ ||
              now.modified != modified_;
   length_ = now.size;

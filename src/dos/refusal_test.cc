@@ -15,9 +15,9 @@
 #include "tests/support/readme_tables.h"
 #include "tests/support/temp_dir.h"
 
-// The table itself is written once, in refusal.cc. What these tests hold:
-// that the calls of a run take every host error through it, and that a few
-// of its rows are what the operator's documents say of those errors.
+// The table itself is written once, beside the failure kinds. What these tests
+// hold: that the calls of a run take every host error through it, and that a
+// few of its rows are what the operator's documents say of those errors.
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(RefusalTest, EveryErrorOfEitherCallGoesThroughTheTable) {
   InDirectory here(dir.path());
   PosixDisk posix;
   for (int err = 1; err <= kLastError; ++err) {
-    const Refusal expected = failureKindOf(err);
+    const Refusal expected = failureKindOf(-err);
     {
       FaultyDisk disk(posix);
       disk.failEvery(FaultyDisk::Call::kOpenAt, err);
@@ -75,7 +75,7 @@ TEST(RefusalTest, ErrorsAreTheKindsTheOperatorIsToldOf) {
   };
   const ReadmeRows messages = readmeTable("| Message |");
   for (const auto& c : kCases) {
-    EXPECT_EQ(failureKindOf(c.err), c.code) << std::strerror(c.err);
+    EXPECT_EQ(failureKindOf(-c.err), c.code) << std::strerror(c.err);
     const auto row = messages.find(failureMessage(c.code));
     ASSERT_NE(row, messages.end()) << failureMessage(c.code);
     EXPECT_NE(row->second.find(c.readme), std::string::npos)
@@ -84,10 +84,10 @@ TEST(RefusalTest, ErrorsAreTheKindsTheOperatorIsToldOf) {
 }
 
 TEST(RefusalTest, UnlistedErrorTakesTheCallersKind) {
-  EXPECT_EQ(failureKindOf(EINVAL, FailureCode::kFileNotFound),
+  EXPECT_EQ(failureKindOf(-EINVAL, FailureCode::kFileNotFound),
             FailureCode::kFileNotFound);
-  EXPECT_EQ(failureKindOf(EINVAL), FailureCode::kPathFileAccessError);
-  EXPECT_EQ(failureKindOf(EIO, FailureCode::kFileNotFound),
+  EXPECT_EQ(failureKindOf(-EINVAL), FailureCode::kPathFileAccessError);
+  EXPECT_EQ(failureKindOf(-EIO, FailureCode::kFileNotFound),
             FailureCode::kDeviceIoError);
 }
 

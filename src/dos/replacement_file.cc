@@ -60,8 +60,8 @@ Refusal ReplacementFile::create(const std::string& dosPath,
   abandon();
   mayReplace_ = true;
   WalkEnd end;
-  if (Refusal refusal = walkDosPath(disk_, dosPath, LinkRule{user_.uid},
-                                    FailureCode::kPathFileAccessError, &end)) {
+  if (Refusal refusal =
+          walkDosPath(disk_, dosPath, LinkRule{user_.uid}, &end)) {
     return refusal;
   }
   if (Refusal refusal = takeTarget(std::move(end), inputs)) return refusal;
@@ -78,7 +78,7 @@ Refusal ReplacementFile::createHostFile(const std::string& hostPath,
     return refusal;
   }
   // Refused as the rename would refuse it, had the file come meanwhile.
-  if (end.exists() && !mayReplace) return refusalAt(end.path, EEXIST);
+  if (end.exists() && !mayReplace) return refusalAt(end.path, -EEXIST);
   if (Refusal refusal = takeTarget(std::move(end), {})) return refusal;
   return createTemporary();
 }
@@ -136,7 +136,7 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
   if (Refusal refusal = mayWrite(end)) return refusal;
   FileStatus directory;
   if (int err = disk_.status(end.directory.fd(), &directory)) {
-    return refusalAt(end.path, -err);
+    return refusalAt(end.path, err);
   }
   if (isOthersInSharedDirectory(end.status, directory, user_.uid)) {
     return Refused(
@@ -152,7 +152,7 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
 Refusal ReplacementFile::mayWrite(const WalkEnd& end) {
   int err = disk_.mayWrite(end.file.fd());
   if (err == -ENOSYS) err = mayWriteByMode(end.status, user_) ? 0 : -EACCES;
-  if (err != 0) return refusalAt(end.path, -err);
+  if (err != 0) return refusalAt(end.path, err);
   return mayChange(end.file.fd(), end.path, "file, which cannot be replaced");
 }
 
@@ -161,7 +161,7 @@ Refusal ReplacementFile::mayWrite(const WalkEnd& end) {
 Refusal ReplacementFile::mayChange(int handle, const std::string& path,
                                    const char* what) {
   FileGuards guards;
-  if (int err = disk_.guards(handle, &guards)) return refusalAt(path, -err);
+  if (int err = disk_.guards(handle, &guards)) return refusalAt(path, err);
   for (const GuardWords& guard : kGuardWords) {
     if (guards.*guard.flag) {
       return Refused(FailureCode::kPathFileAccessError,
@@ -185,7 +185,7 @@ Refusal ReplacementFile::createTemporary() {
       return Refused(FailureCode::kPathNotFound,
                      {directoryPath_, "removed during the run"});
     }
-    if (fd < 0) return refusalAt(directoryPath_, -fd);
+    if (fd < 0) return refusalAt(directoryPath_, fd);
     file_ = FileHandle(disk_, fd);
     temporary_ = std::move(name);
     setInterruptRemoveFile(directory_.fd(), temporary_.c_str());
@@ -220,8 +220,8 @@ Refusal ReplacementFile::giveWhatTheTargetHad() {
   return std::nullopt;
 }
 
-Refused ReplacementFile::refusedHere(int err) {
-  return undone(refusalAt(path_, -err));
+Refused ReplacementFile::refusedHere(int error) {
+  return undone(refusalAt(path_, error));
 }
 
 // A refusal once the new file exists: the new file goes at once, and one
@@ -231,7 +231,7 @@ Refused ReplacementFile::undone(Refused refused) {
   const int err = removeTemporary();
   if (err != 0) {
     FailureDetail& detail = refused.detail;
-    if (detail.reason.empty()) detail.reason = failureMessage(refused.code);
+    if (detail.reason.empty()) detail.reason = failureMessage(refused.kind());
     detail.reason += "; the new file " + name + " beside it is left (" +
                      std::strerror(-err) + ")";
   }

@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "dos/input_file.h"
 #include "dos/kept_attributes.h"
 #include "dos/walk.h"
 #include "failure/failure.h"
 #include "platform/disk.h"
 #include "platform/process.h"
-
-// A file the run reads, which a replacement may never take the place of,
-// and what it is, in words ("the user file").
-struct InputIdentity {
-  FileIdentity identity;
-  std::string what;
-};
 
 // The bytes go to a new hidden file beside the target, which replaces the
 // target only at commit. Unless committed, the new file is removed again
@@ -52,7 +46,7 @@ class ReplacementFile {
   Refusal mayChange(int handle, const std::string& path, const char* what);
   Refusal createTemporary();
   Refusal giveWhatTheTargetHad();
-  Refused refusedHere(int err);
+  Refused refusedHere(int error);
   Refused undone(Refused refused);
   int removeTemporary();
 

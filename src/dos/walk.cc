@@ -170,8 +170,7 @@ struct Stepped {
 // status and the way there), what is left, and how many links it followed.
 class Walker {
  public:
-  Walker(Disk& disk, const LinkRule& rule, FailureCode otherwise)
-      : disk_(disk), rule_(rule), otherwise_(otherwise) {}
+  Walker(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
 
   // Starts at the current directory, or at "/".
   Refusal start(bool absolute);
@@ -196,7 +195,6 @@ class Walker {
 
   Disk& disk_;
   LinkRule rule_;
-  FailureCode otherwise_;
   FileHandle directory_;
   FileStatus directoryStatus_;  // of directory_
   ResolvedPath path_;
@@ -207,11 +205,11 @@ class Walker {
 Refusal Walker::start(bool absolute) {
   const char* root = absolute ? "/" : ".";
   const int fd = disk_.openAt(kCurrentDirectory, root, OpenFor::kHandle, 0);
-  if (fd < 0) return refusalAt(root, -fd, otherwise_);
+  if (fd < 0) return refusalAt(root, fd);
   directory_ = FileHandle(disk_, fd);
   FileStatus status;
   if (int err = disk_.status(fd, &status)) {
-    return refusalAt(root, -err, otherwise_);
+    return refusalAt(root, err);
   }
   directoryStatus_ = status;
   path_.restart(absolute, status.identity);
@@ -251,7 +249,7 @@ Stepped Walker::step(const Part& part) {
   FileHandle handle(disk_, fd);
   FileStatus status;
   if (int err = disk_.status(fd, &status)) {
-    return Stepped::refused(refusalAt(path, -err, otherwise_));
+    return Stepped::refused(refusalAt(path, err));
   }
   Refusal refusal = checkPlacement(name, path, status);
   if (!refusal && status.isLink) {
@@ -262,7 +260,7 @@ Stepped Walker::step(const Part& part) {
   if (refusal) return Stepped::refused(*refusal);
   if (last) return endAt(name, path, std::move(handle), status);
   if (!status.isDirectory) {
-    return Stepped::refused(refusalAt(path, ENOTDIR, otherwise_));
+    return Stepped::refused(refusalAt(path, -ENOTDIR));
   }
   directory_ = std::move(handle);
   directoryStatus_ = status;
@@ -330,13 +328,13 @@ Refusal Walker::openPart(const Part& part, std::string* name, int* fd) {
   }
   *fd = disk_.openAt(directory_.fd(), *name, OpenFor::kHandle, 0);
   if (*fd == -ENOENT && unread != 0) {
-    return refusalAt(path_.text(), unread, otherwise_);
+    return refusalAt(path_.text(), unread);
   }
   if (*fd == -ENOENT) {
     *fd = -1;
     return std::nullopt;
   }
-  if (*fd < 0) return refusalAt(path_.with(*name), -*fd, otherwise_);
+  if (*fd < 0) return refusalAt(path_.with(*name), *fd);
   return std::nullopt;
 }
 
@@ -353,12 +351,12 @@ Refusal Walker::matchName(const std::string& part, std::string* name,
         if (sameNameIgnoringCase(entry, part)) matches.add(entry);
       });
   if (err == -EACCES) {
-    *unread = EACCES;
+    *unread = err;
     return std::nullopt;
   }
   // Gone since it was opened: the part is not there either.
   if (err != 0 && err != -ENOENT && err != -ENOTDIR) {
-    return refusalAt(path_.text(), -err, otherwise_);
+    return refusalAt(path_.text(), err);
   }
   if (matches.count > 1) {
     return Refused(
@@ -376,7 +374,7 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
                            const std::string& path) {
   FileSystem kind = FileSystem::kOther;
   if (int err = disk_.fileSystemOf(link.fd(), &kind)) {
-    return refusalAt(path, -err, otherwise_);
+    return refusalAt(path, err);
   }
   if (kind == FileSystem::kProc) {
     return Refused(FailureCode::kPathFileAccessError, {path, kProcLink});
@@ -386,12 +384,12 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
         FailureCode::kPathFileAccessError,
         {path, "a link of " + describeUser(status.uid) + kOnlyTrustedLinks});
   }
-  if (++links_ > kMaxLinks) return refusalAt(path, ELOOP, otherwise_);
+  if (++links_ > kMaxLinks) return refusalAt(path, -ELOOP);
   std::string text;
   if (int err = disk_.readLinkAt(link.fd(), "", &text)) {
-    return refusalAt(path, -err, otherwise_);
+    return refusalAt(path, err);
   }
-  if (text.empty()) return refusalAt(path, ENOENT, otherwise_);
+  if (text.empty()) return refusalAt(path, -ENOENT);
   if (text[0] == '/') {
     if (Refusal refusal = start(true)) return refusal;
   }
@@ -475,7 +473,7 @@ bool isOthersInSharedDirectory(const FileStatus& file,
 }
 
 Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
-                    FailureCode otherwise, WalkEnd* end) {
+                    WalkEnd* end) {
   // A name's padding goes first; a bad name is shown as written, being no
   // host path.
   const std::string held = dosPathWithoutPadding(dosPath);
@@ -484,7 +482,7 @@ Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
                    {"", std::string(dosPath) + ": not a name MS-DOS allows"});
   }
   const DosPathParts split = splitDosPath(held);
-  Walker walker(disk, rule, otherwise);
+  Walker walker(disk, rule);
   Refusal refusal = split.drive != 0
                         ? walker.startAtDrive(split.drive, split.absolute)
                         : walker.start(split.absolute);
@@ -509,7 +507,7 @@ std::string pathFromRoot(const std::string& start, const std::string& walked) {
 
 Refusal walkHostPath(Disk& disk, const std::string& hostPath,
                      const LinkRule& rule, WalkEnd* end) {
-  Walker walker(disk, rule, FailureCode::kPathFileAccessError);
+  Walker walker(disk, rule);
   const bool absolute = !hostPath.empty() && hostPath[0] == '/';
   if (Refusal refusal = walker.start(absolute)) return refusal;
   return walker.walk(partsOf(splitAtAny(hostPath, "/"), false), end);

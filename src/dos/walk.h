@@ -53,10 +53,9 @@ struct WalkEnd {
 
 // Walks a DOS path. "Bad file name" for a path that breaks the name rules;
 // "Path not found" for a directory on the way that is not there; the last
-// part need not exist. `otherwise` is the kind of a host error that the
-// error table does not list.
+// part need not exist.
 Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
-                    FailureCode otherwise, WalkEnd* end);
+                    WalkEnd* end);
 
 // A path a walk resolved, named from the root: `walked` as the walk gave it,
 // from `start`, the host path of the directory the walk started in. A walk

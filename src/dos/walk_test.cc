@@ -41,8 +41,7 @@ class WalkDosPathTest : public ::testing::Test {
   std::string resolve(const std::string& dosPath, Refusal* refusal) {
     InDirectory here(dir_.path());
     WalkEnd end;
-    *refusal = walkDosPath(disk_, dosPath, LinkRule{geteuid()},
-                           FailureCode::kPathFileAccessError, &end);
+    *refusal = walkDosPath(disk_, dosPath, LinkRule{geteuid()}, &end);
     return end.path;
   }
 
@@ -51,8 +50,7 @@ class WalkDosPathTest : public ::testing::Test {
     InDirectory here(dir_.path());
     WalkEnd end;
     const Refusal refusal =
-        walkDosPath(disk, dosPath, LinkRule{geteuid()},
-                    FailureCode::kPathFileAccessError, &end);
+        walkDosPath(disk, dosPath, LinkRule{geteuid()}, &end);
     return refusal ? refusal->detail.path : end.path;
   }
 
@@ -146,8 +144,7 @@ TEST_F(WalkDosPathTest, LookalikeNamesAreRefused) {
     FaultyDisk counting(disk_);
     WalkEnd end;
     const Refusal refusal =
-        walkDosPath(counting, c.dosPath, LinkRule{geteuid()},
-                    FailureCode::kPathFileAccessError, &end);
+        walkDosPath(counting, c.dosPath, LinkRule{geteuid()}, &end);
     EXPECT_EQ(counting.callsOf(FaultyDisk::Call::kReadDirectory), c.reads);
     if (!c.beside) {
       EXPECT_FALSE(refusal) << refusal->detail.reason;
@@ -185,8 +182,7 @@ TEST_F(WalkDosPathTest, ADirectoryThatCannotBeReadTakesTheExactNameOnly) {
     failing.failEvery(FaultyDisk::Call::kReadDirectory, c.err);
     WalkEnd end;
     const Refusal refusal =
-        walkDosPath(failing, c.dosPath, LinkRule{geteuid()},
-                    FailureCode::kPathFileAccessError, &end);
+        walkDosPath(failing, c.dosPath, LinkRule{geteuid()}, &end);
     EXPECT_EQ(refusal, c.refusal);
     if (!refusal) {
       EXPECT_TRUE(end.exists());
@@ -213,8 +209,7 @@ TEST_F(WalkDosPathTest, ALinkOnAProcFileSystemIsNotFollowed) {
   InDirectory here(dir_.path());
   FaultyDisk failing(disk_);
   failing.failEvery(FaultyDisk::Call::kFileSystemOf, EIO);
-  refusal = walkDosPath(failing, "D:\\BBS\\X", LinkRule{geteuid()},
-                        FailureCode::kPathFileAccessError, &end);
+  refusal = walkDosPath(failing, "D:\\BBS\\X", LinkRule{geteuid()}, &end);
   EXPECT_EQ(refusal, Refusal(FailureCode::kDeviceIoError));
 }
 
@@ -563,7 +558,7 @@ TEST(PlacementRuleTest, WhoMayHavePutItThere) {
         walkDosPath(disk,
                     c.shape == Shape::kDirectory ? "BOARD\\GEN\\STATES.BBS"
                                                  : "BOARD\\USERS.DAT",
-                    LinkRule{c.runUser}, FailureCode::kFileNotFound, &end);
+                    LinkRule{c.runUser}, &end);
     if (!c.refusal) {
       EXPECT_FALSE(refusal) << refusal->detail.reason;
       continue;

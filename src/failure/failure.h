@@ -42,18 +42,40 @@ struct FailureDetail {
   std::string reason;
 };
 
-// A refusal of the host, as the failure kind it maps to and the host's own
-// words for it. Compares by kind alone.
-struct Refused {
-  Refused(FailureCode kind, FailureDetail words = {})  // NOLINT: implicit
-      : code(kind), detail(std::move(words)) {}
-  bool operator==(FailureCode other) const { return code == other; }
-  bool operator!=(FailureCode other) const { return code != other; }
-  bool operator==(const Refused& other) const { return code == other.code; }
-  bool operator!=(const Refused& other) const { return code != other.code; }
+// The failure kind of a host error, as the disk gives it (a negative errno
+// value). `unlisted` is the kind of an error the table does not list.
+FailureCode failureKindOf(
+    int error, FailureCode unlisted = FailureCode::kPathFileAccessError);
 
-  FailureCode code;
+// A refusal on its way to where it is raised: the host's, as the error the
+// disk gave and the host's words for it, or the run's own, as its failure
+// kind. A host error becomes a kind only where the site is known. Compares
+// by kind alone.
+struct Refused {
+  // The run's own refusal.
+  Refused(FailureCode kind, FailureDetail words = {})  // NOLINT: implicit
+      : detail(std::move(words)), own_(kind) {}
+  // The host's refusal: `hostError` as the disk gave it (-errno).
+  static Refused ofHost(int hostError, FailureDetail words) {
+    Refused refused(FailureCode::kPathFileAccessError, std::move(words));
+    refused.error = hostError;
+    return refused;
+  }
+  // The failure kind; `unlisted` for a host error the table does not list.
+  FailureCode kind(
+      FailureCode unlisted = FailureCode::kPathFileAccessError) const {
+    return error != 0 ? failureKindOf(error, unlisted) : own_;
+  }
+  bool operator==(FailureCode other) const { return kind() == other; }
+  bool operator!=(FailureCode other) const { return kind() != other; }
+  bool operator==(const Refused& other) const { return kind() == other.kind(); }
+  bool operator!=(const Refused& other) const { return kind() != other.kind(); }
+
+  int error = 0;  // the host's, as the disk gave it; 0 for the run's own
   FailureDetail detail;
+
+ private:
+  FailureCode own_;
 };
 
 // A refusal handed up by the platform layer: no value means it went through.
@@ -61,9 +83,11 @@ using Refusal = std::optional<Refused>;
 
 // A fixed point of the program that can raise a failure. Each has its own
 // address, so the same failure always reports the same "SSSS:OOOO".
+// `unlisted` is the kind of a host error there that the table does not list.
 struct FailureSite {
   std::uint16_t segment;
   std::uint16_t offset;
+  FailureCode unlisted = FailureCode::kPathFileAccessError;
 };
 
 // A whole number in groups of three, as an operator writes it: 12,729.
@@ -93,9 +117,11 @@ class RunFailure : public std::exception {
 [[noreturn]] void raiseFailure(FailureCode code, FailureSite site,
                                FailureDetail detail = {});
 
-// Raises when the platform refused, else does nothing.
+// Raises when the platform refused, else does nothing. A host error takes
+// its kind here, by the site.
 inline void raiseIfRefused(const Refusal& refusal, FailureSite site) {
-  if (refusal) raiseFailure(refusal->code, site, refusal->detail);
+  if (refusal)
+    raiseFailure(refusal->kind(site.unlisted), site, refusal->detail);
 }
 
 #endif  // ORVALMERE_FAILURE_FAILURE_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -68,4 +69,33 @@ TEST(FailureTest, RaiseCarriesCodeAndSite) {
     EXPECT_EQ(failureAddress(failure.site()),
               failureAddress(sites::kBulletinWrite));
   }
+}
+
+namespace {
+
+// The kind a refusal is raised with at `site`.
+FailureCode kindRaised(const Refused& refused, FailureSite site) {
+  try {
+    raiseIfRefused(refused, site);
+  } catch (const RunFailure& failure) {
+    return failure.code();
+  }
+  ADD_FAILURE() << "raiseIfRefused returned";
+  return FailureCode::kIllegalFunctionCall;
+}
+
+}  // namespace
+
+// A host error takes its kind where it is raised: a listed one its own, an
+// unlisted one the site's. The run's own refusal keeps its kind anywhere.
+TEST(FailureTest, ARefusalTakesItsKindAtTheSite) {
+  EXPECT_EQ(kindRaised(Refused::ofHost(-EIO, {}), sites::kConfigOpen),
+            FailureCode::kDeviceIoError);
+  EXPECT_EQ(kindRaised(Refused::ofHost(-EINVAL, {}), sites::kConfigOpen),
+            FailureCode::kFileNotFound);
+  EXPECT_EQ(kindRaised(Refused::ofHost(-EINVAL, {}), sites::kConfigRead),
+            FailureCode::kPathFileAccessError);
+  EXPECT_EQ(kindRaised(FailureCode::kBadFileName, sites::kConfigOpen),
+            FailureCode::kBadFileName);
+  EXPECT_NO_THROW(raiseIfRefused(std::nullopt, sites::kConfigOpen));
 }

@@ -7,8 +7,9 @@
 
 namespace sites {
 
-// Configuration file.
-constexpr FailureSite kConfigOpen{0x1A2B, 0x0014};
+// Configuration file. A host error its opening does not list is taken for
+// a missing file.
+constexpr FailureSite kConfigOpen{0x1A2B, 0x0014, FailureCode::kFileNotFound};
 constexpr FailureSite kConfigRead{0x1A2B, 0x003C};
 constexpr FailureSite kConfigPastEnd{0x1A2B, 0x0052};
 constexpr FailureSite kConfigLineTooLong{0x1A2B, 0x0071};

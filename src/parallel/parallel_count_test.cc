@@ -218,7 +218,7 @@ TEST(ParallelCountTest, AFailedReadReportsTheLowestFailedBlock) {
       disk.fail(failure.block * kStretch, (failure.block + 1) * kStretch,
                 failure.err);
     }
-    const FailureCode expected = failureKindOf(failures[0].err);
+    const FailureCode expected = failureKindOf(-failures[0].err);
     for (unsigned threads : {1u, 4u, 8u}) {
       SCOPED_TRACE("block " + std::to_string(failures[0].block) + ", " +
                    std::to_string(threads) + " threads");

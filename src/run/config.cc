@@ -4,7 +4,6 @@
 
 #include "dos/input_file.h"
 #include "failure/sites.h"
-#include "platform/process.h"
 #include "run/line_reader.h"
 
 namespace {
@@ -49,11 +48,8 @@ std::string shortFileReason(int line, const Config& config) {
 
 }  // namespace
 
-Config readConfig(Disk& disk, const RunUser& user, FileIdentity* file) {
-  InputFile input(disk, LinkRule{user.uid});
-  raiseIfRefused(input.open(kConfigFileName, FailureCode::kFileNotFound),
-                 sites::kConfigOpen);
-  if (file) *file = input.identity();
+Config readConfig(InputFile& input) {
+  raiseIfRefused(input.open(kConfigFileName), sites::kConfigOpen);
   Config config;
   Utf16Signs signs;
   LineReader reader([&input, &signs](std::uint8_t* byte) {

@@ -6,9 +6,7 @@
 
 #include "failure/failure.h"
 
-class Disk;
-struct FileIdentity;
-struct RunUser;
+class InputFile;
 
 // Each line exactly as read. line3 goes before "USERS.DAT", line4 before
 // ".BBS"; lines 1 and 2 are read and not used.
@@ -30,10 +28,9 @@ inline std::string bulletinPath(const Config& config) {
   return config.line4 + ".BBS";
 }
 
-// Reads VORMAK.CFG from the current directory as `user`, or stops the run.
-// `file`, when given, is set to which file that was.
-Config readConfig(Disk& disk, const RunUser& user,
-                  FileIdentity* file = nullptr);
+// Reads VORMAK.CFG from the current directory through `input`, or stops
+// the run. The caller holds `input`, so it knows which file was read.
+Config readConfig(InputFile& input);
 
 // The failure as the operator is told of it: where a configuration saved as
 // UTF-16 made the lines that name the files, the words say so, and what to

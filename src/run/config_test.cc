@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "dos/input_file.h"
 #include "failure/failure.h"
 #include "failure/sites.h"
 #include "platform/posix_disk.h"
@@ -18,9 +19,15 @@
 
 namespace {
 
+// VORMAK.CFG read on `disk`, as the run reads it.
+Config readConfigOn(Disk& disk) {
+  InputFile input(disk, LinkRule{currentRunUser().uid});
+  return readConfig(input);
+}
+
 FailureCode readConfigFailure(Disk& disk) {
   const std::optional<RunFailure> failure =
-      failureOf([&] { readConfig(disk, currentRunUser()); });
+      failureOf([&] { readConfigOn(disk); });
   if (failure) return failure->code();
   ADD_FAILURE() << "readConfig did not stop the run";
   return FailureCode::kIllegalFunctionCall;
@@ -35,7 +42,7 @@ TEST(ConfigTest, ReadsTheFirstFourLinesAsTheyStand) {
             "\r\nfive\r\n\x1a");
   InDirectory here(dir.path());
   PosixDisk disk;
-  Config config = readConfig(disk, currentRunUser());
+  Config config = readConfigOn(disk);
   EXPECT_EQ(config.line1, "one");
   EXPECT_EQ(config.line2, "\"two, 2\"");
   EXPECT_EQ(config.line3, "D:\\BBS\\ ");
@@ -133,8 +140,7 @@ TEST(ConfigTest, NotesAFileSavedAsUtf16) {
     dir.write("VORMAK.CFG", c.contents);
     InDirectory here(dir.path());
     PosixDisk disk;
-    EXPECT_EQ(readConfig(disk, currentRunUser()).savedAsUtf16, c.utf16)
-        << c.name;
+    EXPECT_EQ(readConfigOn(disk).savedAsUtf16, c.utf16) << c.name;
   }
 }
 

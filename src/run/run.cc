@@ -7,7 +7,7 @@
 
 #include "bulletin/bulletin.h"
 #include "console/console.h"
-#include "dos/replacement_file.h"
+#include "dos/input_file.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
 #include "figures/labels.h"
@@ -50,10 +50,9 @@ void countPass(UserFile& userFile, AreaCodeChoice codes,
 // A file that changed under a pass is counted again from the start, into a
 // fresh tally: the bulletin counts the records the file holds, not what a
 // board that packed its file or wrote a record meanwhile left half read.
-FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
-                          AreaCodeChoice codes, ProgressScreen& progress,
-                          Tally& tally, std::vector<FailureDetail>* notes) {
-  UserFile userFile(disk, user);
+void countCallers(UserFile& userFile, const Config& config,
+                  AreaCodeChoice codes, ProgressScreen& progress, Tally& tally,
+                  std::vector<FailureDetail>* notes) {
   userFile.open(userFilePath(config));
   for (int pass = 1;; ++pass) {
     tally = Tally{};
@@ -66,30 +65,32 @@ FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
     notes->push_back(std::move(*note));
   }
   userFile.close();
-  return userFile.identity();
 }
 
 namespace {
 
-// `config` is filled as soon as it is read, for the failure report.
+// `config` is filled as soon as it is read, for the failure report. The
+// run holds the readers of its inputs, and so knows the files the bulletin
+// may never replace.
 void runSteps(Disk& disk, Console& console, AreaCodeChoice codes,
               Config& config, std::vector<FailureDetail>* notes) {
   ProgressScreen progress(console);
   progress.showBanner();
   // Who the run is, read once: every file it opens goes by this.
   const RunUser user = currentRunUser();
-  FileIdentity configFile;
-  config = readConfig(disk, user, &configFile);
+  InputFile configFile(disk, LinkRule{user.uid});
+  config = readConfig(configFile);
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   progress.showSteps(1);
-  const FileIdentity userFile =
-      countCallers(disk, user, config, codes, progress, tally, notes);
+  UserFile userFile(disk, user);
+  countCallers(userFile, config, codes, progress, tally, notes);
   const Figures figures = computeFigures(tally);
   progress.showSteps(2);
-  writeBulletin(
-      disk, user, bulletinPath(config), labels, figures, tally.recordCount,
-      {{configFile, "the configuration file"}, {userFile, "the user file"}});
+  writeBulletin(disk, user, bulletinPath(config), labels, figures,
+                tally.recordCount,
+                {{configFile.identity(), "the configuration file"},
+                 {userFile.identity(), "the user file"}});
 }
 
 int reportFailure(Console& console, FailureReport& report,

@@ -11,20 +11,19 @@
 
 class Console;
 class Disk;
-struct FileIdentity;
 class ProgressScreen;
-struct RunUser;
 class FailureReport;
 struct Tally;
+class UserFile;
 
 // The counting pass: every record of the user file that line 3 names,
-// shown and classified into the tally by the chosen table. A file that
-// changed while it was counted is counted again, up to three passes in all,
-// and then stops the run. Adds to `notes` what the operator should know of
-// the file, and returns which file that was.
-FileIdentity countCallers(Disk& disk, const RunUser& user, const Config& config,
-                          AreaCodeChoice codes, ProgressScreen& progress,
-                          Tally& tally, std::vector<FailureDetail>* notes);
+// read through `userFile`, shown and classified into the tally by the
+// chosen table. A file that changed while it was counted is counted again,
+// up to three passes in all, and then stops the run. Adds to `notes` what
+// the operator should know of the file.
+void countCallers(UserFile& userFile, const Config& config,
+                  AreaCodeChoice codes, ProgressScreen& progress, Tally& tally,
+                  std::vector<FailureDetail>* notes);
 
 // Runs the whole job in the current directory, by the chosen table of area
 // codes. Returns the exit status: 0 after a written bulletin, 1 after a

@@ -143,7 +143,7 @@ void findCallToFail(const StepCase& c, int* failNumber) {
 void expectOutcome(const DriverRun& run, const StepCase& c) {
   EXPECT_EQ(run.status, c.report ? 1 : 0);
   std::vector<FailureCode> reports;
-  if (c.report) reports.push_back(c.report->code);
+  if (c.report) reports.push_back(c.report->kind());
   EXPECT_EQ(run.reports, reports);
 }
 
