@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/replacement_file.h"
 #include "failure/failure.h"
+#include "files/replacement_file.h"
 #include "platform/command_line.h"
 #include "platform/posix_disk.h"
 #include "platform/process.h"

@@ -1,8 +1,8 @@
 #include "bulletin/bulletin.h"
 
 #include "bulletin/compose.h"
-#include "dos/replacement_file.h"
 #include "failure/sites.h"
+#include "files/replacement_file.h"
 
 void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,

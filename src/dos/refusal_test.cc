@@ -8,50 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "dos/record_input.h"
-#include "platform/posix_disk.h"
-#include "tests/support/faulty_disk.h"
-#include "tests/support/in_directory.h"
 #include "tests/support/readme_tables.h"
-#include "tests/support/temp_dir.h"
 
-// The table itself is written once, beside the failure kinds. What these tests
-// hold: that the calls of a run take every host error through it, and that a
-// few of its rows are what the operator's documents say of those errors.
-
-namespace {
-
-// The highest error number Linux has (EHWPOISON).
-constexpr int kLastError = 133;
-
-}  // namespace
-
-// Each host error, met while the user file is opened and while it is read,
-// reaches the caller as the one table makes it, listed there or not.
-TEST(RefusalTest, EveryErrorOfEitherCallGoesThroughTheTable) {
-  TempDir dir;
-  dir.write("USERS.DAT", std::string(512, 'x'));
-  InDirectory here(dir.path());
-  PosixDisk posix;
-  for (int err = 1; err <= kLastError; ++err) {
-    const Refusal expected = failureKindOf(-err);
-    {
-      FaultyDisk disk(posix);
-      disk.failEvery(FaultyDisk::Call::kOpenAt, err);
-      RecordInput input(disk, LinkRule{geteuid()});
-      EXPECT_EQ(input.open("USERS.DAT"), expected) << std::strerror(err);
-    }
-    {
-      FaultyDisk disk(posix);
-      disk.failEvery(FaultyDisk::Call::kReadAt, err);
-      RecordInput input(disk, LinkRule{geteuid()});
-      ASSERT_FALSE(input.open("USERS.DAT"));
-      char record[256];
-      EXPECT_EQ(input.readAt(0, record, sizeof record), expected)
-          << std::strerror(err);
-    }
-  }
-}
+// The table itself is written once, beside the failure kinds. These tests
+// hold that a few of its rows are what the operator's documents say.
 
 // Rows of the table against README.md's "Every message", where the
 // operator looks a report up: each error is what the row of its kind says.

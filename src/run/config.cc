@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dos/input_file.h"
 #include "failure/sites.h"
+#include "files/input_file.h"
 #include "run/line_reader.h"
 
 namespace {

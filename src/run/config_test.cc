@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <string>
 
-#include "dos/input_file.h"
 #include "failure/failure.h"
 #include "failure/sites.h"
+#include "files/input_file.h"
 #include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "tests/support/failures.h"

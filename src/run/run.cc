@@ -7,10 +7,10 @@
 
 #include "bulletin/bulletin.h"
 #include "console/console.h"
-#include "dos/input_file.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
 #include "figures/labels.h"
+#include "files/input_file.h"
 #include "parallel/parallel_count.h"
 #include "platform/disk.h"
 #include "platform/process.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "dos/record_input.h"
 #include "failure/sites.h"
+#include "files/record_input.h"
 #include "platform/process.h"
 
 UserFile::UserFile(Disk& disk, const RunUser& user)

@@ -1,6 +1,6 @@
 // A file of records read by byte position: the user file.
-#ifndef ORVALMERE_DOS_RECORD_INPUT_H_
-#define ORVALMERE_DOS_RECORD_INPUT_H_
+#ifndef ORVALMERE_FILES_RECORD_INPUT_H_
+#define ORVALMERE_FILES_RECORD_INPUT_H_
 
 #include <atomic>
 #include <cstddef>
@@ -52,4 +52,4 @@ class RecordInput {
   std::atomic<bool> metEnd_{false};
 };
 
-#endif  // ORVALMERE_DOS_RECORD_INPUT_H_
+#endif  // ORVALMERE_FILES_RECORD_INPUT_H_

@@ -1,6 +1,6 @@
 // A text file read byte by byte, buffered: the configuration.
-#ifndef ORVALMERE_DOS_INPUT_FILE_H_
-#define ORVALMERE_DOS_INPUT_FILE_H_
+#ifndef ORVALMERE_FILES_INPUT_FILE_H_
+#define ORVALMERE_FILES_INPUT_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -42,4 +42,4 @@ class InputFile {
   bool atEnd_ = false;
 };
 
-#endif  // ORVALMERE_DOS_INPUT_FILE_H_
+#endif  // ORVALMERE_FILES_INPUT_FILE_H_

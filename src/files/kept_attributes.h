@@ -1,7 +1,7 @@
 // What a replaced file keeps of the old one's extended attributes, its ACL
 // among them: what a write in place would have kept.
-#ifndef ORVALMERE_DOS_KEPT_ATTRIBUTES_H_
-#define ORVALMERE_DOS_KEPT_ATTRIBUTES_H_
+#ifndef ORVALMERE_FILES_KEPT_ATTRIBUTES_H_
+#define ORVALMERE_FILES_KEPT_ATTRIBUTES_H_
 
 #include <string>
 #include <vector>
@@ -27,4 +27,4 @@ Refusal giveKeptAttributes(Disk& disk, int fd,
                            const std::vector<Attribute>& kept,
                            const std::string& path);
 
-#endif  // ORVALMERE_DOS_KEPT_ATTRIBUTES_H_
+#endif  // ORVALMERE_FILES_KEPT_ATTRIBUTES_H_

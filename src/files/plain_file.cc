@@ -1,4 +1,4 @@
-#include "dos/plain_file.h"
+#include "files/plain_file.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "dos/kept_attributes.h"
+#include "files/kept_attributes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "dos/record_input.h"
+#include "files/record_input.h"
 
 #include <cstring>
 
-#include "dos/plain_file.h"
 #include "dos/refusal.h"
+#include "files/plain_file.h"
 
 Refusal RecordInput::open(const std::string& dosPath) {
   PlainFile plain;

@@ -1,7 +1,7 @@
 // Opening a plain file for reading, for the two readers of the run's inputs
 // (input_file.h, record_input.h).
-#ifndef ORVALMERE_DOS_PLAIN_FILE_H_
-#define ORVALMERE_DOS_PLAIN_FILE_H_
+#ifndef ORVALMERE_FILES_PLAIN_FILE_H_
+#define ORVALMERE_FILES_PLAIN_FILE_H_
 
 #include <string>
 
@@ -24,4 +24,4 @@ struct PlainFile {
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
                       const LinkRule& rule, PlainFile* out);
 
-#endif  // ORVALMERE_DOS_PLAIN_FILE_H_
+#endif  // ORVALMERE_FILES_PLAIN_FILE_H_

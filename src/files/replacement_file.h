@@ -1,15 +1,15 @@
 // A file written whole: the bulletin (and make-users' user file).
-#ifndef ORVALMERE_DOS_REPLACEMENT_FILE_H_
-#define ORVALMERE_DOS_REPLACEMENT_FILE_H_
+#ifndef ORVALMERE_FILES_REPLACEMENT_FILE_H_
+#define ORVALMERE_FILES_REPLACEMENT_FILE_H_
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "dos/input_file.h"
-#include "dos/kept_attributes.h"
 #include "dos/walk.h"
 #include "failure/failure.h"
+#include "files/input_file.h"
+#include "files/kept_attributes.h"
 #include "platform/disk.h"
 #include "platform/process.h"
 
@@ -66,4 +66,4 @@ class ReplacementFile {
   std::vector<Attribute> attributes_;
 };
 
-#endif  // ORVALMERE_DOS_REPLACEMENT_FILE_H_
+#endif  // ORVALMERE_FILES_REPLACEMENT_FILE_H_

@@ -1,4 +1,4 @@
-#include "dos/record_input.h"
+#include "files/record_input.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

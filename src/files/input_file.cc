@@ -1,7 +1,7 @@
-#include "dos/input_file.h"
+#include "files/input_file.h"
 
-#include "dos/plain_file.h"
 #include "dos/refusal.h"
+#include "files/plain_file.h"
 
 namespace {
 constexpr std::size_t kBufferSize = 4096;

@@ -1,0 +1,275 @@
+// The walk's rules as the files the run opens meet them: the user file
+// read, the bulletin replaced.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "dos/refusal.h"
+#include "dos/walk.h"
+#include "files/record_input.h"
+#include "files/replacement_file.h"
+#include "platform/posix_disk.h"
+#include "platform/process.h"
+#include "tests/support/in_directory.h"
+#include "tests/support/owners_disk.h"
+#include "tests/support/temp_dir.h"
+
+// Whose links are followed, wherever they stand: a link is followed only
+// when it is the run's user's or root's. The directory's owner gets no
+// trust of its own: they may put any link in a directory of theirs. Run as
+// user 1000 through a disk that says who owns what, so the rule is tried
+// the same way as any user, root or not.
+class LinkRuleTest : public ::testing::Test {
+ protected:
+  static constexpr unsigned kRunUser = 1000;
+  static constexpr unsigned kDirectoryOwner = 2000;
+  static constexpr unsigned kOtherUser = 3000;
+
+  void SetUp() override {
+    dir_.makeDirectory("BOARD");
+    dir_.makeDirectory("ELSEWHERE");
+    dir_.makeDirectory("ELSEWHERE/GEN");
+    dir_.write("ELSEWHERE/TARGET.BBS", "old");
+    dir_.write("ELSEWHERE/USERS.DAT", std::string(512, 'u'));
+    user_.uid = kRunUser;
+    user_.umask = 022;
+  }
+
+  TempDir dir_;
+  PosixDisk posix_;
+  OwnersDisk disk_{posix_, kRunUser};
+  RunUser user_;
+};
+
+TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
+  enum class Where { kBulletin, kDirectoryOnTheWay, kInput, kSecondHop };
+  const struct {
+    const char* whose;
+    unsigned owner;
+    bool followed;
+  } kOwners[] = {
+      {"the run's user", kRunUser, true},
+      {"root", 0, true},
+      {"the directory's owner", kDirectoryOwner, false},
+      {"another user", kOtherUser, false},
+  };
+  const struct {
+    const char* where;
+    Where kind;
+    const char* link;    // below BOARD
+    const char* target;  // the link's text
+    const char* dosPath;
+  } kPlaces[] = {
+      {"the bulletin", Where::kBulletin, "STATES.BBS",
+       "../ELSEWHERE/TARGET.BBS", "BOARD\\STATES.BBS"},
+      {"a directory on the way", Where::kDirectoryOnTheWay, "GEN",
+       "../ELSEWHERE/GEN", "BOARD\\GEN\\STATES.BBS"},
+      {"the user file", Where::kInput, "USERS.DAT", "../ELSEWHERE/USERS.DAT",
+       "BOARD\\USERS.DAT"},
+      // The run's own link to a second link, whose owner decides.
+      {"a second hop", Where::kSecondHop, "HOP", "../ELSEWHERE/TARGET.BBS",
+       "BOARD\\STATES.BBS"},
+  };
+  for (const auto& place : kPlaces) {
+    for (const auto& owner : kOwners) {
+      SCOPED_TRACE(std::string(place.where) + ", a link of " + owner.whose);
+      // Owners go by inode, which a removed link hands on: a fresh disk.
+      OwnersDisk disk(posix_, kRunUser);
+      dir_.write("ELSEWHERE/TARGET.BBS", "old");
+      unlink((dir_ / "ELSEWHERE/GEN/STATES.BBS").c_str());
+      for (const char* name : {"STATES.BBS", "GEN", "USERS.DAT", "HOP"}) {
+        unlink((dir_ / ("BOARD/" + std::string(name))).c_str());
+      }
+      ASSERT_EQ(symlink(place.target,
+                        (dir_ / ("BOARD/" + std::string(place.link))).c_str()),
+                0);
+      ASSERT_TRUE(
+          disk.own(dir_ / ("BOARD/" + std::string(place.link)), owner.owner));
+      if (place.kind == Where::kSecondHop) {
+        ASSERT_EQ(symlink("HOP", (dir_ / "BOARD/STATES.BBS").c_str()), 0);
+      }
+      ASSERT_TRUE(disk.own(dir_ / "BOARD", kDirectoryOwner));
+      InDirectory here(dir_.path());
+      Refusal refusal;
+      if (place.kind == Where::kInput) {
+        RecordInput input(disk, LinkRule{kRunUser});
+        refusal = input.open(place.dosPath);
+        if (!refusal) {
+          EXPECT_EQ(input.length(), 512u);
+        }
+      } else {
+        ReplacementFile file(disk, user_);
+        refusal = file.create(place.dosPath);
+        if (!refusal) refusal = file.write("new", 3);
+        if (!refusal) refusal = file.commit();
+      }
+      const bool written = place.kind != Where::kInput && !refusal;
+      EXPECT_EQ(dir_.read(place.kind == Where::kDirectoryOnTheWay
+                              ? "ELSEWHERE/GEN/STATES.BBS"
+                              : "ELSEWHERE/TARGET.BBS"),
+                written
+                    ? "new"
+                    : (place.kind == Where::kDirectoryOnTheWay ? "" : "old"));
+      if (owner.followed) {
+        EXPECT_FALSE(refusal) << refusal->detail.reason;
+        continue;
+      }
+      ASSERT_TRUE(refusal);
+      EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+      EXPECT_EQ(refusal->detail.path, std::string("BOARD/") + place.link);
+      EXPECT_EQ(refusal->detail.reason,
+                "a link of " + describeUser(owner.owner) +
+                    ": only the run's own links and root's are followed, "
+                    "so a layout that needs another user's link is refused");
+      EXPECT_EQ(dir_.listing("ELSEWHERE"),
+                (std::set<std::string>{"ELSEWHERE/GEN", "ELSEWHERE/TARGET.BBS",
+                                       "ELSEWHERE/USERS.DAT"}));
+    }
+  }
+}
+
+// Who may have put what the walk finds where it found it. A second name of
+// a file (or of a link) is used only from a directory that no one but its
+// owner may write, when the file is that owner's or the owner is the run's
+// user or root: anyone who may write a directory can put there a second
+// name of anyone's file. In a sticky directory that others may write, a
+// file or a directory is used only when it is the run's user's, the
+// directory owner's or root's. Owners are the disk's say; modes and link
+// counts are real.
+TEST_F(LinkRuleTest, RefusalsNameThePathAndTheReason) {
+  dir_.makeDirectory("dosdevices");
+  ASSERT_EQ(symlink("../ELSEWHERE", (dir_ / "dosdevices/c:").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir_ / "ELSEWHERE/FIFO.DAT").c_str(), 0644), 0);
+  const struct {
+    const char* dosPath;
+    bool input;
+    FailureCode code;
+    const char* path;
+    std::string reason;
+  } kCases[] = {
+      {"C:\\NONE\\USERS.DAT", true, FailureCode::kPathNotFound,
+       "ELSEWHERE/NONE", std::strerror(ENOENT)},
+      {"C:\\NONE.DAT", true, FailureCode::kFileNotFound, "ELSEWHERE/NONE.DAT",
+       std::strerror(ENOENT)},
+      {"C:\\FIFO.DAT", true, FailureCode::kPathFileAccessError,
+       "ELSEWHERE/FIFO.DAT", "not a plain file"},
+      {"C:\\GEN", false, FailureCode::kPathFileAccessError, "ELSEWHERE/GEN",
+       "a directory"},
+      {"C:\\TARGET.BBS\\X", false, FailureCode::kPathNotFound,
+       "ELSEWHERE/TARGET.BBS", std::strerror(ENOTDIR)},
+      {"Q:\\X", false, FailureCode::kPathNotFound,
+       "dosdevices/q:", "no drive Q: in dosdevices/"},
+  };
+  InDirectory here(dir_.path());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.dosPath);
+    Refusal refusal;
+    if (c.input) {
+      RecordInput input(disk_, LinkRule{kRunUser});
+      refusal = input.open(c.dosPath);
+    } else {
+      ReplacementFile file(disk_, user_);
+      refusal = file.create(c.dosPath);
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, c.code);
+    EXPECT_EQ(refusal->detail.path, c.path);
+    EXPECT_EQ(refusal->detail.reason, c.reason);
+  }
+}
+
+// A disk on which a directory is moved away just before the walk climbs
+// out of it, as whoever may write the folder that holds it could do while
+// the run walks.
+class MovingDisk : public ForwardingDisk {
+ public:
+  MovingDisk(Disk& inner, std::string from, std::string to)
+      : ForwardingDisk(inner), from_(std::move(from)), to_(std::move(to)) {}
+
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    if (call == Call::kOpenAt && path == from_ + "/.." && !moved_) {
+      moved_ = std::rename(from_.c_str(), to_.c_str()) == 0;
+    }
+    return pass();
+  }
+
+ private:
+  std::string from_;
+  std::string to_;
+  bool moved_ = false;
+};
+
+// ".." leads back the way the walk came, or the walk is refused: a folder
+// moved out from under it must not take it up another tree, whether it was
+// entered from the start (PUB, TOP) or from a folder below it (PUB/X).
+// Unmoved, ".." keeps its host meaning, through links too. Run in BOARD.
+TEST(WalkClimbTest, ADirectoryMovedAwayIsNotClimbedOutOf) {
+  TempDir dir;
+  for (const char* name : {"BOARD", "BOARD/GEN", "BOARD/PUB", "BOARD/PUB/X",
+                           "TOP", "GEN", "SECRET", "SECRET/GEN", "SECRET/DROP",
+                           "SECRET/DROP/GEN", "LINKED", "LINKED/IN"}) {
+    dir.makeDirectory(name);
+  }
+  ASSERT_EQ(symlink("../../LINKED/IN", (dir / "BOARD/PUB/IN").c_str()), 0);
+  const struct {
+    const char* dosPath;
+    const char* moved;    // below the temporary directory, or "" for none
+    const char* written;  // "" when refused
+    const char* refusedAt;
+  } kCases[] = {
+      {"PUB\\X\\..\\..\\GEN\\STATES.BBS", "", "BOARD/GEN/STATES.BBS", ""},
+      {"PUB\\IN\\..\\STATES.BBS", "", "LINKED/STATES.BBS", ""},
+      {"..\\TOP\\..\\GEN\\STATES.BBS", "", "GEN/STATES.BBS", ""},
+      {"PUB\\X\\..\\..\\GEN\\STATES.BBS", "BOARD/PUB/X", "", "PUB/X"},
+      {"PUB\\..\\GEN\\STATES.BBS", "BOARD/PUB", "", "PUB"},
+      {"..\\TOP\\..\\GEN\\STATES.BBS", "TOP", "", "../TOP"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.dosPath) + ", moved: " + c.moved);
+    // Moved from where the walk finds it into SECRET/DROP, and back after.
+    const std::string from = dir / c.moved;
+    const std::string base = from.substr(from.rfind('/') + 1);
+    const std::string to = dir / ("SECRET/DROP/" + base);
+    PosixDisk posix;
+    MovingDisk disk(posix, *c.moved ? c.refusedAt : "none", to);
+    RunUser user;
+    user.uid = geteuid();
+    Refusal refusal;
+    {
+      InDirectory here(dir / "BOARD");
+      ReplacementFile file(disk, user);
+      refusal = file.create(c.dosPath);
+      if (!refusal) refusal = file.write("new", 3);
+      if (!refusal) refusal = file.commit();
+    }
+    if (*c.moved) {
+      ASSERT_EQ(std::rename(to.c_str(), from.c_str()), 0);
+    }
+    std::set<std::string> bulletins;
+    for (const std::string& name : dir.listing()) {
+      if (name.find("STATES.BBS") == std::string::npos) continue;
+      bulletins.insert(name);
+      unlink((dir / name).c_str());
+    }
+    EXPECT_EQ(bulletins, *c.written ? std::set<std::string>{c.written}
+                                    : std::set<std::string>{});
+    if (*c.written) {
+      EXPECT_FALSE(refusal) << refusal->detail.reason;
+      continue;
+    }
+    if (!refusal) {
+      ADD_FAILURE() << "not refused";
+      continue;
+    }
+    EXPECT_EQ(*refusal, FailureCode::kPathNotFound);
+    EXPECT_EQ(refusal->detail.path, c.refusedAt);
+    EXPECT_EQ(refusal->detail.reason, "moved during the run");
+  }
+}
