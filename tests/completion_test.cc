@@ -14,17 +14,21 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+// The sourcing of the program's completion file, quoted for bash.
+std::string sourceCompletion(const std::string& program) {
+  return "source " + shellQuote(std::string(ORVALMERE_SOURCE_DIR) +
+                                "/completions/" + program);
+}
+
 // One offer a line, in bash's order, for the last of `words` (the word
 // being completed; "=" and what follows it are words of their own, as bash
 // splits them).
 std::string offers(const std::string& dir, const std::string& program,
                    const Words& words) {
-  const std::string file =
-      std::string(ORVALMERE_SOURCE_DIR) + "/completions/" + program;
   std::string array;
   for (const std::string& word : words) array += " " + shellQuote(word);
   const std::string script =
-      "source " + shellQuote(file) + " && COMP_WORDS=(" + array +
+      sourceCompletion(program) + " && COMP_WORDS=(" + array +
       ") && COMP_CWORD=" + std::to_string(words.size() - 1) + " && _" +
       program + " && printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
   const ProgramResult result =
@@ -41,14 +45,26 @@ class CompletionTest : public ::testing::Test {
     dir_.write("SAMPLE ONE.BBS", "");
     dir_.makeDirectory("GEN");
   }
+
+  struct Offered {
+    Words words;
+    std::string offered;
+  };
+
+  // What `program` offers for each case's words.
+  void expectOffers(const std::string& program,
+                    const std::vector<Offered>& cases) {
+    for (const Offered& c : cases) {
+      EXPECT_EQ(offers(dir_.path(), program, c.words), c.offered)
+          << ::testing::PrintToString(c.words);
+    }
+  }
+
   TempDir dir_;
 };
 
 TEST_F(CompletionTest, OrvalmereOffersItsOptionsAndTheirWords) {
-  const struct {
-    Words words;
-    std::string offered;
-  } kCases[] = {
+  const std::vector<Offered> kCases = {
       {{"orvalmere", "--"}, "--area-codes=\n--help\n--version\n"},
       {{"orvalmere", "-"}, "--area-codes=\n--help\n--version\n-h\n"},
       {{"orvalmere", "--a"}, "--area-codes=\n"},
@@ -60,17 +76,11 @@ TEST_F(CompletionTest, OrvalmereOffersItsOptionsAndTheirWords) {
       // A node number is the board's to give: nothing is offered.
       {{"orvalmere", ""}, "\n"},
   };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(offers(dir_.path(), "orvalmere", c.words), c.offered)
-        << ::testing::PrintToString(c.words);
-  }
+  expectOffers("orvalmere", kCases);
 }
 
 TEST_F(CompletionTest, BbsviewOffersItsOptionsAndFiles) {
-  const struct {
-    Words words;
-    std::string offered;
-  } kCases[] = {
+  const std::vector<Offered> kCases = {
       {{"bbsview", "--c"}, "--color\n--color=\n--csv\n"},
       {{"bbsview", "--t"}, "--text\n"},
       {{"bbsview", "--color", "="}, "always\nauto\nnever\n"},
@@ -82,22 +92,17 @@ TEST_F(CompletionTest, BbsviewOffersItsOptionsAndFiles) {
       // After "--" a dash begins a file's name.
       {{"bbsview", "--", "--"}, "\n"},
   };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(offers(dir_.path(), "bbsview", c.words), c.offered)
-        << ::testing::PrintToString(c.words);
-  }
+  expectOffers("bbsview", kCases);
 }
 
 // Sourcing a file ties its function to its program, as bash-completion
 // does when the program is first completed.
 TEST_F(CompletionTest, EachFileCompletesItsProgram) {
   for (const std::string program : {"orvalmere", "bbsview"}) {
-    const ProgramResult result = runProgram(
-        dir_.path(), {findProgram("bash"), "-c",
-                      "source " +
-                          shellQuote(std::string(ORVALMERE_SOURCE_DIR) +
-                                     "/completions/" + program) +
-                          " && complete -p " + program});
+    const ProgramResult result =
+        runProgram(dir_.path(),
+                   {findProgram("bash"), "-c",
+                    sourceCompletion(program) + " && complete -p " + program});
     EXPECT_EQ(result.out, "complete -F _" + program + " " + program + "\n");
   }
 }

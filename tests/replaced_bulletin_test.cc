@@ -56,25 +56,24 @@ class AttributeBoard {
   TempDir dir_;
 };
 
+// An ACL that gives `user` what the owner has, and the group and others
+// `rest`.
+std::string aclGranting(unsigned user, std::uint16_t owner,
+                        std::uint16_t rest) {
+  return aclBytes({{AclEntry::kOwner, owner},
+                   {AclEntry::kUser, owner, user},
+                   {AclEntry::kOwningGroup, rest},
+                   {AclEntry::kMask, owner},
+                   {AclEntry::kOther, rest}});
+}
+
 // Root's bulletin and directory, which the board's user may write through
 // an ACL alone.
 void grantWrite(const AttributeBoard& b, unsigned user) {
   ASSERT_EQ(chown(b.bulletin().c_str(), 0, 0), 0);
   ASSERT_EQ(chown(b.board().c_str(), 0, 0), 0);
-  ASSERT_EQ(setAttribute(b.bulletin(), kAccessAcl,
-                         aclBytes({{AclEntry::kOwner, 6},
-                                   {AclEntry::kUser, 6, user},
-                                   {AclEntry::kOwningGroup, 4},
-                                   {AclEntry::kMask, 6},
-                                   {AclEntry::kOther, 4}})),
-            0);
-  ASSERT_EQ(setAttribute(b.board(), kAccessAcl,
-                         aclBytes({{AclEntry::kOwner, 7},
-                                   {AclEntry::kUser, 7, user},
-                                   {AclEntry::kOwningGroup, 5},
-                                   {AclEntry::kMask, 7},
-                                   {AclEntry::kOther, 5}})),
-            0);
+  ASSERT_EQ(setAttribute(b.bulletin(), kAccessAcl, aclGranting(user, 6, 4)), 0);
+  ASSERT_EQ(setAttribute(b.board(), kAccessAcl, aclGranting(user, 7, 5)), 0);
 }
 
 struct Case {

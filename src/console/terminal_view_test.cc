@@ -15,6 +15,18 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
+// Rows 1 and 3 as a run paints them: the banner, then a step's marker and name.
+void paintBannerAndStep(Console& console, const char* banner) {
+  console.clearScreen();
+  console.setColour(0, 11);
+  console.writeText(banner);
+  console.moveCursor(3, 1);
+  console.setColour(12, 0);
+  console.writeText("\xfe");
+  console.setColour(14);
+  console.writeText(" step one");
+}
+
 class TerminalViewTest : public ::testing::Test {
  protected:
   TerminalViewTest() : console_(std::make_unique<TerminalView>(fake_.port())) {}
@@ -28,14 +40,7 @@ class TerminalViewTest : public ::testing::Test {
 
   // A screen with something on rows 1 to 4, as a run paints it.
   void paintRows() {
-    console_.clearScreen();
-    console_.setColour(0, 11);
-    console_.writeText("banner");
-    console_.moveCursor(3, 1);
-    console_.setColour(12, 0);
-    console_.writeText("\xfe");
-    console_.setColour(14);
-    console_.writeText(" step one");
+    paintBannerAndStep(console_, "banner");
     console_.moveCursor(4, 1);
     console_.writeText(" step two");
     console_.endLine();
@@ -268,14 +273,7 @@ TEST(TerminalViewMonochromeTest, PaintsTheGlyphsInPlaceWithNoSgrAtAll) {
   FakeTerminal fake;
   AnsiScreen terminal(kScreenRows, kScreenColumns);
   Console console(std::make_unique<TerminalView>(fake.port(), false));
-  console.clearScreen();
-  console.setColour(0, 11);
-  console.writeText(" banner ");
-  console.moveCursor(3, 1);
-  console.setColour(12, 0);
-  console.writeText("\xfe");
-  console.setColour(14);
-  console.writeText(" step one");
+  paintBannerAndStep(console, " banner ");
   console.endLine();
   console.refreshSoon();
   std::string sent = fake.take();

@@ -157,23 +157,27 @@ void appendTotalRow(std::string& out, const char* name, int count) {
   out += "</tr>\n";
 }
 
+// One country's table: a row for each of its places, numbered from 1.
+void appendPlaceTable(std::string& out, const char* caption, const char* place,
+                      const std::vector<CountRow>& rows,
+                      std::string (*name)(int),
+                      std::string (*abbreviation)(int)) {
+  appendHeader(out, caption, place);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    appendRow(out, name(number), abbreviation(number), rows[i].count);
+  }
+  out += "</tbody>\n</table>\n";
+}
+
 // The counts in words: the states and DC, the provinces' rows, the totals.
 void appendCountTables(std::string& out, const BulletinCounts& counts) {
   out += "<div class=\"counts\">\n";
-  appendHeader(out, "United States", "State");
-  for (std::size_t i = 0; i < counts.states.size(); ++i) {
-    const int state = static_cast<int>(i) + 1;
-    appendRow(out, stateName(state), stateAbbreviation(state),
-              counts.states[i].count);
-  }
-  out += "</tbody>\n</table>\n";
-  appendHeader(out, "Canada", "Province");
-  for (std::size_t i = 0; i < counts.provinces.size(); ++i) {
-    const int province = static_cast<int>(i) + 1;
-    appendRow(out, provinceRowName(province), provinceRowAbbreviation(province),
-              counts.provinces[i].count);
-  }
-  out += "</tbody>\n</table>\n<table>\n<caption>Totals</caption>\n<thead><tr>";
+  appendPlaceTable(out, "United States", "State", counts.states, stateName,
+                   stateAbbreviation);
+  appendPlaceTable(out, "Canada", "Province", counts.provinces, provinceRowName,
+                   provinceRowAbbreviation);
+  out += "<table>\n<caption>Totals</caption>\n<thead><tr>";
   out += tableCell("th", "Where", " scope=\"col\"");
   out += tableCell("th", "Callers", " scope=\"col\"");
   out += "</tr></thead>\n<tbody>\n";

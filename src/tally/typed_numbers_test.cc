@@ -106,21 +106,39 @@ std::vector<std::string> currentCodes() {
   return codes;
 }
 
-TEST(TypedNumbersTest, CountAsTheLibrarysParserReadsThem) {
-#ifndef ORVALMERE_PHONENUMBER_PARSER
-  GTEST_SKIP() << "libphonenumber-dev is not installed";
-#else
-  using i18n::phonenumbers::PhoneNumber;
-  using i18n::phonenumbers::PhoneNumberUtil;
+#ifdef ORVALMERE_PHONENUMBER_PARSER
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
+
+// Whether the library reads `text`, dialled in the US, as a valid number.
+bool libraryReads(const std::string& text, PhoneNumber* number) {
   const PhoneNumberUtil& library = *PhoneNumberUtil::GetInstance();
-  // A US or Canadian number the library finds valid, or none.
-  const auto parse = [&library](const std::string& text, PhoneNumber* number) {
-    if (library.Parse(text, "US", number) != PhoneNumberUtil::NO_PARSING_ERROR)
-      return false;
-    std::string region;
-    library.GetRegionCodeForNumber(*number, &region);
-    return library.IsValidNumber(*number) && (region == "US" || region == "CA");
-  };
+  return library.Parse(text, "US", number) ==
+             PhoneNumberUtil::NO_PARSING_ERROR &&
+         library.IsValidNumber(*number);
+}
+
+// Whether it reads `text` as a valid US or Canadian number.
+bool libraryReadsNorthAmerican(const std::string& text, PhoneNumber* number) {
+  if (!libraryReads(text, number)) return false;
+  std::string region;
+  PhoneNumberUtil::GetInstance()->GetRegionCodeForNumber(*number, &region);
+  return region == "US" || region == "CA";
+}
+#endif
+
+// The tests run only where the library is installed.
+class TypedNumbersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef ORVALMERE_PHONENUMBER_PARSER
+    GTEST_SKIP() << "libphonenumber-dev is not installed";
+#endif
+  }
+};
+
+TEST_F(TypedNumbersTest, CountAsTheLibrarysParserReadsThem) {
+#ifdef ORVALMERE_PHONENUMBER_PARSER
   const std::vector<std::string> codes = currentCodes();
   int numbers = 0;
   for (const std::string& code : codes) {
@@ -128,7 +146,7 @@ TEST(TypedNumbersTest, CountAsTheLibrarysParserReadsThem) {
     std::string exchange;
     for (const char* candidate : {"748", "234", "555", "820", "963"}) {
       PhoneNumber number;
-      if (parse(code + candidate + "3647", &number)) {
+      if (libraryReadsNorthAmerican(code + candidate + "3647", &number)) {
         exchange = candidate;
         break;
       }
@@ -139,7 +157,8 @@ TEST(TypedNumbersTest, CountAsTheLibrarysParserReadsThem) {
       const std::string text = typed(form, code, exchange, "3647");
       SCOPED_TRACE("\"" + text + "\"");
       PhoneNumber number;
-      ASSERT_TRUE(parse(text, &number)) << "the library does not read it";
+      ASSERT_TRUE(libraryReadsNorthAmerican(text, &number))
+          << "the library does not read it";
       const auto areaCode =
           static_cast<std::size_t>(number.national_number() / 10000000);
       EXPECT_EQ(slotOfField(text), kCurrentAreaCodeIndex.slots[areaCode]);
@@ -159,13 +178,8 @@ TEST(TypedNumbersTest, CountAsTheLibrarysParserReadsThem) {
 // bytes cut the number short. There the library sees too few digits, but the
 // rule counts it once the exchange's first digit is in. A number the library
 // reads past junk after it also stays Other Countries.
-TEST(TypedNumbersTest, WhatTheLibraryRefusesCountsOnlyWhenCut) {
-#ifndef ORVALMERE_PHONENUMBER_PARSER
-  GTEST_SKIP() << "libphonenumber-dev is not installed";
-#else
-  using i18n::phonenumbers::PhoneNumber;
-  using i18n::phonenumbers::PhoneNumberUtil;
-  const PhoneNumberUtil& library = *PhoneNumberUtil::GetInstance();
+TEST_F(TypedNumbersTest, WhatTheLibraryRefusesCountsOnlyWhenCut) {
+#ifdef ORVALMERE_PHONENUMBER_PARSER
   const struct {
     const char* field;  // as the record holds it, less the blanks after
     bool counted;
@@ -181,9 +195,7 @@ TEST(TypedNumbersTest, WhatTheLibraryRefusesCountsOnlyWhenCut) {
     SCOPED_TRACE(c.field);
     const std::string field = c.field;
     PhoneNumber number;
-    const bool read = library.Parse(field, "US", &number) ==
-                          PhoneNumberUtil::NO_PARSING_ERROR &&
-                      library.IsValidNumber(number);
+    const bool read = libraryReads(field, &number);
     const bool counted = slotOfField(field) != kNoSlot;
     EXPECT_EQ(counted, c.counted) << (read ? "read" : "refused");
     if (!read && counted) {
