@@ -12,9 +12,7 @@ Refusal InputFile::open(const std::string& dosPath) {
   if (Refusal refusal = openPlainFile(disk_, dosPath, rule_, &plain)) {
     return refusal;
   }
-  file_ = std::move(plain.file);
-  path_ = plain.path;
-  identity_ = plain.status.identity;
+  keep(std::move(plain));
   buffer_.clear();
   position_ = 0;
   atEnd_ = false;

@@ -9,6 +9,7 @@
 
 #include "dos/walk.h"
 #include "failure/failure.h"
+#include "files/plain_file.h"
 #include "platform/disk.h"
 
 // A file the run reads, which a replacement may never take the place of,
@@ -18,25 +19,15 @@ struct InputIdentity {
   std::string what;
 };
 
-class InputFile {
+class InputFile : public OpenInput {
  public:
-  InputFile(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
+  InputFile(Disk& disk, const LinkRule& rule) : OpenInput(disk, rule) {}
 
   Refusal open(const std::string& dosPath);
   // The next byte, or false at the end of the file or on a refusal.
   bool next(std::uint8_t* byte, Refusal* refusal);
-  // Only read from: an error on close loses nothing.
-  void close() { file_.close(); }
-  // The file opened last, and its host path.
-  FileIdentity identity() const { return identity_; }
-  const std::string& path() const { return path_; }
 
  private:
-  Disk& disk_;
-  LinkRule rule_;
-  FileHandle file_;
-  std::string path_;  // on the host, for a refusal's words
-  FileIdentity identity_;
   std::vector<std::uint8_t> buffer_;
   std::size_t position_ = 0;
   bool atEnd_ = false;

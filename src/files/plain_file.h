@@ -4,6 +4,7 @@
 #define ORVALMERE_FILES_PLAIN_FILE_H_
 
 #include <string>
+#include <utility>
 
 #include "dos/walk.h"
 #include "failure/failure.h"
@@ -23,5 +24,29 @@ struct PlainFile {
 // writer waiting on a FIFO goes on, a terminal becomes the run's).
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
                       const LinkRule& rule, PlainFile* out);
+
+// What both readers keep of the file they opened. They only read from it,
+// so an error on close loses nothing.
+class OpenInput {
+ public:
+  void close() { file_.close(); }
+  // The file opened last, and its host path.
+  FileIdentity identity() const { return identity_; }
+  const std::string& path() const { return path_; }
+
+ protected:
+  OpenInput(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
+  void keep(PlainFile&& plain) {
+    file_ = std::move(plain.file);
+    path_ = std::move(plain.path);
+    identity_ = plain.status.identity;
+  }
+
+  Disk& disk_;
+  LinkRule rule_;
+  FileHandle file_;
+  std::string path_;  // on the host, for a refusal's words
+  FileIdentity identity_;
+};
 
 #endif  // ORVALMERE_FILES_PLAIN_FILE_H_

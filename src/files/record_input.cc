@@ -15,11 +15,9 @@ Refusal RecordInput::open(const std::string& dosPath) {
         FailureCode::kPathFileAccessError,
         {plain.path, "longer than MS-DOS allows (2,147,483,647 bytes)"});
   }
-  file_ = std::move(plain.file);
-  path_ = plain.path;
-  identity_ = plain.status.identity;
   length_ = plain.status.size;
   modified_ = plain.status.modified;
+  keep(std::move(plain));
   metEnd_.store(false, std::memory_order_relaxed);
   // The pass reads front to back: let the host read ahead further.
   disk_.adviseSequential(file_.fd());

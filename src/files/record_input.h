@@ -9,6 +9,7 @@
 
 #include "dos/walk.h"
 #include "failure/failure.h"
+#include "files/plain_file.h"
 #include "platform/disk.h"
 
 // The longest file MS-DOS can have: its lengths are signed 32-bit numbers.
@@ -18,9 +19,9 @@ constexpr std::uint64_t kLongestDosFile = 2147483647;
 // the file is looked at again; bytes the file no longer has read as zeros,
 // and the next look says the file changed. Each read goes straight to the
 // caller's buffer: the caller reads in blocks.
-class RecordInput {
+class RecordInput : public OpenInput {
  public:
-  RecordInput(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
+  RecordInput(Disk& disk, const LinkRule& rule) : OpenInput(disk, rule) {}
 
   // Refuses a file longer than MS-DOS allows: no board has one, and reading
   // it through could take years.
@@ -34,18 +35,8 @@ class RecordInput {
   // or its time of last write differs from the last look (or the opening),
   // or when a read since then met its end. length() is then its length now.
   Refusal lookAgain(bool* changed);
-  // Only read from: an error on close loses nothing.
-  void close() { file_.close(); }
-  // The file opened last, and its host path.
-  FileIdentity identity() const { return identity_; }
-  const std::string& path() const { return path_; }
 
  private:
-  Disk& disk_;
-  LinkRule rule_;
-  FileHandle file_;
-  std::string path_;
-  FileIdentity identity_;
   std::uint64_t length_ = 0;
   std::int64_t modified_ = 0;
   // Set by any of the threads that read at once.
