@@ -1,4 +1,4 @@
-// A text file read byte by byte, buffered: the configuration.
+// A text file read byte by byte through a buffer: the configuration.
 #ifndef ORVALMERE_FILES_INPUT_FILE_H_
 #define ORVALMERE_FILES_INPUT_FILE_H_
 
@@ -11,8 +11,8 @@
 #include "failure/failure.h"
 #include "platform/disk.h"
 
-// A file the run reads, which a replacement may never take the place of,
-// and what it is, in words ("the user file").
+// A file the run reads, which a replacement may never take the place of.
+// `what` names it in words, such as "the user file".
 struct InputIdentity {
   FileIdentity identity;
   std::string what;
@@ -25,7 +25,7 @@ class InputFile {
   Refusal open(const std::string& dosPath);
   // The next byte, or false at the end of the file or on a refusal.
   bool next(std::uint8_t* byte, Refusal* refusal);
-  // Only read from: an error on close loses nothing.
+  // The file is only read, so an error on close loses nothing.
   void close() { file_.close(); }
   // The file opened last, and its host path.
   FileIdentity identity() const { return identity_; }
@@ -35,7 +35,7 @@ class InputFile {
   Disk& disk_;
   LinkRule rule_;
   FileHandle file_;
-  std::string path_;  // on the host, for a refusal's words
+  std::string path_;  // the host path, for a refusal's words
   FileIdentity identity_;
   std::vector<std::uint8_t> buffer_;
   std::size_t position_ = 0;

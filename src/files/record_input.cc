@@ -21,7 +21,7 @@ Refusal RecordInput::open(const std::string& dosPath) {
   length_ = plain.status.size;
   modified_ = plain.status.modified;
   metEnd_.store(false, std::memory_order_relaxed);
-  // The pass reads front to back: let the host read ahead further.
+  // The pass reads front to back, so the host may read further ahead.
   disk_.adviseSequential(file_.fd());
   return std::nullopt;
 }
