@@ -1,5 +1,4 @@
-// Writing the bulletin to its file so that callers never see a half-written
-// one.
+// Writes the bulletin to its file, so callers never see it half written.
 #ifndef ORVALMERE_BULLETIN_BULLETIN_H_
 #define ORVALMERE_BULLETIN_BULLETIN_H_
 
@@ -13,9 +12,9 @@ class Disk;
 struct InputIdentity;
 struct RunUser;
 
-// Creates or replaces the bulletin at a DOS path as `user`, or stops the
-// run leaving any earlier bulletin as it was. `inputs` are the files the
-// run read, which the bulletin may never replace.
+// Creates or replaces the bulletin at a DOS path as `user`. On failure it
+// stops the run and leaves any earlier bulletin as it was. `inputs` are the
+// files the run read, which the bulletin may never replace.
 void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
                    float recordCount, const std::vector<InputIdentity>& inputs);

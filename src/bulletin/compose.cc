@@ -14,7 +14,7 @@ constexpr char kContactTelephone[] = "(555) 555-0199";
 
 void endLine(std::string& out) { out += "\r\n"; }
 
-// "Nova Scotia/" in the width of a label, with the count of both rows.
+// "Nova Scotia/" in the width of a label, with the count for both rows.
 void novaScotiaPiece(const RegionLabels& labels, const Figures& figures,
                      std::string& out) {
   cell(layout::firstOfTwoLabel(labels.province(layout::kNovaScotia)),

@@ -1,5 +1,5 @@
-// The bulletin's bytes: 22 lines of display codes and code page 437 bytes,
-// made from the labels and the figures of a finished count.
+// Makes the bulletin's bytes from the labels and figures of a finished
+// count: 22 lines of display codes and code page 437 bytes.
 #ifndef ORVALMERE_BULLETIN_COMPOSE_H_
 #define ORVALMERE_BULLETIN_COMPOSE_H_
 
@@ -8,7 +8,7 @@
 #include "figures/figures.h"
 #include "figures/labels.h"
 
-// Appends the bulletin's 22 lines to `out`; the grand total field is made
+// Appends the bulletin's 22 lines to `out`. The grand total field is made
 // while the Total row is written, so a record count too wide stops the run.
 void composeBulletin(const RegionLabels& labels, const Figures& figures,
                      float recordCount, std::string& out);

@@ -18,7 +18,7 @@ std::string cell(const std::string& text, const std::string& count) {
   return "@X10\xB3@X1B" + text + "@X1E" + count + "@X19\xB3";
 }
 
-// The lines of a bulletin without their CR LF; every line must have one.
+// The lines of a bulletin without their CR LF. Every line must have one.
 std::vector<std::string> linesOf(const std::string& bulletin) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -172,7 +172,7 @@ TEST_F(ComposeBulletinTest, EmptyTallyShowsZeroEverywhere) {
   EXPECT_EQ(fields, 64);
 }
 
-// The grand total is made only when the Total piece is reached, so a record
+// The grand total is made only when the Total piece is reached. A record
 // count too wide leaves everything before it composed.
 TEST_F(ComposeBulletinTest, GrandTotalTooWideStopsAtTheTotalPiece) {
   const std::string whole = compose(0);
@@ -194,8 +194,8 @@ TEST_F(ComposeBulletinTest, GrandTotalTooWideStopsAtTheTotalPiece) {
 
 }  // namespace
 
-// The golden bulletin, that the viewer's tests read, is this composer's own,
-// byte for byte.
+// The golden bulletin that the viewer's tests read matches this composer's
+// output byte for byte.
 TEST_F(ComposeBulletinTest, TheGoldenBoardGivesTheGoldenBulletin) {
   for (int k = 1; k <= kStateCount; ++k) {
     tally.stateCounters[k - 1] =

@@ -25,8 +25,8 @@ bool isValidCharacter(char c, std::size_t index, std::string_view path) {
   return std::strchr(kForbidden, c) == nullptr;
 }
 
-// A name of nine or more characters without a dot has one after its eighth,
-// so a dot after that is a second one.
+// A name of nine or more characters without a dot gets one after its
+// eighth. So a dot after that is a second dot.
 bool isValidPart(std::string_view part) {
   if (part == "." || part == "..") return true;
   if (!part.empty() && part[0] == '.') return false;
@@ -43,8 +43,8 @@ bool isValidPart(std::string_view part) {
   return true;
 }
 
-// On MS-DOS ".." at the root of a drive is that root: drops each ".." that
-// would climb above it, so that a drive path never leaves its drive.
+// On MS-DOS ".." at the root of a drive is that root. Each ".." above the
+// root is dropped, so a drive path never leaves its drive.
 std::vector<std::string_view> withinDrive(
     const std::vector<std::string_view>& parts) {
   std::vector<std::string_view> kept;
@@ -92,7 +92,7 @@ std::string withoutPadding(std::string_view name) {
          std::string(withoutTrailingBlanks(name.substr(dot + 1)));
 }
 
-// The drive is no name: "C: .X" keeps the blank of " .X".
+// The drive is not a name, so "C: .X" keeps the blank of " .X".
 std::string dosPathWithoutPadding(std::string_view path) {
   std::string held(path.substr(0, hasDrive(path) ? 2 : 0));
   std::size_t start = held.size();

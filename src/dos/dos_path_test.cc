@@ -53,8 +53,8 @@ TEST(DosPathTest, FileNameRules) {
   }
 }
 
-// Blanks at the end of a name or of an extension are the padding of its
-// 8 + 3 field; any other blank is part of the name.
+// Blanks at the end of a name or of an extension pad its 8 + 3 field.
+// Any other blank is part of the name.
 TEST(DosPathTest, NamesWithoutTheirPadding) {
   const struct {
     const char* name;
@@ -108,7 +108,7 @@ TEST(DosPathTest, SplitsDrivesAndParts) {
       {"d:\\bbs/GEN\\\\X", 'D', true, {"bbs", "GEN", "X"}},
       {"D:X", 'D', false, {"X"}},
       {"\\BBS\\", 0, true, {"BBS"}},
-      // ".." at a drive's root stays there; a host path may climb.
+      // ".." at a drive's root stays there. A host path may climb.
       {"C:\\..\\A\\..\\..\\B", 'C', true, {"A", "..", "B"}},
       {"..\\..\\B", 0, false, {"..", "..", "B"}},
   };

@@ -1,4 +1,4 @@
-// The refusals of host errors, with the host's words for the operator.
+// Refusals made from host errors, in the host's words for the operator.
 #ifndef ORVALMERE_DOS_REFUSAL_H_
 #define ORVALMERE_DOS_REFUSAL_H_
 
@@ -6,13 +6,13 @@
 
 #include "failure/failure.h"
 
-// The refusal of host error `error` at host path `path`, in the host's
-// words. `error` is as the disk gives it (-errno).
+// Refuses host path `path` for host error `error`, in the host's words.
+// `error` is a negative errno, as the disk gives it.
 Refused refusalAt(const std::string& path, int error);
 
-// The owner of a file a refusal names, as the operator knows them: "bbs (uid
-// 1001)", or "another user (uid 61234)" where the system has no name for
-// the number (a user made for one service).
+// Names the owner of a file for the operator, as "bbs (uid 1001)". A uid
+// the system has no name for, such as a user made for one service, reads
+// "another user (uid 61234)".
 std::string describeUser(unsigned uid);
 
 #endif  // ORVALMERE_DOS_REFUSAL_H_

@@ -10,16 +10,16 @@
 
 #include "tests/support/readme_tables.h"
 
-// The table itself is written once, beside the failure kinds. These tests
-// hold that a few of its rows are what the operator's documents say.
+// The table is written once, beside the failure kinds. These tests check
+// that a few of its rows match the operator's documents.
 
-// Rows of the table against README.md's "Every message", where the
-// operator looks a report up: each error is what the row of its kind says.
+// Checks rows of the table against README.md's "Every message", where the
+// operator looks up a report. Each error reads as the row of its kind.
 TEST(RefusalTest, ErrorsAreTheKindsTheOperatorIsToldOf) {
   const struct {
     int err;
     FailureCode code;
-    const char* readme;  // words of the row of that message
+    const char* readme;  // words from that message's row
   } kCases[] = {
       {ENOENT, FailureCode::kFileNotFound, "no user file where line 3 says"},
       {ENOTDIR, FailureCode::kPathNotFound,
@@ -51,8 +51,8 @@ TEST(RefusalTest, UnlistedErrorTakesTheCallersKind) {
             FailureCode::kDeviceIoError);
 }
 
-// An owner is named as the operator knows them, by number alone where the
-// system has no name.
+// An owner is named as the operator knows them. Where the system has no
+// name, the number alone names them.
 TEST(RefusalTest, AnOwnerIsShownByNameAndNumber) {
   unsigned unnamed = 61234;
   while (getpwuid(unnamed) != nullptr) ++unnamed;

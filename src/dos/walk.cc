@@ -10,22 +10,22 @@
 #include "dos/dos_path.h"
 #include "dos/refusal.h"
 
-// How a path is walked. The parts still to take wait in the walker, the
-// next at the back. Each step opens the next part from the handle of the
-// directory reached, never following anything, and looks at what it found:
-// a directory becomes the one reached, a link puts the parts of its text in
-// front of the rest (from "/" when the text is absolute), and the last part
-// ends the walk, whether it is there or not. A part of a DOS path matches a
-// name of any case, and the directory is read to see that only one does.
+// How a path is walked. The Walker holds the parts left to walk, the next
+// at the back. Each step opens the next part from the handle of the
+// directory reached, and never follows anything. A directory found becomes
+// the directory reached. A link puts the parts of its text in front of the
+// rest, from "/" when the text is absolute. The last part ends the walk,
+// whether it exists or not. A part of a DOS path matches a name of any
+// case, and the directory is read to check that only one name matches.
 // What a step finds is used only when whoever may have put it there is
-// trusted (checkPlacement, followLink), and ".." must lead back the way the
+// trusted (checkPlacement, followLink). A ".." must lead back the way the
 // walk came (checkClimb).
 
 namespace {
 
 constexpr int kMaxLinks = 40;
 
-// Why a link of anyone else is refused, and what that means for a board.
+// Why another user's link is refused, and what that means for a board.
 constexpr char kOnlyTrustedLinks[] =
     ": only the run's own links and root's are followed, so a layout that "
     "needs another user's link is refused";
@@ -46,15 +46,15 @@ constexpr char kProcLink[] =
 
 constexpr unsigned kWritableByOthers = 0022;
 
-// Who may write a directory besides its owner. An ACL entry that lets
-// anyone else write it shows in the group bits, which then hold its mask.
+// True when anyone but its owner may write the directory. An ACL entry that
+// lets others write shows in the group bits, which then hold the ACL mask.
 bool othersMayWrite(const FileStatus& directory) {
   return (directory.mode & kWritableByOthers) != 0;
 }
 
-// Whether a second name of `file` in `directory` can only have been put
-// there by someone trusted with it: the directory's owner alone may write
-// the directory, and the file is theirs, or they are the run's user or
+// True when only someone trusted with `file` can have put a second name of
+// it in `directory`. That holds when only the directory's owner may write
+// the directory, and the file is theirs or the owner is the run's user or
 // root. A directory cannot have a second name.
 bool isTrustedHardLink(const FileStatus& file, const FileStatus& directory,
                        unsigned user) {
@@ -64,7 +64,7 @@ bool isTrustedHardLink(const FileStatus& file, const FileStatus& directory,
          directory.uid == 0;
 }
 
-// Whether a name may have another of another case in the same directory.
+// True when a name has letters, so another case of it may exist.
 bool hasLetters(const std::string& name) {
   for (char c : name) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
@@ -72,8 +72,8 @@ bool hasLetters(const std::string& name) {
   return false;
 }
 
-// The names of a directory that match one part without regard to case: the
-// first two in byte order, and how many there are. Nothing more is held,
+// The names in a directory that match one part without regard to case. It
+// keeps the first two in byte order and a count, so its size stays fixed
 // whatever the directory's size.
 struct Matches {
   std::string first;
@@ -91,15 +91,15 @@ struct Matches {
   }
 };
 
-// A part still to walk; `folded` when it may match a name of another case.
+// A part left to walk. `folded` is true when it may match another case.
 struct Part {
   std::string name;
   bool folded;
 };
 
-// The directories walked through from the start to the one reached, each
-// inside the one before: the host path, for the operator, and what ".."
-// must lead back to. Every part is a real directory, so that ".." simply
+// The directories walked through from the start to the directory reached,
+// each inside the one before. It gives the host path for the operator, and
+// what ".." must lead back to. Every part is a real directory, so ".."
 // drops the last one.
 class ResolvedPath {
  public:
@@ -116,8 +116,8 @@ class ResolvedPath {
       parts_.push_back({name, identity});
     }
   }
-  // Whether ".." leads back to a directory walked through: not from the
-  // start, nor from above it.
+  // True when ".." leads back to a directory walked through. It does not
+  // from the start, nor from above it.
   bool climbsBack() const {
     return !parts_.empty() && parts_.back().name != "..";
   }
@@ -149,9 +149,8 @@ class ResolvedPath {
   std::vector<Directory> parts_;
 };
 
-// What one step did: the walk goes on (into a directory, or through a
-// link, and parts are left either way), or it ended there, or it was
-// refused.
+// What one step did. The walk goes on into a directory or through a link,
+// with parts left either way. Or the walk ended, or it was refused.
 struct Stepped {
   enum Kind { kGoesOn, kEnded, kRefused };
   Kind kind = kGoesOn;
@@ -166,8 +165,8 @@ struct Stepped {
   }
 };
 
-// The state of one walk: where it stands (the directory reached, its
-// status and the way there), what is left, and how many links it followed.
+// The state of one walk: the directory reached, its status and the way
+// there, the parts left, and how many links it followed.
 class Walker {
  public:
   Walker(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
@@ -219,8 +218,8 @@ Refusal Walker::start(bool absolute) {
 Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
   if (parts.empty()) parts.push_back({".", false});
   left_.assign(parts.rbegin(), parts.rend());
-  // A step goes on only with parts left: past the last part there is no
-  // directory to enter, and a link leaves at least one part of its own.
+  // A step goes on only with parts left. The last part enters no directory,
+  // and a link leaves at least one part of its own.
   Stepped stepped;
   do {
     const Part part = std::move(left_.back());
@@ -268,10 +267,10 @@ Stepped Walker::step(const Part& part) {
   return Stepped();
 }
 
-// ".." must lead back to the directory the walk came through: one moved
-// elsewhere meanwhile (by whoever may write the directory that held it)
-// would lead the walk up another tree, out of any folder it was named in.
-// From the start itself, ".." is the host's parent, as it stands.
+// ".." must lead back to the directory the walk came through. Whoever may
+// write its parent could move that directory meanwhile. Then ".." would
+// lead the walk up another tree, out of the folder it was named in. From
+// the start itself, ".." is the host's parent as it stands.
 Refusal Walker::checkClimb(const std::string& name,
                            const FileStatus& status) const {
   if (name != ".." || !path_.climbsBack()) return std::nullopt;
@@ -293,8 +292,8 @@ Stepped Walker::endAt(const std::string& name, const std::string& path,
   return stepped;
 }
 
-// Whether what was found may be used, given who may have put it where it
-// was found. "." and ".." are no entries anyone put there.
+// Refuses what was found unless whoever may have put it there is trusted.
+// Nobody puts "." and ".." in a directory.
 Refusal Walker::checkPlacement(const std::string& name, const std::string& path,
                                const FileStatus& status) const {
   if (name == "." || name == "..") return std::nullopt;
@@ -305,7 +304,7 @@ Refusal Walker::checkPlacement(const std::string& name, const std::string& path,
                               std::to_string(directoryStatus_.uid) + " (" +
                               std::to_string(status.links) + kHardLinkRule});
   }
-  // A link answers to the stricter rule of whose links are followed.
+  // A link is judged by the stricter rule of whose links are followed.
   if (!status.isLink && status.uid != 0 &&
       isOthersInSharedDirectory(status, directoryStatus_, rule_.user)) {
     return Refused(
@@ -317,9 +316,9 @@ Refusal Walker::checkPlacement(const std::string& name, const std::string& path,
   return std::nullopt;
 }
 
-// A handle on the part (fd stays -1 when nothing has its name) and the
-// name it was found under; a part of the DOS path that matches nothing
-// takes the name MS-DOS would make.
+// Opens the part and gives the name it was found under. `fd` stays -1 when
+// nothing has the name. A DOS part that matches nothing takes the name
+// MS-DOS would make.
 Refusal Walker::openPart(const Part& part, std::string* name, int* fd) {
   *name = part.name;
   int unread = 0;
@@ -338,11 +337,11 @@ Refusal Walker::openPart(const Part& part, std::string* name, int* fd) {
   return std::nullopt;
 }
 
-// The one entry that matches `part` without regard to case, or the name
-// MS-DOS would make when none does. Two are a refusal: MS-DOS cannot hold
-// both, and neither can be known to be the board's. A directory the run
-// may not read leaves the name as written, which only an exact match can
-// have (`unread` says why the others could not be seen).
+// Finds the entry that matches `part` without regard to case, or the name
+// MS-DOS would make when none does. Two matches are refused, because MS-DOS
+// cannot hold both and neither is known to be the board's. In a directory
+// the run may not read, the name stays as written, so only an exact match
+// is found. `unread` then says why the others could not be seen.
 Refusal Walker::matchName(const std::string& part, std::string* name,
                           int* unread) {
   Matches matches;
@@ -354,7 +353,7 @@ Refusal Walker::matchName(const std::string& part, std::string* name,
     *unread = err;
     return std::nullopt;
   }
-  // Gone since it was opened: the part is not there either.
+  // The directory is gone since it was opened, so the part is missing too.
   if (err != 0 && err != -ENOENT && err != -ENOTDIR) {
     return refusalAt(path_.text(), err);
   }
@@ -368,8 +367,8 @@ Refusal Walker::matchName(const std::string& part, std::string* name,
 }
 
 // Puts the parts of the link's text in front of the rest, once the rule
-// allows the link; an absolute one starts again from "/". A text ending in
-// a slash names a directory: a "." after its last part says so.
+// allows the link. An absolute text starts again from "/". A text that ends
+// in a slash names a directory, so a "." is put after its last part.
 Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
                            const std::string& path) {
   FileSystem kind = FileSystem::kOther;
@@ -408,16 +407,16 @@ std::vector<Part> partsOf(const Names& names, bool folded = false) {
   return parts;
 }
 
-// Whether a refusal says only that something is not there.
+// True when a refusal says only that something is not there.
 bool isMissing(const Refused& refusal) {
   return refusal == FailureCode::kPathNotFound ||
          refusal == FailureCode::kFileNotFound;
 }
 
-// The root of a drive, ./dosdevices/x: (lower case first), as the walk's
-// start; "Path not found" or "Device unavailable" when there is none.
-// dosdevices is walked once: "." at its end is a second handle on it, from
-// which the other case of the letter is tried.
+// Starts the walk at the root of a drive, ./dosdevices/x:, trying the lower
+// case first. A missing drive is "Path not found" or "Device unavailable".
+// dosdevices is walked once. The "." at its end gives a second handle on
+// it, from which the upper case is tried.
 Refusal Walker::startAtDrive(char drive, bool absolute) {
   const char lower = static_cast<char>(drive - 'A' + 'a');
   WalkEnd devices;
@@ -446,8 +445,9 @@ Refusal Walker::startAtDrive(char drive, bool absolute) {
        std::string("no drive ") + drive + ": in dosdevices/"});
 }
 
-// From dosdevices to the root of the drive entry `letter`:, `found` when it
-// is there. A part missing on the way is no refusal: the drive is not there.
+// Enters the root of drive entry `letter`: from dosdevices, and sets
+// `found` when it exists. A missing part on the way is not refused. It only
+// means the drive is not there.
 Refusal Walker::enterDriveRoot(char letter, bool* found) {
   WalkEnd root;
   Refusal refusal =
@@ -457,7 +457,7 @@ Refusal Walker::enterDriveRoot(char letter, bool* found) {
   if (!root.exists()) return std::nullopt;
   directory_ = std::move(root.directory);
   directoryStatus_ = root.status;
-  links_ = 0;  // the path counts its own links from the root
+  links_ = 0;  // the path's own links are counted from the root
   *found = true;
   return std::nullopt;
 }
@@ -474,7 +474,7 @@ bool isOthersInSharedDirectory(const FileStatus& file,
 
 Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
                     WalkEnd* end) {
-  // A name's padding goes first; a bad name is shown as written, being no
+  // The padding goes first. A bad name is shown as written, as it is not a
   // host path.
   const std::string held = dosPathWithoutPadding(dosPath);
   if (!isValidDosFileName(held)) {

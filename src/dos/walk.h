@@ -1,19 +1,20 @@
-// The one walk of a path: a part at a time, each directory opened from the
-// handle of the one before, every link read from a handle on the link and
+// Walks a path a part at a time. Each directory is opened from the handle
+// of the one before. Each link is read from a handle on the link, and is
 // followed only when the rule allows it. Nothing on the way is named twice,
-// so a name that changes under the walk cannot lead it anywhere else.
+// so a name that changes under the walk cannot lead it elsewhere.
 //
-// A DOS path starts from the current directory, from "/", or from a drive:
-// drive X is the directory or link ./dosdevices/x: (either case). Its parts
-// match without regard to case, and two names of a directory that both
-// match are a refusal; the parts of a link's text match exactly, as the
-// host reads them.
+// A DOS path starts from the current directory, from "/", or from a drive.
+// Drive X is the directory or link ./dosdevices/x: in either case. The
+// parts of a DOS path match without regard to case, and two names in a
+// directory that both match are refused. The parts of a link's text match
+// exactly, as the host reads them.
 //
-// What was found is used only when whoever may have put it there is
-// trusted: a link of the run's user or root (never on a proc file system),
-// a file of more than one link only where no one but the directory's owner
-// may write the directory, and in a sticky directory that others may write,
-// only what is the run's user's, the directory owner's or root's.
+// What the walk finds is used only when whoever may have put it there is
+// trusted. A link must be the run's user's or root's, and never on a proc
+// file system. A file with more than one link is used only where no one but
+// the directory's owner may write the directory. In a sticky directory that
+// others may write, only what is the run's user's, the directory owner's or
+// root's is used.
 #ifndef ORVALMERE_DOS_WALK_H_
 #define ORVALMERE_DOS_WALK_H_
 
@@ -23,48 +24,48 @@
 #include "failure/failure.h"
 #include "platform/disk.h"
 
-// Whose links a walk follows: the run's user's and root's alone. Anyone
-// else's link (even that of the directory's owner, who may put any link in
-// a directory of theirs) could lead the run to a file of their choosing.
+// Whose links a walk follows: only the run's user's and root's. Anyone
+// else's link could lead the run to a file of their choosing. This holds
+// for the directory's owner too, who may put any link in their directory.
 struct LinkRule {
   unsigned user = 0;
   bool follows(unsigned owner) const { return owner == user || owner == 0; }
 };
 
-// Whether `file`, found in `directory`, belongs to another user than
-// `user` and the directory's owner in a sticky directory that others may
-// write: the sticky bit is all that keeps the board's files there theirs.
+// True when `directory` is sticky and others may write it, and `file` in it
+// belongs to neither `user` nor the directory's owner. In such a directory
+// only the sticky bit keeps others from replacing the board's files.
 bool isOthersInSharedDirectory(const FileStatus& file,
                                const FileStatus& directory, unsigned user);
 
-// Where a walk ended: the directory that holds the last name, the name as
-// found there (or as written, when nothing has it), and, when it is there,
-// a handle on what it names (never a link: links are followed) and its
-// status.
+// Where a walk ended. It holds the directory of the last name, and the name
+// as found there, or as written when nothing has it. When the name exists,
+// it also holds a handle on it and its status. The handle is never on a
+// link, because links are followed.
 struct WalkEnd {
   FileHandle directory;
   std::string name;
-  std::string path;           // the host path as resolved, for the operator
-  std::string directoryPath;  // and the directory's
+  std::string path;           // the resolved host path, for the operator
+  std::string directoryPath;  // the directory's resolved host path
   FileHandle file;
   FileStatus status;
   bool exists() const { return file.isOpen(); }
 };
 
-// Walks a DOS path. "Bad file name" for a path that breaks the name rules;
-// "Path not found" for a directory on the way that is not there; the last
-// part need not exist.
+// Walks a DOS path. A path that breaks the name rules is a "Bad file name".
+// A missing directory on the way is "Path not found". The last part need
+// not exist.
 Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
                     WalkEnd* end);
 
-// A path a walk resolved, named from the root: `walked` as the walk gave it,
-// from `start`, the host path of the directory the walk started in. A walk
-// that climbed above its start gives a path that begins with "..": as
-// every part is a directory walked through, ".." drops the part before it.
-// An absolute path, or one from an unknown start, stays as it is.
+// Names the path `walked` from the root. `start` is the host path of the
+// directory the walk started in. A walk that climbed above its start gives
+// a path that begins with "..". Every part is a directory walked through,
+// so ".." drops the part before it. An absolute path, or one from an
+// unknown start, stays as it is.
 std::string pathFromRoot(const std::string& start, const std::string& walked);
 
-// Walks a host path ('/' alone separates, names match exactly).
+// Walks a host path. Only '/' separates parts, and names match exactly.
 Refusal walkHostPath(Disk& disk, const std::string& hostPath,
                      const LinkRule& rule, WalkEnd* end);
 

@@ -43,7 +43,7 @@ class WalkDosPathTest : public ::testing::Test {
     return end.path;
   }
 
-  // The host path a walk on `disk` reaches, or the one its refusal names.
+  // The host path a walk on `disk` reaches, or the path its refusal names.
   std::string reached(Disk& disk, const std::string& dosPath) {
     InDirectory here(dir_.path());
     WalkEnd end;
@@ -85,7 +85,7 @@ TEST_F(WalkDosPathTest, ResolvesDrivesCaseAndSeparators) {
 }
 
 // The padding goes before the path is mapped, in directories and names
-// alike; a name that matches nothing is made in upper case, one that
+// alike. A name that matches nothing is made in upper case. A name that
 // exists is found whatever its case.
 TEST_F(WalkDosPathTest, PaddingDroppedAndNewNamesInUpperCase) {
   const struct {
@@ -106,17 +106,17 @@ TEST_F(WalkDosPathTest, PaddingDroppedAndNewNamesInUpperCase) {
   }
 }
 
-// Two names of one directory that match a part without regard to case are
-// refused, an exact match among them, and both are named: MS-DOS cannot
-// hold both, and neither can be known to be the board's. A part without
-// letters has no other case: the directory is not read for it.
+// Two names in a directory that match a part without regard to case are
+// refused, even when one matches exactly, and both are named. MS-DOS cannot
+// hold both, and neither is known to be the board's. A part without
+// letters has no other case, so the directory is not read for it.
 TEST_F(WalkDosPathTest, LookalikeNamesAreRefused) {
   const struct {
-    std::vector<const char*> made;  // below Board; a trailing '/': a folder
+    std::vector<const char*> made;  // below Board; a trailing '/' is a folder
     const char* dosPath;
     const char* path;    // the host path named or reached
     const char* beside;  // the other name, or nullptr when not refused
-    int reads;           // of directories: one for each part with letters
+    int reads;           // directory reads, one per part with letters
   } kCases[] = {
       {{"users.dat"}, "Board\\USERS.DAT", "Board/Users.Dat", "users.dat", 2},
       {{"USERS.DAT"}, "Board\\Users.Dat", "Board/USERS.DAT", "Users.Dat", 2},
@@ -159,9 +159,9 @@ TEST_F(WalkDosPathTest, LookalikeNamesAreRefused) {
   }
 }
 
-// A directory the run may not read shows no other names: only the name as
-// written can be found in it, and a name that is not there is refused, as
-// the one there might be of another case. Other errors are refusals.
+// A directory the run may not read shows no other names. Only the name as
+// written can be found in it. A name that is not there is refused, because
+// a name of another case might be there. Other errors are refused too.
 TEST_F(WalkDosPathTest, ADirectoryThatCannotBeReadTakesTheExactNameOnly) {
   const struct {
     int err;
@@ -191,8 +191,8 @@ TEST_F(WalkDosPathTest, ADirectoryThatCannotBeReadTakesTheExactNameOnly) {
   }
 }
 
-// A link on a proc file system is never followed, whoever it seems to
-// belong to: /proc/PID/cwd leads wherever that process is.
+// A link on a proc file system is never followed, whoever seems to own it.
+// /proc/PID/cwd leads wherever that process is.
 TEST_F(WalkDosPathTest, ALinkOnAProcFileSystemIsNotFollowed) {
   WalkEnd end;
   Refusal refusal =
@@ -243,8 +243,8 @@ class DevicesCount : public ForwardingDisk {
   }
 };
 
-// The drive's directory is found in the walk that reaches dosdevices: the
-// upper-case letter, tried after the lower, does not walk it again.
+// The drive's directory is found in the walk that reaches dosdevices. The
+// upper-case letter is tried after the lower without walking it again.
 TEST_F(WalkDosPathTest, DosdevicesIsWalkedOnce) {
   const struct {
     const char* dosPath;
@@ -261,9 +261,9 @@ TEST_F(WalkDosPathTest, DosdevicesIsWalkedOnce) {
   }
 }
 
-// The walk's path named from the root: from the current directory, the
-// drive's link followed, a refused link named as the link itself, and a
-// missing directory named where the walk stopped.
+// The walk's path is named from the root, from the current directory, and
+// with the drive's link followed. A refused link is named as the link
+// itself. A missing directory is named where the walk stopped.
 TEST_F(WalkDosPathTest, NamedFromTheRoot) {
   ASSERT_EQ(symlink("elsewhere", (dir_ / "drive_d/BBS/LINK").c_str()), 0);
   OwnersDisk owners(disk_, geteuid());
@@ -447,6 +447,6 @@ TEST(PlacementRuleTest, WhoMayHavePutItThere) {
   }
 }
 
-// What a refusal says to the operator: the host path as the walk resolved
-// it (links and drives followed), and the reason in the host's words or
+// A refusal tells the operator the host path as the walk resolved it, with
+// links and drives followed. It gives the reason in the host's words or in
 // the run's own.

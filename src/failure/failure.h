@@ -1,6 +1,6 @@
-// The one way a run stops: every failure kind with its fixed message, the
-// point of the program it was raised from, and raiseFailure, which never
-// returns to its caller.
+// How a run stops. It holds each failure kind with its fixed message, the
+// point of the program that raised it, and raiseFailure, which never
+// returns.
 #ifndef ORVALMERE_FAILURE_FAILURE_H_
 #define ORVALMERE_FAILURE_FAILURE_H_
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-// Numbered as the board's own tools number them; only the message is shown.
+// Numbered as the board's own tools number them. Only the message is shown.
 enum class FailureCode : int {
   kIllegalFunctionCall = 5,
   kOutOfMemory = 7,
@@ -34,34 +34,34 @@ enum class FailureCode : int {
 // The message of a failure kind, exactly as the report shows it.
 const char* failureMessage(FailureCode code);
 
-// What went wrong in the host's words, for the operator: the host path of
-// the file concerned (as resolved) and the reason, either of them empty
-// where there is nothing to say.
+// What went wrong, in the host's words, for the operator: the resolved
+// host path of the file and the reason. Either is empty when there is
+// nothing to say.
 struct FailureDetail {
   std::string path;
   std::string reason;
 };
 
-// The failure kind of a host error, as the disk gives it (a negative errno
-// value). `unlisted` is the kind of an error the table does not list.
+// The failure kind of a host error, a negative errno as the disk gives it.
+// `unlisted` is the kind of an error the table does not list.
 FailureCode failureKindOf(
     int error, FailureCode unlisted = FailureCode::kPathFileAccessError);
 
-// A refusal on its way to where it is raised: the host's, as the error the
-// disk gave and the host's words for it, or the run's own, as its failure
-// kind. A host error becomes a kind only where the site is known. Compares
-// by kind alone.
+// A refusal on its way to where it is raised. A host refusal holds the
+// disk's error and the host's words for it. The run's own refusal holds its
+// failure kind. A host error becomes a kind only where the site is known.
+// Refusals compare by kind alone.
 struct Refused {
   // The run's own refusal.
   Refused(FailureCode kind, FailureDetail words = {})  // NOLINT: implicit
       : detail(std::move(words)), own_(kind) {}
-  // The host's refusal: `hostError` as the disk gave it (-errno).
+  // The host's refusal. `hostError` is a negative errno, as the disk gave it.
   static Refused ofHost(int hostError, FailureDetail words) {
     Refused refused(FailureCode::kPathFileAccessError, std::move(words));
     refused.error = hostError;
     return refused;
   }
-  // The failure kind; `unlisted` for a host error the table does not list.
+  // The failure kind. `unlisted` is for a host error the table does not list.
   FailureCode kind(
       FailureCode unlisted = FailureCode::kPathFileAccessError) const {
     return error != 0 ? failureKindOf(error, unlisted) : own_;
@@ -71,14 +71,14 @@ struct Refused {
   bool operator==(const Refused& other) const { return kind() == other.kind(); }
   bool operator!=(const Refused& other) const { return kind() != other.kind(); }
 
-  int error = 0;  // the host's, as the disk gave it; 0 for the run's own
+  int error = 0;  // the host's error as the disk gave it, 0 for the run's own
   FailureDetail detail;
 
  private:
   FailureCode own_;
 };
 
-// A refusal handed up by the platform layer: no value means it went through.
+// A refusal handed up by the platform layer. No value means success.
 using Refusal = std::optional<Refused>;
 
 // A fixed point of the program that can raise a failure. Each has its own
@@ -97,7 +97,7 @@ std::string groupedNumber(std::uint64_t number);
 std::string failureAddress(FailureSite site);
 
 // Carries a raised failure to the driver, which writes the report. Nothing
-// else may catch it: the unwinding closes the open file on its way.
+// else may catch it. The unwinding closes the open file on its way.
 class RunFailure : public std::exception {
  public:
   RunFailure(FailureCode code, FailureSite site, FailureDetail detail = {})
@@ -117,8 +117,8 @@ class RunFailure : public std::exception {
 [[noreturn]] void raiseFailure(FailureCode code, FailureSite site,
                                FailureDetail detail = {});
 
-// Raises when the platform refused, else does nothing. A host error takes
-// its kind here, by the site.
+// Raises when the platform refused, and does nothing otherwise. A host
+// error takes its kind here, from the site.
 inline void raiseIfRefused(const Refusal& refusal, FailureSite site) {
   if (refusal)
     raiseFailure(refusal->kind(site.unlisted), site, refusal->detail);

@@ -9,12 +9,12 @@
 
 #include "failure/sites.h"
 
-// The message table is written once, in failure.cc. The operator's lists
-// of messages (README.md, the manual page) are held to it by
-// tests/operator_docs_test.cc, and the end-to-end tests read whole report
-// lines. What these tests hold: that no two kinds share a message, and,
-// for the few texts that are easy to get wrong (a slash, a hyphen, "I/O"),
-// the very bytes.
+// The message table is written once, in failure.cc. Tests in
+// tests/operator_docs_test.cc check the operator's lists of messages in
+// README.md and the manual page against it. The end-to-end tests read whole
+// report lines. These tests check that no two kinds share a message. They
+// check the exact bytes of the few texts that are easy to get wrong: a
+// slash, a hyphen, "I/O".
 
 // A code that names no kind has no message of its own.
 constexpr const char kUnprintable[] = "Unprintable error";
@@ -86,8 +86,9 @@ FailureCode kindRaised(const Refused& refused, FailureSite site) {
 
 }  // namespace
 
-// A host error takes its kind where it is raised: a listed one its own, an
-// unlisted one the site's. The run's own refusal keeps its kind anywhere.
+// A host error takes its kind where it is raised. A listed error has its
+// own kind, and an unlisted one takes the site's. The run's own refusal
+// keeps its kind anywhere.
 TEST(FailureTest, ARefusalTakesItsKindAtTheSite) {
   EXPECT_EQ(kindRaised(Refused::ofHost(-EIO, {}), sites::kConfigOpen),
             FailureCode::kDeviceIoError);

@@ -1,4 +1,4 @@
-// The one table from host errors to failure kinds.
+// The table that maps host errors to failure kinds.
 #include <cerrno>
 
 #include "failure/failure.h"
@@ -6,12 +6,12 @@
 namespace {
 
 struct ErrorKind {
-  int error;  // as the disk gives it
+  int error;  // a negative errno, as the disk gives it
   FailureCode code;
 };
 
-// Missing files and directories are told apart by the walk, which
-// knows which part was missing; ENOENT here is the file itself.
+// The walk tells missing files and directories apart, as it knows which
+// part was missing. ENOENT here is the file itself.
 constexpr ErrorKind kErrorKinds[] = {
     {-ENOENT, FailureCode::kFileNotFound},
     {-ENOTDIR, FailureCode::kPathNotFound},

@@ -1,5 +1,5 @@
-// Every point of the program that can raise a failure, with its address.
-// Listed in one place so that no two share an address.
+// Each point of the program that can raise a failure, with its address.
+// They are listed in one place so that no two share an address.
 #ifndef ORVALMERE_FAILURE_SITES_H_
 #define ORVALMERE_FAILURE_SITES_H_
 
@@ -7,8 +7,8 @@
 
 namespace sites {
 
-// Configuration file. A host error its opening does not list is taken for
-// a missing file.
+// Configuration file. An error on opening it that the table does not list
+// is taken for a missing file.
 constexpr FailureSite kConfigOpen{0x1A2B, 0x0014, FailureCode::kFileNotFound};
 constexpr FailureSite kConfigRead{0x1A2B, 0x003C};
 constexpr FailureSite kConfigPastEnd{0x1A2B, 0x0052};
@@ -32,7 +32,7 @@ constexpr FailureSite kConsoleColour{0x1E52, 0x0031};
 constexpr FailureSite kConsoleCursor{0x1E52, 0x0058};
 
 // The driver, for what the C++ library throws: no memory left, or a fault
-// of the program itself.
+// in the program itself.
 constexpr FailureSite kOutOfMemory{0x0F3E, 0x0027};
 constexpr FailureSite kInternalError{0x0F3E, 0x004D};
 

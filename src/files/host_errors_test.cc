@@ -1,4 +1,4 @@
-// The calls of a run take every host error through the one table.
+// The calls of a run take every host error through the same table.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,8 +18,8 @@ constexpr int kLastError = 133;
 
 }  // namespace
 
-// Each host error, met while the user file is opened and while it is read,
-// reaches the caller as the one table makes it, listed there or not.
+// Each host error met while the user file is opened or read reaches the
+// caller as the table makes it, whether the table lists it or not.
 TEST(HostErrorsTest, EveryErrorOfEitherCallGoesThroughTheTable) {
   TempDir dir;
   dir.write("USERS.DAT", std::string(512, 'x'));

@@ -1,4 +1,4 @@
-// A text file read byte by byte, buffered: the configuration.
+// A text file read byte by byte through a buffer: the configuration.
 #ifndef ORVALMERE_FILES_INPUT_FILE_H_
 #define ORVALMERE_FILES_INPUT_FILE_H_
 
@@ -12,8 +12,8 @@
 #include "files/plain_file.h"
 #include "platform/disk.h"
 
-// A file the run reads, which a replacement may never take the place of,
-// and what it is, in words ("the user file").
+// A file the run reads, which a replacement may never take the place of.
+// `what` names it in words, such as "the user file".
 struct InputIdentity {
   FileIdentity identity;
   std::string what;

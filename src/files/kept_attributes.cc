@@ -9,9 +9,9 @@
 
 namespace {
 
-// Attributes of the bytes rather than of the file, which a write makes void
-// as it drops set-id bits: the capabilities a program file gives, and the
-// hash and signature of the content, which the host makes anew.
+// Attributes of the bytes rather than of the file. A write makes them void,
+// as it drops set-id bits. They are the capabilities a program file gives,
+// and the hash and signature of the content, which the host makes anew.
 constexpr const char* kVoidedByAWrite[] = {
     "security.capability",
     "security.ima",

@@ -21,7 +21,7 @@ Refusal openPlainFile(Disk& disk, const std::string& dosPath,
   if (int err = disk.status(fd, &out->status)) {
     return refusalAt(end.path, err);
   }
-  // The handle's own file, or the host broke its word.
+  // The handle's own file. Anything else means the host broke its word.
   if (!out->status.isRegular ||
       !(out->status.identity == end.status.identity)) {
     return Refused(FailureCode::kPathFileAccessError,

@@ -1,5 +1,5 @@
-// Opening a plain file for reading, for the two readers of the run's inputs
-// (input_file.h, record_input.h).
+// Opens a plain file for reading. The two readers of the run's inputs use
+// it (input_file.h, record_input.h).
 #ifndef ORVALMERE_FILES_PLAIN_FILE_H_
 #define ORVALMERE_FILES_PLAIN_FILE_H_
 
@@ -17,11 +17,11 @@ struct PlainFile {
   std::string path;
 };
 
-// Opens the plain file at a DOS path read-only. What the name leads to is
-// first held by a handle and looked at, and opened only once it is a plain
-// file, through that handle: a FIFO, a device or a directory is refused
-// without ever being opened (opening one may act on it: a tape rewinds, a
-// writer waiting on a FIFO goes on, a terminal becomes the run's).
+// Opens the plain file at a DOS path read-only. The file is first held by a
+// handle and looked at. It is opened through that handle only once it is
+// known to be a plain file. A FIFO, a device or a directory is refused
+// without being opened, because opening one may act on it. A tape rewinds,
+// a writer waiting on a FIFO goes on, and a terminal becomes the run's.
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
                       const LinkRule& rule, PlainFile* out);
 

@@ -19,7 +19,7 @@ Refusal RecordInput::open(const std::string& dosPath) {
   modified_ = plain.status.modified;
   keep(std::move(plain));
   metEnd_.store(false, std::memory_order_relaxed);
-  // The pass reads front to back: let the host read ahead further.
+  // The pass reads front to back, so the host may read further ahead.
   disk_.adviseSequential(file_.fd());
   return std::nullopt;
 }

@@ -12,34 +12,35 @@
 #include "files/plain_file.h"
 #include "platform/disk.h"
 
-// The longest file MS-DOS can have: its lengths are signed 32-bit numbers.
+// The longest file MS-DOS can have. Its lengths are signed 32-bit numbers.
 constexpr std::uint64_t kLongestDosFile = 2147483647;
 
-// Read-only records by byte position. The length is fixed at opening, until
-// the file is looked at again; bytes the file no longer has read as zeros,
+// Read-only records by byte position. The length is fixed at opening until
+// the file is looked at again. Bytes the file no longer has read as zeros,
 // and the next look says the file changed. Each read goes straight to the
-// caller's buffer: the caller reads in blocks.
+// caller's buffer, because the caller reads in blocks.
 class RecordInput : public OpenInput {
  public:
   RecordInput(Disk& disk, const LinkRule& rule) : OpenInput(disk, rule) {}
 
-  // Refuses a file longer than MS-DOS allows: no board has one, and reading
+  // Refuses a file longer than MS-DOS allows. No board has one, and reading
   // it through could take years.
   Refusal open(const std::string& dosPath);
   std::uint64_t length() const { return length_; }
-  // Copies `size` bytes from `offset`, which lie within length(). `out` is
-  // best page-aligned: the kernel copies into a misaligned buffer several
+  // Copies `size` bytes from `offset`, within length(). `out` should be
+  // page-aligned, as the kernel copies into a misaligned buffer several
   // times slower.
   Refusal readAt(std::uint64_t offset, void* out, std::size_t size);
-  // Looks at the open file again, on its handle. `changed` when its length
-  // or its time of last write differs from the last look (or the opening),
-  // or when a read since then met its end. length() is then its length now.
+  // Looks at the open file again, on its handle. `changed` is set when its
+  // length or its time of last write differs from the last look or the
+  // opening, or when a read since then met its end. length() is then the
+  // length now.
   Refusal lookAgain(bool* changed);
 
  private:
   std::uint64_t length_ = 0;
   std::int64_t modified_ = 0;
-  // Set by any of the threads that read at once.
+  // Any of the threads that read at once may set it.
   std::atomic<bool> metEnd_{false};
 };
 

@@ -19,7 +19,7 @@ std::string numbered(std::size_t size) {
 
 }  // namespace
 
-// Each read goes straight to the disk, whatever its size: the caller holds
+// Each read goes straight to the disk, whatever its size. The caller holds
 // the blocks.
 TEST(RecordInputTest, ReadsEveryByteOneCallARead) {
   TempDir dir;
@@ -93,7 +93,7 @@ TEST(RecordInputTest, LargeReadsGoStraightToTheCaller) {
 }
 
 // A file longer than MS-DOS allows is refused when it is opened, before a
-// byte is read: no board has one, and reading it through could take years.
+// byte is read. No board has one, and reading it through could take years.
 TEST(RecordInputTest, AUserFileLongerThanDosAllowsIsRefusedAtOnce) {
   TempDir dir;
   dir.makeDirectory("ELSEWHERE");

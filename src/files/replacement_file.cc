@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kMaxNameTries = 100;
 
-// A name nobody else is using: the target's name hidden, with the process
-// and a changing number.
+// A name nobody else is using: the target's name, hidden, with the process
+// ID and a changing number.
 std::string temporaryName(const std::string& target, int attempt) {
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".%ld.%lx%02x.tmp", processId(),
@@ -28,8 +28,8 @@ bool isMember(const RunUser& user, unsigned gid) {
   return false;
 }
 
-// Whether the run's user may write the file, by its mode bits alone: for a
-// host that cannot say itself.
+// True when the run's user may write the file by its mode bits alone. It
+// serves a host that cannot say itself.
 bool mayWriteByMode(const FileStatus& status, const RunUser& user) {
   if (user.uid == 0) return true;
   if (status.uid == user.uid) return (status.mode & 0200) != 0;
@@ -77,14 +77,14 @@ Refusal ReplacementFile::createHostFile(const std::string& hostPath,
           walkHostPath(disk_, hostPath, LinkRule{user_.uid}, &end)) {
     return refusal;
   }
-  // Refused as the rename would refuse it, had the file come meanwhile.
+  // Refused as the rename would refuse it if the file came meanwhile.
   if (end.exists() && !mayReplace) return refusalAt(end.path, -EEXIST);
   if (Refusal refusal = takeTarget(std::move(end), {})) return refusal;
   return createTemporary();
 }
 
-// Keeps where the walk ended, and what the file there has to keep (owner,
-// mode, attributes). Refuses a directory whose flags would keep a new file
+// Keeps where the walk ended, and the owner, mode and attributes the file
+// there must keep. Refuses a directory whose flags would keep a new file
 // from taking the target's place, or from being removed again.
 Refusal ReplacementFile::takeTarget(WalkEnd&& end,
                                     const std::vector<InputIdentity>& inputs) {
@@ -92,8 +92,8 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
   attributes_.clear();
   if (keepMode_) {
     if (Refusal refusal = mayTake(end, inputs)) return refusal;
-    // Without its set-id bits, as the kernel drops them when a file is
-    // written: a run as root must not hand them to what it writes.
+    // The kernel drops set-id bits when a file is written, so they go here
+    // too. A run as root must not hand them to what it writes.
     mode_ = end.status.mode & 0777u;
     uid_ = end.status.uid;
     gid_ = end.status.gid;
@@ -114,10 +114,10 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
   return std::nullopt;
 }
 
-// Refuses what may not be replaced: anything but a regular file (a
-// directory, a device, a FIFO), a file the run reads (reached through a
-// link or a second hard link), a file the run's user may not write, or
-// another user's file in a shared sticky directory.
+// Refuses what may not be replaced. That is anything but a regular file,
+// such as a directory, a device or a FIFO. It is also a file the run reads,
+// even through a link or a second hard link, a file the run's user may not
+// write, and another user's file in a shared sticky directory.
 Refusal ReplacementFile::mayTake(const WalkEnd& end,
                                  const std::vector<InputIdentity>& inputs) {
   const FailureCode kRefused = FailureCode::kPathFileAccessError;
@@ -147,8 +147,8 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
   return std::nullopt;
 }
 
-// Replacing a file is writing it: the host says who may, by its ACL, the
-// run's groups and capabilities as well as the mode bits.
+// Replacing a file is writing it. The host says who may, by the ACL, the
+// run's groups and capabilities, and the mode bits.
 Refusal ReplacementFile::mayWrite(const WalkEnd& end) {
   int err = disk_.mayWrite(end.file.fd());
   if (err == -ENOSYS) err = mayWriteByMode(end.status, user_) ? 0 : -EACCES;
@@ -156,8 +156,8 @@ Refusal ReplacementFile::mayWrite(const WalkEnd& end) {
   return mayChange(end.file.fd(), end.path, "file, which cannot be replaced");
 }
 
-// Refused before anything is made: a new file could be neither put in
-// place nor removed again.
+// Refused before anything is made, because a new file could be neither put
+// in place nor removed again.
 Refusal ReplacementFile::mayChange(int handle, const std::string& path,
                                    const char* what) {
   FileGuards guards;
@@ -171,15 +171,15 @@ Refusal ReplacementFile::mayChange(int handle, const std::string& path,
   return std::nullopt;
 }
 
-// Made readable and writable by the run alone, so nobody else can open it
-// and keep it open; given what the target had only once it exists.
+// Only the run may read and write the new file, so nobody else can open it
+// and keep it open. It gets what the target had only once it exists.
 Refusal ReplacementFile::createTemporary() {
   for (int attempt = 0; attempt < kMaxNameTries && !file_.isOpen(); ++attempt) {
     std::string name = temporaryName(name_, attempt);
     InterruptsHeld held;
     const int fd = disk_.openAt(directory_.fd(), name, OpenFor::kNewFile, 0600);
     if (fd == -EEXIST) continue;
-    // The new file's directory is the one to look at: its hidden name
+    // The refusal names the new file's directory, because its hidden name
     // would tell the operator nothing.
     if (fd == -ENOENT) {
       return Refused(FailureCode::kPathNotFound,
@@ -197,9 +197,9 @@ Refusal ReplacementFile::createTemporary() {
   return giveWhatTheTargetHad();
 }
 
-// Owner first: a user who may not give the file away keeps it as their
-// own. Then the attributes, while the owner may still write the new file,
-// and the mode last, which leaves an ACL just given as it is: its bits are
+// The owner goes first, so a user who may not give the file away keeps it.
+// The attributes follow while the owner may still write the new file. The
+// mode goes last and leaves an ACL just given as it is, as its bits are
 // the ACL's own.
 Refusal ReplacementFile::giveWhatTheTargetHad() {
   if (!keepMode_) {
@@ -224,8 +224,8 @@ Refused ReplacementFile::refusedHere(int error) {
   return undone(refusalAt(path_, error));
 }
 
-// A refusal once the new file exists: the new file goes at once, and one
-// that cannot be removed is named, for the operator to remove.
+// A refusal once the new file exists. The new file is removed at once. If
+// it cannot be removed, it is named for the operator to remove.
 Refused ReplacementFile::undone(Refused refused) {
   const std::string name = temporary_;
   const int err = removeTemporary();
@@ -245,7 +245,7 @@ Refusal ReplacementFile::write(const void* data, std::size_t size) {
   while (done < size) {
     long n = disk_.write(file_.fd(), bytes + done, size - done);
     if (n < 0) return refusedHere(static_cast<int>(n));
-    // Nothing written and no error: never a short file put in place.
+    // Nothing written and no error. A short file is never put in place.
     if (n == 0) {
       return undone(Refused(FailureCode::kDiskFull,
                             {path_, "the disk took no more bytes"}));
@@ -267,7 +267,7 @@ Refusal ReplacementFile::commit() {
   }
   setInterruptRemoveFile(-1, nullptr);
   temporary_.clear();
-  // Makes the new name durable; the file is in place already, so a refusal
+  // Makes the new name durable. The file is in place already, so a refusal
   // here changes nothing the caller can act on.
   const int fd = disk_.openAt(directory_.fd(), ".", OpenFor::kListing, 0);
   if (fd >= 0) {

@@ -1,4 +1,4 @@
-// A file written whole: the bulletin (and make-users' user file).
+// A file written whole: the bulletin, and make-users' user file.
 #ifndef ORVALMERE_FILES_REPLACEMENT_FILE_H_
 #define ORVALMERE_FILES_REPLACEMENT_FILE_H_
 
@@ -13,13 +13,13 @@
 #include "platform/disk.h"
 #include "platform/process.h"
 
-// The bytes go to a new hidden file beside the target, which replaces the
-// target only at commit. Unless committed, the new file is removed again
-// (also when the run is interrupted) and the target stays. Everything
-// happens in the directory handle the walk found, never by its name again.
-// The new file keeps what a write in place would keep: the target's mode
-// (less set-id bits), owner where the run may set it, ACL and extended
-// attributes (less those of its bytes, as a capability).
+// The bytes go to a new hidden file beside the target. It replaces the
+// target only at commit. Unless committed, the new file is removed, also
+// when the run is interrupted, and the target stays. All work is done in
+// the directory handle the walk found, never by its name again. The new
+// file keeps what a write in place would keep: the target's mode without
+// set-id bits, its owner where the run may set it, its ACL, and its
+// extended attributes except those of its bytes, such as a capability.
 class ReplacementFile {
  public:
   ReplacementFile(Disk& disk, const RunUser& user) : disk_(disk), user_(user) {}
@@ -27,16 +27,16 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // At a DOS path. Refuses a target that is one of `inputs`.
+  // Opens at a DOS path. Refuses a target that is one of `inputs`.
   Refusal create(const std::string& dosPath,
                  const std::vector<InputIdentity>& inputs = {});
-  // At a host path; unless `mayReplace`, only where no file is, until the
-  // commit itself.
+  // Opens at a host path. Unless `mayReplace`, no file may be there, up to
+  // the commit itself.
   Refusal createHostFile(const std::string& hostPath, bool mayReplace);
   Refusal write(const void* data, std::size_t size);
   // Syncs the new file and puts it in the target's place.
   Refusal commit();
-  // Removes the new file, if any; the target is left as it was.
+  // Removes the new file, if any. The target is left as it was.
   void abandon();
 
  private:
@@ -56,10 +56,10 @@ class ReplacementFile {
   FileHandle directory_;
   std::string name_;           // the target's, in directory_
   std::string path_;           // the target's host path, for the operator
-  std::string directoryPath_;  // and its directory's
+  std::string directoryPath_;  // its directory's host path
   std::string temporary_;      // the new file's name, in directory_
   bool mayReplace_ = true;
-  bool keepMode_ = false;  // and owner: the target exists
+  bool keepMode_ = false;  // keep mode and owner: the target exists
   unsigned mode_ = 0;
   unsigned uid_ = 0;
   unsigned gid_ = 0;

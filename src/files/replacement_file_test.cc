@@ -104,8 +104,8 @@ TEST(ReplacementFileTest, RefusesWhatMayNotBeReplaced) {
   EXPECT_EQ(dir.listing(), (std::set<std::string>{"DIR.BBS", "LOCKED.BBS"}));
 }
 
-// A bulletin name that is a FIFO or a link to a device: renaming over it
-// would put a plain file in the device's place (as root, over /dev/null).
+// A bulletin name that is a FIFO or a link to a device. Renaming over it
+// would put a plain file in the device's place, as root over /dev/null.
 TEST(ReplacementFileTest, RefusesDevicesAndFifos) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "FIFO.BBS").c_str(), 0644), 0);
@@ -115,8 +115,8 @@ TEST(ReplacementFileTest, RefusesDevicesAndFifos) {
   ASSERT_EQ(lstat("/dev/null", &before), 0);
   InDirectory here(dir.path());
   PosixDisk posix;
-  // Should the refusal ever go, /dev/null is still not replaced; the run
-  // then ends with "Device I/O error" and the test fails.
+  // If the refusal ever goes, /dev/null is still not replaced. The run then
+  // ends with "Device I/O error" and the test fails.
   FaultyDisk disk(posix);
   disk.failEvery(FaultyDisk::Call::kRenameAt, EIO);
   for (const char* dosPath : {"FIFO.BBS", "NULL.BBS", "TOFIFO.BBS"}) {
@@ -134,8 +134,8 @@ TEST(ReplacementFileTest, RefusesDevicesAndFifos) {
             (std::set<std::string>{"FIFO.BBS", "NULL.BBS", "TOFIFO.BBS"}));
 }
 
-// Owner, group and permissions are kept; set-id bits are not, as a write
-// drops them: a run as root must not make a set-user-ID file of root's.
+// Owner, group and permissions are kept. Set-id bits are not, as a write
+// drops them. A run as root must not make a set-user-ID file of root's.
 TEST(ReplacementFileTest, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "only root can give a file to another owner";
@@ -143,7 +143,7 @@ TEST(ReplacementFileTest, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
   TempDir dir;
   dir.write("STATES.BBS", "old");
   ASSERT_EQ(chown((dir / "STATES.BBS").c_str(), 65534, 65534), 0);
-  // Set after the owner: changing the owner clears the set-user-ID bit.
+  // Set after the owner, because changing the owner clears set-user-ID.
   chmod((dir / "STATES.BBS").c_str(), 06750);
   InDirectory here(dir.path());
   PosixDisk disk;
@@ -156,7 +156,7 @@ TEST(ReplacementFileTest, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
   EXPECT_EQ(dir.read("STATES.BBS"), "new");
 }
 
-// A user who may not give the file away keeps it as their own; any other
+// A user who may not give the file away keeps it as their own. Any other
 // refusal to change the owner leaves the old file.
 TEST(ReplacementFileTest, RefusedOwnerChange) {
   const struct {
@@ -180,8 +180,8 @@ TEST(ReplacementFileTest, RefusedOwnerChange) {
   }
 }
 
-// Every call of a replacement, failed in turn: either the new file is in
-// place, or the old one is untouched and nothing else is left behind.
+// Each call of a replacement fails in turn. Either the new file is in place,
+// or the old file is untouched and nothing else is left behind.
 TEST(ReplacementFileTest, AnyFailedCallLeavesTheOldFile) {
   TempDir dir;
   InDirectory here(dir.path());
@@ -241,9 +241,10 @@ class HookDisk : public ForwardingDisk {
   Hook hook_;
 };
 
-// What the host may do between the walk and the last byte: a write that
-// takes nothing without an error, the bulletin's directory removed before
-// the new file is made. Neither puts a bulletin in place or leaves one.
+// The host may act between the walk and the last byte. A write may take
+// nothing without an error, or the bulletin's directory may be removed
+// before the new file is made. Neither puts a bulletin in place or leaves
+// one behind.
 TEST(ReplacementFileTest, AWriteOfNothingOrAVanishedDirectoryFails) {
   TempDir dir;
   InDirectory here(dir.path());
@@ -298,7 +299,8 @@ TEST(ReplacementFileTest, AWriteOfNothingOrAVanishedDirectoryFails) {
 }
 
 // Links anywhere on the way are followed a part at a time: in a directory
-// part, with ".." in the target, absolute, in a chain. A loop is refused.
+// part, with ".." in the target, absolute, and in a chain. A loop is
+// refused.
 TEST(ReplacementFileTest, FollowsLinksOnTheWholeWay) {
   TempDir dir;
   dir.makeDirectory("real");
@@ -326,7 +328,7 @@ TEST(ReplacementFileTest, FollowsLinksOnTheWholeWay) {
 }
 
 // A link whose text ends in a slash names a directory, as it does for every
-// other program: one that leads to a plain file is no way to that file, and
+// other program. Such a link to a plain file does not reach that file, and
 // the board could never show what was written there.
 TEST(ReplacementFileTest, ALinkEndingInASlashNamesADirectory) {
   TempDir dir;
@@ -364,8 +366,8 @@ TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
   EXPECT_EQ(dir.listing(), (std::set<std::string>{"INPUT.DAT", "STATES.BBS"}));
 }
 
-// The new file is on disk before it takes the old one's place, and the
-// directory, which holds the new name, after.
+// The new file is on disk before it takes the old one's place. The
+// directory, which holds the new name, is synced after.
 TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   TempDir dir;
   dir.makeDirectory("GEN");
@@ -375,7 +377,7 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   PathLog disk(posix);
   ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", "new"));
   // The calls that make a replacement durable, with what they act on, from
-  // the first sync on (the walk closes its handles before).
+  // the first sync on. The walk closes its handles before that.
   std::vector<std::string> log;
   for (const PathLog::Entry& entry : disk.entries()) {
     if (entry.call == PathLog::Call::kSync ||
@@ -384,8 +386,8 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
       log.push_back(std::string(PathLog::name(entry.call)) + " " + entry.path);
     }
   }
-  // Each entry begins with this; the new file's name ends in a number. The
-  // directory is opened to be synced, and its handle closed last.
+  // Each entry begins with this, and the new file's name ends in a number.
+  // The directory is opened to be synced, and its handle is closed last.
   const std::vector<std::string> kOrder = {"sync GEN/.STATES.BBS.",
                                            "close GEN/.STATES.BBS.",
                                            "renameAt GEN/.STATES.BBS.",
@@ -401,10 +403,10 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   EXPECT_EQ(log[4], "close GEN");
 }
 
-// What a write in place keeps, a replacement keeps: the ACL byte for byte
-// (the owning group's entry is not widened to the mask), the attributes and
-// the mode. A capability is dropped, as a write drops it. An ACL the new
-// file got from its directory's default one goes, as the old file had none.
+// A replacement keeps what a write in place keeps: the ACL byte for byte,
+// the attributes and the mode. The owning group's entry is not widened to
+// the mask. A capability is dropped, as a write drops it. An ACL the new
+// file got from its directory's default ACL goes, as the old file had none.
 TEST(ReplacementFileTest, KeepsTheAclAndAttributesOfTheFileItReplaces) {
   TempDir dir;
   const std::string why = attributesUnusable(dir.path());
@@ -419,7 +421,7 @@ TEST(ReplacementFileTest, KeepsTheAclAndAttributesOfTheFileItReplaces) {
     const char* name;
     Attributes file;       // the old file's
     Attributes directory;  // its directory's
-    Attributes dropped;    // of the old file's, those the new one lacks
+    Attributes dropped;    // the old file's that the new one lacks
     bool needsRoot;
   } kCases[] = {
       {"an ACL that grants and denies",
@@ -462,7 +464,7 @@ TEST(ReplacementFileTest, KeepsTheAclAndAttributesOfTheFileItReplaces) {
     const unsigned mode = modeOf(bulletin);
     ASSERT_EQ(attributesOf(bulletin), all);
     {
-      // Nothing written: a write would drop a capability by itself.
+      // Nothing is written, as a write would drop a capability by itself.
       InDirectory here(dir.path());
       ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", ""));
     }
@@ -476,8 +478,8 @@ TEST(ReplacementFileTest, KeepsTheAclAndAttributesOfTheFileItReplaces) {
 }
 
 // An attribute that cannot be read from the old file or given to the new
-// one fails the replacement, naming it: the old file stays, with all it
-// had, and no new file is left.
+// one fails the replacement, and the refusal names it. The old file stays
+// with all it had, and no new file is left.
 TEST(ReplacementFileTest, AnAttributeThatCannotBeKeptFailsAndIsNamed) {
   TempDir dir;
   const std::string why = attributesUnusable(dir.path());
@@ -521,7 +523,7 @@ TEST(ReplacementFileTest, AnAttributeThatCannotBeKeptFailsAndIsNamed) {
 }
 
 // The host decides who may write the old file. Where it cannot say, the
-// mode bits do, for the run's user (not root here).
+// mode bits decide for the run's user, who is not root here.
 TEST(ReplacementFileTest, TheHostSaysWhoMayReplaceAFile) {
   const struct {
     const char* name;
@@ -563,8 +565,8 @@ TEST(ReplacementFileTest, TheHostSaysWhoMayReplaceAFile) {
   }
 }
 
-// A disk on which one path seems to have the flags chattr sets, and which
-// counts the new files made.
+// A disk on which one path seems to have the flags chattr sets. It counts
+// the new files made.
 class GuardedDisk : public ForwardingDisk {
  public:
   GuardedDisk(Disk& inner, std::string path, FileGuards given)
@@ -586,9 +588,9 @@ class GuardedDisk : public ForwardingDisk {
   FileGuards given_;
 };
 
-// An append-only or immutable directory lets a new file be made but never
-// put in place or removed again; such a bulletin cannot be replaced. Either
-// is refused before anything is made.
+// An append-only or immutable directory lets a new file be made, but never
+// put in place or removed again. A bulletin there cannot be replaced. Both
+// are refused before anything is made.
 TEST(ReplacementFileTest, AnAppendOnlyOrImmutablePlaceIsRefusedFirst) {
   const struct {
     const char* path;
@@ -625,7 +627,7 @@ TEST(ReplacementFileTest, AnAppendOnlyOrImmutablePlaceIsRefusedFirst) {
   EXPECT_EQ(dir.read("GEN/STATES.BBS"), "old");
 }
 
-// A new file that cannot be removed after a failure is named, for the
+// A new file that cannot be removed after a failure is named for the
 // operator to remove.
 TEST(ReplacementFileTest, ANewFileLeftBehindIsNamed) {
   TempDir dir;

@@ -1,5 +1,5 @@
-// The walk's rules as the files the run opens meet them: the user file
-// read, the bulletin replaced.
+// Tests the walk's rules on the files the run opens: the user file it
+// reads and the bulletin it replaces.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,11 +20,11 @@
 #include "tests/support/owners_disk.h"
 #include "tests/support/temp_dir.h"
 
-// Whose links are followed, wherever they stand: a link is followed only
-// when it is the run's user's or root's. The directory's owner gets no
-// trust of its own: they may put any link in a directory of theirs. Run as
-// user 1000 through a disk that says who owns what, so the rule is tried
-// the same way as any user, root or not.
+// A link anywhere is followed only when it is the run's user's or root's.
+// The directory's owner gets no trust of their own, as they may put any
+// link in their directory. The test runs as user 1000 through a disk that
+// says who owns what, so the rule is tried the same way for any user, root
+// or not.
 class LinkRuleTest : public ::testing::Test {
  protected:
   static constexpr unsigned kRunUser = 1000;
@@ -72,14 +72,14 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
        "../ELSEWHERE/GEN", "BOARD\\GEN\\STATES.BBS"},
       {"the user file", Where::kInput, "USERS.DAT", "../ELSEWHERE/USERS.DAT",
        "BOARD\\USERS.DAT"},
-      // The run's own link to a second link, whose owner decides.
+      // The run's own link leads to a second link, whose owner decides.
       {"a second hop", Where::kSecondHop, "HOP", "../ELSEWHERE/TARGET.BBS",
        "BOARD\\STATES.BBS"},
   };
   for (const auto& place : kPlaces) {
     for (const auto& owner : kOwners) {
       SCOPED_TRACE(std::string(place.where) + ", a link of " + owner.whose);
-      // Owners go by inode, which a removed link hands on: a fresh disk.
+      // Owners go by inode, which a removed link hands on, so a fresh disk.
       OwnersDisk disk(posix_, kRunUser);
       dir_.write("ELSEWHERE/TARGET.BBS", "old");
       unlink((dir_ / "ELSEWHERE/GEN/STATES.BBS").c_str());
@@ -135,12 +135,12 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
 }
 
 // Who may have put what the walk finds where it found it. A second name of
-// a file (or of a link) is used only from a directory that no one but its
-// owner may write, when the file is that owner's or the owner is the run's
-// user or root: anyone who may write a directory can put there a second
-// name of anyone's file. In a sticky directory that others may write, a
-// file or a directory is used only when it is the run's user's, the
-// directory owner's or root's. Owners are the disk's say; modes and link
+// a file or of a link is used only from a directory that no one but its
+// owner may write. The file must be that owner's, or the owner must be the
+// run's user or root. Anyone who may write a directory can put a second
+// name of anyone's file there. In a sticky directory that others may write,
+// a file or a directory is used only when it is the run's user's, the
+// directory owner's or root's. The disk says who owns what. Modes and link
 // counts are real.
 TEST_F(LinkRuleTest, RefusalsNameThePathAndTheReason) {
   dir_.makeDirectory("dosdevices");
@@ -185,8 +185,8 @@ TEST_F(LinkRuleTest, RefusalsNameThePathAndTheReason) {
 }
 
 // A disk on which a directory is moved away just before the walk climbs
-// out of it, as whoever may write the folder that holds it could do while
-// the run walks.
+// out of it. Whoever may write its parent folder could do this while the
+// run walks.
 class MovingDisk : public ForwardingDisk {
  public:
   MovingDisk(Disk& inner, std::string from, std::string to)
@@ -206,10 +206,11 @@ class MovingDisk : public ForwardingDisk {
   bool moved_ = false;
 };
 
-// ".." leads back the way the walk came, or the walk is refused: a folder
-// moved out from under it must not take it up another tree, whether it was
-// entered from the start (PUB, TOP) or from a folder below it (PUB/X).
-// Unmoved, ".." keeps its host meaning, through links too. Run in BOARD.
+// ".." leads back the way the walk came, or the walk is refused. A folder
+// moved out from under the walk must not take it up another tree. That
+// holds whether the folder was entered from the start (PUB, TOP) or from a
+// folder below it (PUB/X). When nothing moved, ".." keeps its host meaning,
+// through links too. The test runs in BOARD.
 TEST(WalkClimbTest, ADirectoryMovedAwayIsNotClimbedOutOf) {
   TempDir dir;
   for (const char* name : {"BOARD", "BOARD/GEN", "BOARD/PUB", "BOARD/PUB/X",

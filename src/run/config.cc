@@ -13,7 +13,7 @@ constexpr int kLinesRead = 4;
 constexpr char kUtf16Reason[] =
     "saved as UTF-16; save it as plain text with CR LF line ends";
 
-// Notes the signs of UTF-16 in the bytes read: a byte-order mark of either
+// Notes signs of UTF-16 in the bytes read: a byte-order mark of either
 // order first, or a zero byte anywhere.
 class Utf16Signs {
  public:
@@ -33,8 +33,8 @@ class Utf16Signs {
   bool found_ = false;
 };
 
-// Why the file ended too early, for the operator: most often a file edited
-// on Linux, whose LF line ends make it one line.
+// Tells the operator why the file ended too early. Most often it was edited
+// on Linux, and its LF line ends make it one line.
 std::string shortFileReason(int line, const Config& config) {
   if (config.savedAsUtf16) return kUtf16Reason;
   std::string reason = "ends before line " + std::to_string(line) + " of " +
@@ -82,7 +82,8 @@ RunFailure explainedByConfig(const RunFailure& failure, const Config& config) {
   const auto is = [&site](FailureSite other) {
     return site.segment == other.segment && site.offset == other.offset;
   };
-  // Where the lines name a file: the user file's opening, the bulletin's.
+  // The sites where the lines name a file: the user file's opening and the
+  // bulletin's.
   const bool namedByLines =
       is(sites::kUserFileOpen) || is(sites::kBulletinCreate);
   if (!config.savedAsUtf16 || !namedByLines) return failure;

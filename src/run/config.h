@@ -8,15 +8,15 @@
 
 class InputFile;
 
-// Each line exactly as read. line3 goes before "USERS.DAT", line4 before
-// ".BBS"; lines 1 and 2 are read and not used.
+// Each line exactly as read. line3 goes before "USERS.DAT", and line4
+// before ".BBS". Lines 1 and 2 are read but not used.
 struct Config {
   std::string line1;
   std::string line2;
   std::string line3;
   std::string line4;
   // The file began with a UTF-16 byte-order mark, or its lines held zero
-  // bytes: a Windows editor's "Unicode", which names no file right.
+  // bytes. A Windows editor saves "Unicode" so, and it names no file right.
   bool savedAsUtf16 = false;
 };
 
@@ -32,9 +32,9 @@ inline std::string bulletinPath(const Config& config) {
 // the run. The caller holds `input`, so it knows which file was read.
 Config readConfig(InputFile& input);
 
-// The failure as the operator is told of it: where a configuration saved as
-// UTF-16 made the lines that name the files, the words say so, and what to
-// do; the report line stays as it is.
+// The failure as the operator is told of it. When a configuration saved as
+// UTF-16 made the lines that name the files, the words say so and say what
+// to do. The report line stays as it is.
 RunFailure explainedByConfig(const RunFailure& failure, const Config& config);
 
 #endif  // ORVALMERE_RUN_CONFIG_H_

@@ -49,14 +49,14 @@ TEST(ConfigTest, ReadsTheFirstFourLinesAsTheyStand) {
   EXPECT_EQ(config.line4, "D:\\GEN\\STATES");
 }
 
-// What VORMAK.CFG is, when it is no configuration of four lines. What is
-// not a regular file would hang the run: a FIFO blocks at opening,
-// /dev/zero never ends a line.
+// VORMAK.CFG when it is not a configuration of four lines. A file that is
+// not regular would hang the run. A FIFO blocks at opening, and /dev/zero
+// never ends a line.
 TEST(ConfigTest, Failures) {
   using Make = bool (*)(const std::string& path);
   const struct {
     const char* name;
-    const char* contents;  // nullptr: made by `make`, or no file at all
+    const char* contents;  // nullptr when made by `make`, or no file at all
     Make make;
     FailureCode code;
   } kCases[] = {
@@ -117,8 +117,8 @@ TEST(ConfigTest, RefusalsOfTheHost) {
 }
 
 // UTF-16 as a Windows editor saves it: a byte-order mark of either order,
-// or zero bytes in the lines read. A UTF-8 mark is only part of line 1, and
-// what follows line 4 is never read.
+// or zero bytes in the lines read. A UTF-8 mark is only part of line 1.
+// What follows line 4 is never read.
 TEST(ConfigTest, NotesAFileSavedAsUtf16) {
   const std::string plain = "a\r\nb\r\nC:\\BBS\\\r\nSTATES\r\n";
   const struct {
@@ -144,8 +144,8 @@ TEST(ConfigTest, NotesAFileSavedAsUtf16) {
   }
 }
 
-// Of a UTF-16 file, the operator hears so where its lines named the file
-// that failed; the failure itself, its site and every other failure stay.
+// The operator is told of a UTF-16 file when its lines named the file that
+// failed. The failure, its site and every other failure stay the same.
 TEST(ConfigTest, AFailureOfTheLinesOfAUtf16FileSaysSo) {
   Config utf16;
   utf16.savedAsUtf16 = true;

@@ -46,7 +46,7 @@ std::string LineReader::readLine() {
   std::string line;
   for (;;) {
     if (byte == kCarriageReturn) {
-      // Only a LF right after the CR belongs to this line end.
+      // Only an LF right after the CR belongs to this line end.
       std::uint8_t after;
       if (next(&after) && after != kLineFeed) {
         hasPutBack_ = true;
@@ -55,7 +55,7 @@ std::string LineReader::readLine() {
       return line;
     }
     if (byte == kLineFeed) {
-      // A LF is a character, and so is a CR right after it.
+      // An LF is a character, and so is a CR right after it.
       append(line, byte);
       if (!next(&byte)) return line;
       if (byte == kLineFeed) continue;

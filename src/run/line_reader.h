@@ -1,6 +1,6 @@
-// Reads text lines as the board's tools do: CR ends a line and takes the LF
-// right after it along; a LF alone is an ordinary character, as is a CR
-// right after it; zero bytes vanish; byte 26 ends the file.
+// Reads text lines as the board's tools do. CR ends a line, and an LF right
+// after it goes with it. An LF alone is an ordinary character, and so is a
+// CR right after it. Zero bytes vanish. Byte 26 ends the file.
 #ifndef ORVALMERE_RUN_LINE_READER_H_
 #define ORVALMERE_RUN_LINE_READER_H_
 
@@ -11,21 +11,22 @@
 
 #include "failure/failure.h"
 
-// The longest line a run can hold; a longer one stops the run.
+// The longest line a run can hold. A longer line stops the run.
 constexpr std::size_t kMaxLineLength = 32767;
 
 class LineReader {
  public:
-  // Gives the next byte of the file, or false at its end; a refusal to read
-  // is raised by the source itself.
+  // Gives the next byte of the file, or false at its end. The source raises
+  // a refusal to read itself.
   using ByteSource = std::function<bool(std::uint8_t*)>;
 
   explicit LineReader(ByteSource source) : source_(std::move(source)) {}
 
-  // The next line; at the end of the file "Input past end of file", and a
-  // line longer than the text storage "Out of string space".
+  // Reads the next line. At the end of the file it stops the run with
+  // "Input past end of file", and on a line longer than the text storage
+  // with "Out of string space".
   std::string readLine();
-  // True when no line is left: the next readLine would stop the run.
+  // True when no line is left, so the next readLine would stop the run.
   bool atEnd();
 
  private:

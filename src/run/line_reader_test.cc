@@ -6,7 +6,7 @@
 
 namespace {
 
-// Reads lines until the reader stops the run; returns them and the failure.
+// Reads lines until the reader stops the run. Returns them and the failure.
 std::vector<std::string> readAll(const std::string& bytes,
                                  FailureCode* stoppedWith) {
   std::size_t position = 0;
@@ -46,7 +46,7 @@ TEST(LineReaderTest, ByteRules) {
       {"lf then other then cr ends", "a\nb\rc", {"a\nb", "c"}},
       {"empty lines", "\r\n\r\n\r\n", {"", "", ""}},
       {"zero bytes vanish", std::string("a\0b\r\n\0c", 8), {"ab", "c"}},
-      // Only bytes right after a CR or LF count as its partner: a zero
+      // Only a byte right after a CR or LF counts as its partner. A zero
       // byte between them is dropped, but they are no longer neighbours.
       {"zero between cr and lf", std::string("a\r\0\nb", 5), {"a", "\nb"}},
       {"zero between lf and cr", std::string("a\n\0\rb\r", 6), {"a\n", "b"}},

@@ -1,7 +1,7 @@
-// orvalmere: counts the board's callers by state and province and writes
-// the bulletin. Its options choose the table of area codes, or show only its
-// help or version. TERM and NO_COLOR, read here alone, say how the progress
-// screen may be painted; no other variable is read.
+// orvalmere counts the board's callers by state and province and writes
+// the bulletin. Its options choose the table of area codes, or show only
+// the help or version. TERM and NO_COLOR say how the progress screen may be
+// painted. They are read only here, and no other variable is read.
 #include <cstdlib>
 #include <string>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-// Help and version touch no file: they are written and the program ends.
+// Help and version touch no file. They are written, and the program ends.
 int show(const std::string& text) {
   std::string error;
   if (writeStandardOutputFully(text, &error)) return 0;

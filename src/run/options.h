@@ -1,5 +1,5 @@
 // What orvalmere's command line asks for: a run by one table of area codes,
-// or only its help or version.
+// or only the help or version.
 #ifndef ORVALMERE_RUN_OPTIONS_H_
 #define ORVALMERE_RUN_OPTIONS_H_
 
@@ -13,11 +13,11 @@ struct RunOptions {
   AreaCodeChoice codes = AreaCodeChoice::kListed;
 };
 
-// None when an option (after the program's name) is not orvalmere's or
-// its argument is wrong; `error` then holds the lines that say so, the
-// hint included, for standard error. Any other argument is ignored: a
-// board's event line may pass one, such as a node number. The first
-// --help or --version wins over what follows it.
+// None when an option after the program's name is not orvalmere's, or its
+// argument is wrong. `error` then holds the lines for standard error that
+// say so, the hint included. Any other argument is ignored, as a board's
+// event line may pass one, such as a node number. The first --help or
+// --version wins over what follows it.
 std::optional<RunOptions> parseRunOptions(int count,
                                           const char* const* arguments,
                                           std::string* error);

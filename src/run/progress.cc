@@ -5,7 +5,7 @@
 namespace {
 
 constexpr int kBlack = 0;
-constexpr int kCyan = 11;  // shown as cyan: backgrounds above 7 show 8 lower
+constexpr int kCyan = 11;  // shows as cyan: a background above 7 shows 8 lower
 constexpr int kLightGrey = 15;
 constexpr int kLightCyan = 11;
 constexpr int kLightRed = 12;
@@ -29,8 +29,8 @@ constexpr int kNumberColumn = 25;
 
 }  // namespace
 
-// The counter writes the number text of n (a blank for the sign of a whole
-// number, then the digits) and one blank.
+// The counter writes the number text of n and one blank. The number text is
+// a blank for the sign of a whole number, then the digits.
 ProgressScreen::ProgressScreen(Console& console) : console_(console) {
   console_.placeCounter({kNumberRow, kNumberColumn, kLightCyan});
 }

@@ -1,6 +1,6 @@
-// The progress screen of a run, on its console: the banner on row 1, the two
-// steps on rows 3 and 4, and the number of the record being read after the
-// first step.
+// The progress screen of a run, on its console. The banner is on row 1 and
+// the two steps on rows 3 and 4. The number of the record being read
+// follows the first step.
 #ifndef ORVALMERE_RUN_PROGRESS_H_
 #define ORVALMERE_RUN_PROGRESS_H_
 
@@ -17,10 +17,10 @@ class ProgressScreen {
 
   // Clears the screen and paints the banner.
   void showBanner();
-  // Paints both steps, the active one (1 or 2) with a light red bullet.
+  // Paints both steps. The active one (1 or 2) gets a light red bullet.
   void showSteps(int activeStep);
-  // Shows record number n from row 3, column 25, in light cyan. Inline: it
-  // runs once a record.
+  // Shows record number n from row 3, column 25, in light cyan. It is
+  // inline because it runs once per record.
   void showRecordNumber(std::uint64_t n) { console_.showCounter(n); }
 
  private:

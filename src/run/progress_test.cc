@@ -44,7 +44,7 @@ void expectBanner(const Screen& screen) {
   expectBlankFrom(screen, 1, 29);
 }
 
-// Expects the two steps, the one given as active with the light red bullet.
+// Expects the two steps, with the light red bullet on the active one.
 void expectSteps(const Screen& screen, int active) {
   EXPECT_EQ(screen.cell(3, 1).character, kBullet);
   EXPECT_EQ(screen.cell(3, 1).foreground, active == 1 ? 12 : 15);
@@ -78,15 +78,15 @@ TEST(ProgressTest, BannerStandsOnRowOneOfACleanScreen) {
   expectCursor(screen, 2, 1);
 }
 
-// The run's moments, from the first steps to the second: the banner, the
-// steps with the active one, the last number shown (from column 25, in
-// light cyan) and the cursor after it.
+// The run's moments, from the first steps to the second. Each shows the
+// banner, the steps with the active one, the last number shown from column
+// 25 in light cyan, and the cursor after it.
 TEST(ProgressTest, EachMomentOfARunShowsWhatItShould) {
   struct Case {
     const char* what;
     std::uint64_t first, last;  // the numbers shown; none if first > last
     int lastSteps;              // the active step of the last painting
-    const char* number;         // row 3 from column 25; nullptr: blank
+    const char* number;         // row 3 from column 25; nullptr if blank
     int cursorRow;              // at column 1
   };
   const Case cases[] = {
@@ -99,8 +99,8 @@ TEST(ProgressTest, EachMomentOfARunShowsWhatItShould) {
       {"each number covering the one before", 1, 1000, 1, " 1000 ", 4},
       {"a run over 1234 records", 1, 1234, 2, " 1234 ", 5},
       {"an empty user file", 1, 0, 2, nullptr, 5},
-      // The figures stop the run after the pass: the second painting of
-      // the steps never comes.
+      // The figures stop the run after the pass, so the steps are never
+      // painted a second time.
       {"a failure in the figures", 1, 20, 1, " 20 ", 4},
   };
   for (const Case& c : cases) {
@@ -130,8 +130,8 @@ TEST(ProgressTest, EachMomentOfARunShowsWhatItShould) {
   }
 }
 
-// Zero is never a record number, but shows as its number text all the same,
-// also as the first number of a run.
+// Zero is never a record number, but it shows as its number text all the
+// same, also as the first number of a run.
 TEST(ProgressTest, ZeroAndThenOneAreShownRight) {
   Console console;
   ProgressScreen progress(console);
@@ -142,7 +142,7 @@ TEST(ProgressTest, ZeroAndThenOneAreShownRight) {
 }
 
 TEST(ProgressTest, EveryNumberIsShownRightWhateverCameBefore) {
-  // Counting up, with every carry, then jumps down and up.
+  // Counts up with every carry, then jumps down and up.
   std::vector<std::uint64_t> numbers;
   for (std::uint64_t n = 1; n <= 20000; ++n) numbers.push_back(n);
   for (std::uint64_t n : {9, 10, 99, 100, 3, 8388606, 8388607, 1, 2}) {
@@ -158,8 +158,8 @@ TEST(ProgressTest, EveryNumberIsShownRightWhateverCameBefore) {
   }
 }
 
-// Anything written or a new colour in between gets the owed number written
-// first; the next number is then written whole over what they left.
+// When anything is written or a colour changes in between, the owed number
+// is written first. The next number is then written whole over what is left.
 TEST(ProgressTest, ANumberIsWhollyRewrittenAfterOtherWrites) {
   Console console;
   ProgressScreen progress(console);
@@ -180,8 +180,8 @@ TEST(ProgressTest, ANumberIsWhollyRewrittenAfterOtherWrites) {
   expectRun(other.screen(), 3, 25, " 44 ", 11, 0);
 }
 
-// A console may outlive its progress screen: the last number stays, and is
-// painted with the rest.
+// A console may outlive its progress screen. The last number stays, and it
+// is painted with the rest.
 TEST(ProgressTest, TheLastNumberStaysWhenTheProgressScreenGoes) {
   Console console;
   {

@@ -15,7 +15,7 @@ struct SiteFile {
   const char* file;
 };
 
-// The file each site concerns, for a failure that names none itself.
+// The file each site concerns, for a failure that names no file itself.
 constexpr SiteFile kSiteFiles[] = {
     {sites::kConfigOpen, "VORMAK.CFG"},
     {sites::kConfigRead, "VORMAK.CFG"},
@@ -38,9 +38,10 @@ const char* siteFile(FailureSite site) {
   return "";
 }
 
-// Control characters as cat -A shows them: ^A, ^[, ^?. A character a
-// terminal obeys written in UTF-8 (C1, bidirectional) is a '?' for each of
-// its bytes; any other byte stands, as a DOS name's code page 437 may.
+// Shows control characters as cat -A does: ^A, ^[, ^?. A C1 or
+// bidirectional control in UTF-8, which a terminal obeys, becomes a '?' for
+// each of its bytes. Any other byte stays, as a DOS name in code page 437
+// may hold it.
 std::string shown(const std::string& text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
@@ -95,9 +96,9 @@ void StandardFailureReport::report(const RunFailure& failure) {
   writeStandardOutput("\r\n");
 }
 
-// A report on the terminal has taken the cursor below the screen already;
-// one that went elsewhere left it on the screen, where the line would
-// spoil what is shown.
+// A report on the terminal has already moved the cursor below the screen.
+// A report that went elsewhere left the cursor on the screen, where the
+// line would spoil what is shown.
 void StandardFailureReport::explain(const RunFailure& failure,
                                     Console& console) {
   if (!outputIsTerminal_) console.finish();

@@ -11,8 +11,8 @@ TEST(FailureReportTest, ReportIsOneLineBetweenLineEnds) {
             reportLine("File not found", "1A2B:003C"));
 }
 
-// The line on standard error says what the failure carries, and where it
-// carries nothing, the file its site concerns and the message.
+// The line on standard error says what the failure carries. When it carries
+// nothing, the line gives the file of its site and the message.
 TEST(FailureReportTest, DetailLineInTheHostsWords) {
   const struct {
     FailureCode code;
@@ -56,8 +56,8 @@ TEST(FailureReportTest, DetailLineInTheHostsWords) {
        sites::kUserFileOpen,
        {"", std::string("C:\\B\0BS\\", 8) + "USERS.DAT: not a name"},
        "orvalmere: C:\\B^@BS\\USERS.DAT: not a name\n"},
-      // A right-to-left override and a C1 CSI in UTF-8 are not obeyed; code
-      // page 437's letters (0x8E, 0x99) and other UTF-8 stand.
+      // A right-to-left override and a C1 CSI in UTF-8 are not obeyed. Code
+      // page 437's letters (0x8E, 0x99) and other UTF-8 stay.
       {FailureCode::kPathNotFound,
        sites::kBulletinCreate,
        {"/srv/bbs/\xe2\x80\xaeSBB.\xc2\x9b"

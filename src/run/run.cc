@@ -22,16 +22,16 @@
 
 namespace {
 
-// Counted up to this many times while the file changes under the count.
+// How many times a file is counted while it changes under the count.
 constexpr int kMostPasses = 3;
 
 void countPass(UserFile& userFile, AreaCodeChoice codes,
                ProgressScreen& progress, Tally& tally) {
-  // Counted in whole numbers: a float record number would stop growing at
-  // 2^24 on a file larger than the DOS limit, and the loop never end.
+  // A float would stop growing at 2^24 records, and the loop would never
+  // end.
   const std::uint64_t limit = userFile.wholeRecordCount();
-  // A large file is counted in blocks, on several threads where there are
-  // cores for them; a small one record by record, starting no thread.
+  // A large file is counted in blocks, on several threads when there are
+  // cores for them. A small file is counted record by record, on no thread.
   if (countedInBlocks(limit)) {
     countInParallel(userFile, codes, countingThreads(limit, usableCores()),
                     tally,
@@ -48,8 +48,8 @@ void countPass(UserFile& userFile, AreaCodeChoice codes,
 }  // namespace
 
 // A file that changed under a pass is counted again from the start, into a
-// fresh tally: the bulletin counts the records the file holds, not what a
-// board that packed its file or wrote a record meanwhile left half read.
+// fresh tally. The bulletin counts the records the file holds, not a half
+// read left by a board that packed its file or wrote a record meanwhile.
 void countCallers(UserFile& userFile, const Config& config,
                   AreaCodeChoice codes, ProgressScreen& progress, Tally& tally,
                   std::vector<FailureDetail>* notes) {
@@ -70,13 +70,13 @@ void countCallers(UserFile& userFile, const Config& config,
 namespace {
 
 // `config` is filled as soon as it is read, for the failure report. The
-// run holds the readers of its inputs, and so knows the files the bulletin
+// run holds the readers of its inputs, so it knows the files the bulletin
 // may never replace.
 void runSteps(Disk& disk, Console& console, AreaCodeChoice codes,
               Config& config, std::vector<FailureDetail>* notes) {
   ProgressScreen progress(console);
   progress.showBanner();
-  // Who the run is, read once: every file it opens goes by this.
+  // Who the run is, read once. Every file it opens goes by this.
   const RunUser user = currentRunUser();
   InputFile configFile(disk, LinkRule{user.uid});
   config = readConfig(configFile);
@@ -101,8 +101,8 @@ int reportFailure(Console& console, FailureReport& report,
   return 1;
 }
 
-// What the library throws is reported as a failure too: caught here, the
-// run unwinds, so a new bulletin is removed again, as after any failure.
+// What the library throws is reported as a failure too. It is caught here
+// so the run unwinds, and a new bulletin is removed as after any failure.
 int runCaught(Disk& disk, Console& console, FailureReport& report,
               AreaCodeChoice codes, std::vector<FailureDetail>* notes) {
   Config config;
@@ -125,7 +125,7 @@ int runCaught(Disk& disk, Console& console, FailureReport& report,
 
 }  // namespace
 
-// The notes come once the console is finished: a line among its paints
+// The notes come once the console is finished. A line among its paints
 // would spoil what the terminal shows.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
                  AreaCodeChoice codes) {

@@ -16,18 +16,18 @@ class FailureReport;
 struct Tally;
 class UserFile;
 
-// The counting pass: every record of the user file that line 3 names,
-// read through `userFile`, shown and classified into the tally by the
-// chosen table. A file that changed while it was counted is counted again,
-// up to three passes in all, and then stops the run. Adds to `notes` what
-// the operator should know of the file.
+// The counting pass. It reads each record of the user file that line 3
+// names through `userFile`, shows it, and classifies it into the tally by
+// the chosen table. A file that changed while it was counted is counted
+// again, up to three passes in all, and then stops the run. It adds to
+// `notes` what the operator should know of the file.
 void countCallers(UserFile& userFile, const Config& config,
                   AreaCodeChoice codes, ProgressScreen& progress, Tally& tally,
                   std::vector<FailureDetail>* notes);
 
 // Runs the whole job in the current directory, by the chosen table of area
 // codes. Returns the exit status: 0 after a written bulletin, 1 after a
-// failure report. The report is given the notes on the inputs last.
+// failure report. The notes on the inputs go to the report last.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
                  AreaCodeChoice codes = AreaCodeChoice::kListed);
 

@@ -1,5 +1,5 @@
-// The driver over a real board: the order in which it uses the three files,
-// and what a failure at each step leaves on the console and on the disk.
+// Tests the driver on a real board: the order in which it uses the three
+// files, and what a failure at each step leaves on the console and disk.
 #include "run/run.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ struct DriverRun {
   Screen screen;
 };
 
-// Runs the driver in `dir` through the fake disk, failing call number
-// `failNumber` (counting all calls) with `err`.
+// Runs the driver in `dir` through the fake disk. Call number `failNumber`,
+// counting all calls, fails with `err`.
 DriverRun runDriver(const TempDir& dir, int failNumber = 0, int err = 0) {
   InDirectory here(dir.path());
   PosixDisk posix;
@@ -62,7 +62,7 @@ bool endsWith(const std::string& text, const std::string& end) {
          text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The positions in the log of the calls of a kind on a path that ends so.
+// The log positions of the calls of a kind on a path with that end.
 std::vector<std::size_t> positionsOf(const std::vector<PathLog::Entry>& files,
                                      Call call, const std::string& end) {
   std::vector<std::size_t> positions;
@@ -78,12 +78,12 @@ constexpr char kConfigName[] = "VORMAK.CFG";
 constexpr char kUserName[] = "BBS/USERS.DAT";
 constexpr char kTemporaryEnd[] = ".tmp";
 
-// The call to fail: the `occurrence`-th of its kind on a path with that
-// end, with `err`.
+// The call to fail with `err`: the `occurrence`-th of its kind on a path
+// with that end.
 struct Fault {
   Call call;
   const char* pathEnd;
-  int occurrence;  // 0: none
+  int occurrence;  // 0 for none
   int err;
 };
 
@@ -93,7 +93,7 @@ Fault fail(Call call, const char* pathEnd, int occurrence, int err) {
   return Fault{call, pathEnd, occurrence, err};
 }
 
-// The account number field as shown before any number is.
+// The account number field as shown before any number.
 const std::string kBlank(9, ' ');
 
 // A count as the account number field shows it.
@@ -107,8 +107,8 @@ struct StepCase {
   bool config;  // VORMAK.CFG present
   int records;  // of area code 212
   Fault fault;
-  Refusal report;        // none: exit status 0
-  int activeStep;        // 0: no steps shown
+  Refusal report;        // none for exit status 0
+  int activeStep;        // 0 when no steps are shown
   std::string number;    // row 3, columns 25 to 33
   int cursorRow;         // at column 1
   bool bulletinWritten;  // else every file is as it was
@@ -116,7 +116,7 @@ struct StepCase {
 
 void makeCaseBoard(const TempDir& board, const StepCase& c) {
   makeBoard(board, kExactNames, 0);
-  // All in one state, so that 10000 overflow its field.
+  // All in one state, so that 10000 overflows its field.
   board.write(
       std::string(kExactNames.userDirectory) + "/" + kExactNames.userFile,
       userRecords(std::vector<std::string>(c.records, "212")));
@@ -124,7 +124,7 @@ void makeCaseBoard(const TempDir& board, const StepCase& c) {
 }
 
 // The number of the call that the case's fault names, found by a clean run
-// on a board of its own; 0 when the case has no fault.
+// on a board of its own. It is 0 when the case has no fault.
 void findCallToFail(const StepCase& c, int* failNumber) {
   *failNumber = 0;
   const Fault& fault = c.fault;
@@ -175,7 +175,7 @@ void expectScreen(const Screen& screen, const StepCase& c) {
   EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
-// The board after the run: as it was, or with the bulletin added.
+// The board after the run, as it was or with the bulletin added.
 void expectFiles(const TempDir& dir, const Snapshot& before,
                  const DriverRun& run, const StepCase& c) {
   const Snapshot after = Snapshot::of(dir.path());
@@ -230,9 +230,9 @@ TEST(RunTest, UsesOneFileAtATimeInTheirOrder) {
 }
 
 // What a failure at each step leaves: the console as the run left it, the
-// board's files, and the exit status.
+// board's files and the exit status.
 TEST(RunTest, EachStepThatFailsLeavesWhatItShould) {
-  // Two read blocks: the first whole, the second a part.
+  // Two read blocks: the first is whole and the second is a part.
   const int kBlock = static_cast<int>(UserFile::kBlockRecords);
   const int kTwoBlocks = kBlock + kBlock / 4;
   const StepCase kCases[] = {
