@@ -26,9 +26,9 @@ std::vector<struct option> longOptions(const std::vector<OptionSpec>& specs) {
 std::string letters(const std::vector<OptionSpec>& specs) {
   constexpr const char* kAfter[] = {"", ":", "::"};
   std::string text = "-";
-  for (const OptionSpec& spec : specs) {
-    if (spec.letter != 0)
-      text += std::string(1, spec.letter) + kAfter[spec.argument];
+  for (const OptionSpec& known : specs) {
+    if (known.letter != 0)
+      text += std::string(1, known.letter) + kAfter[known.argument];
   }
   return text;
 }
@@ -51,9 +51,9 @@ std::string unknownLong(const std::string& prefix, const char* argument,
   const std::string_view name = typed.substr(0, typed.find('='));
   std::string possibilities;
   int matches = 0;
-  for (const OptionSpec& spec : specs) {
-    if (std::string_view(spec.name).substr(0, name.size()) == name) {
-      possibilities += " '--" + std::string(spec.name) + "'";
+  for (const OptionSpec& known : specs) {
+    if (std::string_view(known.name).substr(0, name.size()) == name) {
+      possibilities += " '--" + std::string(known.name) + "'";
       ++matches;
     }
   }
@@ -70,11 +70,11 @@ std::string refusal(const char* program, int code, const char* argument,
   const std::string prefix = std::string(program) + ": ";
   if (code == 0) return unknownLong(prefix, argument, specs);
   if (code >= kLongBase) {
-    const OptionSpec& spec = specs[static_cast<std::size_t>(code - kLongBase)];
-    const std::string name = quoted(std::string("--") + spec.name);
+    const OptionSpec& known = specs[static_cast<std::size_t>(code - kLongBase)];
+    const std::string name = quoted(std::string("--") + known.name);
     return prefix + "option " + name +
-           (spec.argument == OptionSpec::kNone ? " doesn't allow an argument"
-                                               : " requires an argument");
+           (known.argument == OptionSpec::kNone ? " doesn't allow an argument"
+                                                : " requires an argument");
   }
   const int index = specOfLetter(specs, code);
   const std::string letter = quoted(std::string(1, static_cast<char>(code)));
@@ -114,10 +114,10 @@ bool parseCommandLine(const char* program, int count,
       *error = refusal(program, optopt, argv[optind - 1], specs);
       return false;
     }
-    const OptionSpec& spec = specs[static_cast<std::size_t>(index)];
+    const OptionSpec& known = specs[static_cast<std::size_t>(index)];
     out->options.push_back(
-        {spec.id, spec.name, optarg != nullptr, optarg ? optarg : ""});
-    if (spec.ends) return true;
+        {known.id, known.name, optarg != nullptr, optarg ? optarg : ""});
+    if (known.ends) return true;
   }
   for (int i = optind; i < argc; ++i) out->operands.push_back(argv[i]);
   return true;
