@@ -1,5 +1,5 @@
-// Fuzzes bbsview's reading of a bulletin's counts, behind --json and
-// --csv, with arbitrary bytes. Checks:
+// Fuzzes bbsview's reading of a bulletin's counts, behind --json, --csv,
+// --svg and the bulletin's page, with arbitrary bytes. Checks:
 // - bytes refused say why in one line of printable text, at a line from 1
 //   to 23;
 // - bytes read back are a whole bulletin: the bulletin's own composer,

@@ -21,6 +21,7 @@
 #include "display/view.h"
 #include "fuzz/html_check.h"
 #include "fuzz/utf8_decode.h"
+#include "readback/bulletin_counts.h"
 #include "screen/screen.h"
 
 namespace {
@@ -52,13 +53,12 @@ constexpr HtmlElement kPageElements[] = {
     {"td", {"class"}},
     // The map of a bulletin's counts.
     {"svg",
-     {"xmlns", "viewBox", "width", "height", "font-family", "role",
-      "aria-label"},
+     {"xmlns", "viewBox", "width", "height", "font-family"},
      HtmlContent::kForeign},
     {"defs", {}, HtmlContent::kForeign},
-    {"linearGradient", {"id", "x1", "y1", "x2", "y2"}, HtmlContent::kForeign},
+    {"linearGradient", {"id"}, HtmlContent::kForeign},
     {"stop", {"offset", "stop-color"}, HtmlContent::kForeign},
-    {"g", {"role", "aria-label"}, HtmlContent::kForeign},
+    {"g", {"role"}, HtmlContent::kForeign},
     {"rect",
      {"x", "y", "width", "height", "rx", "fill", "stroke"},
      HtmlContent::kForeign},
@@ -105,10 +105,12 @@ class StringOutput : public TextOutput {
 };
 
 std::string view(std::string_view bytes, ViewMode mode, std::string_view title,
-                 std::size_t block, bool rewinds = true) {
+                 std::size_t block, bool rewinds = true,
+                 const PageExtras& extras = {}) {
   StringSource source(bytes, block, rewinds);
   StringOutput output;
-  check(viewDisplayFile(source, mode, title, output) == ViewResult::kShown);
+  check(viewDisplayFile(source, mode, title, output, nullptr, extras) ==
+        ViewResult::kShown);
   return output.text_;
 }
 
@@ -182,6 +184,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   checkRows(terminal, true);
   checkRows(text, false);
   checkPage(page, text);
+
+  // A bulletin's page also has its counts in a table and on a map.
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  if (readBulletinCounts(bytes, &counts, &mismatch)) {
+    PageExtras extras;
+    extras.counts = &counts;
+    extras.written = std::string(title);
+    checkPage(view(bytes, ViewMode::kHtml, title, whole, true, extras), text);
+  }
 
   check(view(bytes, ViewMode::kTerminal, title, 1) == terminal);
   check(view(bytes, ViewMode::kText, title, 1) == text);

@@ -234,8 +234,9 @@ class HtmlRenderer : public Renderer {
     if (extras_.counts != nullptr) {
       appendCountTables(out_, *extras_.counts);
       if (!extras_.written.empty()) {
-        out_ += "<p class=\"written\">Written " +
-                readableTime(extras_.written) + ".</p>\n";
+        out_ += "<p class=\"written\">Written ";
+        appendTitle(out_, readableTime(extras_.written));
+        out_ += ".</p>\n";
       }
       out_ += "<div class=\"map\">\n" + callerMapElement(*extras_.counts) +
               "</div>\n";
@@ -252,7 +253,8 @@ class HtmlRenderer : public Renderer {
       appendTitle(out_, title_);
       out_ += " as the board's callers see it";
       if (!extras_.written.empty()) {
-        out_ += ", written " + readableTime(extras_.written);
+        out_ += ", written ";
+        appendTitle(out_, readableTime(extras_.written));
       }
       out_ += "\"";
     }

@@ -9,7 +9,6 @@
 
 namespace {
 
-// Widest number text a count field holds: the sign and four digits.
 using layout::kNumberWidth;
 
 // A figure as a whole number in groups of three, with its sign: -12,729.

@@ -42,8 +42,8 @@ constexpr char kHelp[] =
     "      --version shows the version\n"
     "\n"
     "A long option may be shortened to any beginning that no other shares\n"
-    "(--te); the file is read only when it is a plain file of at most\n"
-    "4 MiB.\n";
+    "(--te). A named file must be a plain file. A file or standard input\n"
+    "past 4 MiB is refused.\n";
 
 class FileSource : public DisplaySource {
  public:
