@@ -202,7 +202,8 @@ const std::vector<OptionSpec> kOptions = {
 // What the command line asks for.
 struct Request {
   bool force = false;
-  OptionId shows = kForce;  // kHelpOption or kVersion: only that
+  bool help = false;     // only the help is shown
+  bool version = false;  // only the version is shown
   std::string file;
   std::uint64_t count = 0;
   std::uint64_t seed = 1;
@@ -235,9 +236,11 @@ bool parseRequest(int argc, char** argv, Request* request, std::string* error) {
     return false;
   }
   for (const FoundOption& found : line.options) {
-    if (found.id == kForce) request->force = true;
-    if (found.id != kForce) {
-      request->shows = static_cast<OptionId>(found.id);
+    if (found.id == kForce) {
+      request->force = true;
+    } else {
+      request->help = found.id == kHelpOption;
+      request->version = found.id == kVersion;
       return true;
     }
   }
@@ -305,10 +308,8 @@ int main(int argc, char** argv) {
     std::fputs(usageError(kProgram, error).c_str(), stderr);
     return 2;
   }
-  if (request.shows == kHelpOption) return show(kHelp);
-  if (request.shows == kVersion) {
-    return show(versionText(kProgram, ORVALMERE_VERSION));
-  }
+  if (request.help) return show(kHelp);
+  if (request.version) return show(versionText(kProgram, ORVALMERE_VERSION));
   const char* path = request.file.c_str();
   if (namesDirectory(request.file)) {
     std::fprintf(stderr, "make-users: %s: a directory, not a file\n", path);

@@ -141,8 +141,8 @@ class Helpers {
     }
   }
 
-  // Waits for the blocks taken to be done. The stop does not serve here, since
-  // a block taken but not yet begun would be left out.
+  // Waits for the blocks taken to be done. It does not set the stop flag,
+  // since a block taken but not yet begun would then be skipped.
   void join() {
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();

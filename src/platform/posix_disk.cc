@@ -68,6 +68,11 @@ int readSized(Read read, std::string* out) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const ssize_t size = read(nullptr, 0);
     if (size < 0) return failed();
+    // A second read of size 0 would give the size again, not the bytes.
+    if (size == 0) {
+      out->clear();
+      return 0;
+    }
     out->resize(static_cast<std::size_t>(size));
     const ssize_t n = read(out->data(), out->size());
     if (n >= 0) {

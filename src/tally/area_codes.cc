@@ -77,8 +77,8 @@ enum State : std::uint8_t {
   kExchange1,
   kExchange2,
   kExchange3,
-  kGap2,        // separators, the last of them a digit's or not a blank
-  kGap2Blanks,  // separators ending in two blanks: padding, if the field ends
+  kGap2,        // the gap after the exchange, ending in a separator
+  kGap2Blanks,  // the same gap ending in a blank: padding, if the field ends
   kLine1,
   kLine2,
   kLine3,

@@ -27,8 +27,9 @@ static_assert(kCurrentAreaCodeIndex.slots[0] == kNoSlot);
 // and between them: 214-555-0142, (214) 555-0142, +1-214/555.0142. After the
 // number come only blanks, zero bytes, or an extension ("x", "ext" or "#" and
 // anything after it). A number cut short by the 13-byte field still counts once
-// it has the first digit after the area code. Returns 0 to 999, or 0 (no listed
-// code) when the field holds no such number.
+// it has the first digit after the area code. A field that ends in a blank
+// after the exchange is padding after a number too short, and does not count.
+// Returns 0 to 999, or 0 (no listed code) when the field holds no such number.
 int typedAreaCode(std::string_view telephone);
 
 // The slot of a code in the listed table's index. "000" is no listed code, so
