@@ -138,9 +138,10 @@ TEST_F(PlantedNamesTest, AnotherUsersHardLinkIsNotUsed) {
     unlink((dir_ / ("BOARD/" + std::string(c.to))).c_str());
     asNobody(std::string("ln ") + c.from + " BOARD/" + c.to);
     expectRefused(c.address, "/BOARD/" + std::string(c.to) +
-                                 ": a file of uid 0 in a " +
-                                 "directory of uid " + std::to_string(nobody_) +
-                                 " (2 " + kHardLinkRule);
+                                 ": a file of root (uid 0) in a " +
+                                 "directory of nobody (uid " +
+                                 std::to_string(nobody_) + ") (2 " +
+                                 kHardLinkRule);
     ASSERT_EQ(system(("rm -rf '" + (dir_ / "BOARD") + "'").c_str()), 0);
   }
 }
@@ -166,11 +167,11 @@ TEST_F(PlantedNamesTest, AnotherUsersNamesInAStickyDirectoryAreNotUsed) {
       {"a configuration of another case", kFlat, "vormak.cfg", true,
        "1A2B:0014", "/BOARD/VORMAK.CFG: vormak.cfg beside it"},
       {"a user file of theirs", kFlat, "USERS.DAT", false, "2C41:0019",
-       "/BOARD/USERS.DAT: a file of another user (uid " + nobody +
+       "/BOARD/USERS.DAT: a file of nobody (uid " + nobody +
            ") in a sticky directory that others may write"},
       {"a folder of theirs", "Board\r\nSysop\r\n.\\\r\n.\\GEN\\STATES\r\n",
        "GEN/", false, "3A08:0023",
-       "/BOARD/GEN: a directory of another user (uid " + nobody +
+       "/BOARD/GEN: a directory of nobody (uid " + nobody +
            ") in a sticky directory that others may write"},
   };
   for (const auto& c : kCases) {

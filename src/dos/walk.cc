@@ -298,11 +298,11 @@ Refusal Walker::checkPlacement(const std::string& name, const std::string& path,
                                const FileStatus& status) const {
   if (name == "." || name == "..") return std::nullopt;
   if (!isTrustedHardLink(status, directoryStatus_, rule_.user)) {
-    return Refused(FailureCode::kPathFileAccessError,
-                   {path, "a file of uid " + std::to_string(status.uid) +
-                              " in a directory of uid " +
-                              std::to_string(directoryStatus_.uid) + " (" +
-                              std::to_string(status.links) + kHardLinkRule});
+    return Refused(
+        FailureCode::kPathFileAccessError,
+        {path, "a file of " + describeUser(status.uid) + " in a directory of " +
+                   describeUser(directoryStatus_.uid) + " (" +
+                   std::to_string(status.links) + kHardLinkRule});
   }
   // A link is judged by the stricter rule of whose links are followed.
   if (!status.isLink && status.uid != 0 &&
@@ -310,8 +310,8 @@ Refusal Walker::checkPlacement(const std::string& name, const std::string& path,
     return Refused(
         FailureCode::kPathFileAccessError,
         {path, std::string(status.isDirectory ? "a directory" : "a file") +
-                   " of another user (uid " + std::to_string(status.uid) +
-                   ") in a sticky directory that others may write"});
+                   " of " + describeUser(status.uid) +
+                   " in a sticky directory that others may write"});
   }
   return std::nullopt;
 }

@@ -49,8 +49,9 @@ FailureCode failureKindOf(
 
 // A refusal on its way to where it is raised. A host refusal holds the
 // disk's error and the host's words for it. The run's own refusal holds its
-// failure kind. A host error becomes a kind only where the site is known.
-// Refusals compare by kind alone.
+// failure kind. Where it is raised, a host error takes its kind with the
+// site's kind for an error the table does not list. Refusals compare by
+// kind alone, with the default for such an error.
 struct Refused {
   // The run's own refusal.
   Refused(FailureCode kind, FailureDetail words = {})  // NOLINT: implicit

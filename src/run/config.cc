@@ -83,9 +83,14 @@ RunFailure explainedByConfig(const RunFailure& failure, const Config& config) {
     return site.segment == other.segment && site.offset == other.offset;
   };
   // The sites where the lines name a file: the user file's opening and the
-  // bulletin's.
+  // bulletin's. Only the failures a garbled name gives are explained so; a
+  // refusal of the file itself keeps its own words.
   const bool namedByLines =
       is(sites::kUserFileOpen) || is(sites::kBulletinCreate);
-  if (!config.savedAsUtf16 || !namedByLines) return failure;
+  const FailureCode code = failure.code();
+  const bool garbledName = code == FailureCode::kBadFileName ||
+                           code == FailureCode::kPathNotFound ||
+                           code == FailureCode::kFileNotFound;
+  if (!config.savedAsUtf16 || !namedByLines || !garbledName) return failure;
   return RunFailure(failure.code(), site, {kConfigFileName, kUtf16Reason});
 }

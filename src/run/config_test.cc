@@ -145,7 +145,8 @@ TEST(ConfigTest, NotesAFileSavedAsUtf16) {
 }
 
 // The operator is told of a UTF-16 file when its lines named the file that
-// failed. The failure, its site and every other failure stay the same.
+// failed as a garbled name would. The failure, its site and every other
+// failure stay the same.
 TEST(ConfigTest, AFailureOfTheLinesOfAUtf16FileSaysSo) {
   Config utf16;
   utf16.savedAsUtf16 = true;
@@ -154,18 +155,24 @@ TEST(ConfigTest, AFailureOfTheLinesOfAUtf16FileSaysSo) {
     FailureSite site;
     const Config& config;
     bool explained;
+    FailureCode code = FailureCode::kBadFileName;
   } kCases[] = {
       {sites::kUserFileOpen, utf16, true},
       {sites::kBulletinCreate, utf16, true},
+      {sites::kUserFileOpen, utf16, true, FailureCode::kPathNotFound},
+      {sites::kUserFileOpen, utf16, true, FailureCode::kFileNotFound},
       {sites::kUserFileRead, utf16, false},
       {sites::kBulletinWrite, utf16, false},
       {sites::kUserFileOpen, Config{}, false},
+      // A refusal of the file itself is no garbled name: its words stand.
+      {sites::kUserFileOpen, utf16, false, FailureCode::kPermissionDenied},
+      {sites::kBulletinCreate, utf16, false, FailureCode::kPathFileAccessError},
   };
   for (const auto& c : kCases) {
-    const RunFailure failure(FailureCode::kBadFileName, c.site, words);
+    const RunFailure failure(c.code, c.site, words);
     const RunFailure told = explainedByConfig(failure, c.config);
     SCOPED_TRACE(failureAddress(c.site));
-    EXPECT_EQ(told.code(), FailureCode::kBadFileName);
+    EXPECT_EQ(told.code(), c.code);
     EXPECT_EQ(failureAddress(told.site()), failureAddress(c.site));
     EXPECT_EQ(told.detail().path, c.explained ? "VORMAK.CFG" : words.path);
     EXPECT_EQ(told.detail().reason,
