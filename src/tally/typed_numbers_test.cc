@@ -73,6 +73,7 @@ constexpr const char* kOtherForms[] = {
     "0A-N-L",
 };
 
+#ifdef ORVALMERE_PHONENUMBER_PARSER
 std::string typed(std::string form, const std::string& code,
                   const std::string& exchange, const std::string& line) {
   std::string out;
@@ -106,7 +107,6 @@ std::vector<std::string> currentCodes() {
   return codes;
 }
 
-#ifdef ORVALMERE_PHONENUMBER_PARSER
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberUtil;
 
