@@ -1,8 +1,9 @@
 // The built program replacing a bulletin that has more than its mode bits:
 // an ACL, extended attributes, a capability, write access that an ACL
-// grants, a directory that may only grow. Each as the board's user and as
-// root: the new bulletin keeps what a write in place would have kept, or
-// the run fails before anything is made and every file is as it was.
+// grants, a directory or bulletin that chattr made append-only or
+// immutable. Each as the board's user and as root: the new bulletin keeps
+// what a write in place would have kept, or the run fails before anything
+// is made and every file is as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +42,13 @@ class AttributeBoard {
     std::filesystem::copy_file(ORVALMERE_BIN, dir_ / "orvalmere");
     chmod((dir_ / "orvalmere").c_str(), 0755);
   }
-  ~AttributeBoard() { setInodeFlag(board(), FS_APPEND_FL, false); }
+  // The flags go even when a case fails, or the directory could not be
+  // removed.
+  ~AttributeBoard() {
+    for (const std::string& path : {board(), bulletin()}) {
+      setInodeFlag(path, FS_APPEND_FL | FS_IMMUTABLE_FL, false);
+    }
+  }
 
   std::string board() const { return dir_ / "BOARD"; }
   std::string bulletin() const { return dir_ / "BOARD/STATES.BBS"; }
@@ -79,7 +86,8 @@ void grantWrite(const AttributeBoard& b, unsigned user) {
 struct Case {
   const char* name;
   void (*make)(const AttributeBoard& board, unsigned user);
-  const char* refusal;  // the reason on standard error; null: replaced
+  const char* refusal;       // the reason on standard error; null: replaced
+  const char* refused = "";  // what it is about, below the board
 };
 
 const Case kCases[] = {
@@ -108,6 +116,18 @@ const Case kCases[] = {
      },
      "an append-only (chattr +a) directory, so no file in it can be replaced "
      "or removed"},
+    {"an immutable directory",
+     [](const AttributeBoard& b, unsigned) {
+       ASSERT_EQ(setInodeFlag(b.board(), FS_IMMUTABLE_FL, true), 0);
+     },
+     "an immutable (chattr +i) directory, so no file in it can be replaced "
+     "or removed"},
+    {"an append-only file",
+     [](const AttributeBoard& b, unsigned) {
+       ASSERT_EQ(setInodeFlag(b.bulletin(), FS_APPEND_FL, true), 0);
+     },
+     "an append-only (chattr +a) file, which cannot be replaced",
+     "/STATES.BBS"},
 };
 
 std::string realPath(const std::string& path) {
@@ -133,8 +153,8 @@ void expectKept(const Case& c, int runAs) {
   if (c.refusal) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, reportLine("Path/File access error", "3A08:0023"));
-    EXPECT_EQ(result.err, "orvalmere: " + realPath(board.board()) + ": " +
-                              c.refusal + "\n");
+    EXPECT_EQ(result.err, "orvalmere: " + realPath(board.board()) + c.refused +
+                              ": " + c.refusal + "\n");
     const Snapshot now = Snapshot::of(board.board());
     EXPECT_TRUE(now == files) << files.differences(now);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -166,10 +186,17 @@ TEST(ReplacedBulletinTest, KeepsWhatAWriteInPlaceWouldKeep) {
     TempDir probe;
     const std::string why = attributesUnusable(probe.path());
     if (!why.empty()) GTEST_SKIP() << why;
-    if (int err = setInodeFlag(probe.path(), FS_APPEND_FL, true)) {
-      GTEST_SKIP() << "no append-only flag here: " << std::strerror(err);
+    const struct {
+      int flag;
+      const char* name;
+    } kFlags[] = {{FS_APPEND_FL, "append-only"},
+                  {FS_IMMUTABLE_FL, "immutable"}};
+    for (const auto& f : kFlags) {
+      if (int err = setInodeFlag(probe.path(), f.flag, true)) {
+        GTEST_SKIP() << "no " << f.name << " flag here: " << std::strerror(err);
+      }
+      setInodeFlag(probe.path(), f.flag, false);
     }
-    setInodeFlag(probe.path(), FS_APPEND_FL, false);
   }
   for (const int runAs : {static_cast<int>(nobodyId()), -1}) {
     for (const Case& c : kCases) {

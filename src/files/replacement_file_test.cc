@@ -649,3 +649,59 @@ TEST(ReplacementFileTest, ANewFileLeftBehindIsNamed) {
                                         "permitted)");
   EXPECT_EQ(dir.read("STATES.BBS"), "old");
 }
+
+// Where the host cannot say who may write, the mode bits decide as the
+// kernel would: the owner's bits for the owner, the group's for a member of
+// the file's group by either the run's own group or a supplementary one,
+// and the others' bits only for the rest.
+TEST(ReplacementFileTest, TheModeBitsCountEveryGroupOfTheRun) {
+  TempDir dir;
+  dir.write("STATES.BBS", "old");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "STATES.BBS").c_str(), &st), 0);
+  const unsigned group = st.st_gid;
+  const unsigned kNotTheFiles[] = {4242, 4243};
+  ASSERT_TRUE(group != kNotTheFiles[0] && group != kNotTheFiles[1]);
+  const struct {
+    const char* name;
+    unsigned mode;
+    unsigned gid;
+    std::vector<unsigned> groups;
+    Refusal refusal;
+  } kCases[] = {
+      {"the file's group among the supplementary ones",
+       0664,
+       4242,
+       {4243, group},
+       std::nullopt},
+      {"the file's group the run's own", 0664, group, {4243}, std::nullopt},
+      {"in no group of the file, others may only read",
+       0664,
+       4242,
+       {4243},
+       FailureCode::kPathFileAccessError},
+      {"a member whose group may not, though others may",
+       0646,
+       4242,
+       {group},
+       FailureCode::kPathFileAccessError},
+  };
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  FaultyDisk disk(posix);
+  disk.failEvery(FaultyDisk::Call::kMayWrite, ENOSYS);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chmod((dir / "STATES.BBS").c_str(), c.mode), 0);
+    RunUser user = currentRunUser();
+    user.uid = 4242;
+    user.gid = c.gid;
+    user.groups = c.groups;
+    {
+      ReplacementFile file(disk, user);
+      EXPECT_EQ(file.create("STATES.BBS"), c.refusal);
+    }
+    EXPECT_EQ(dir.read("STATES.BBS"), "old");
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"});
+  }
+}

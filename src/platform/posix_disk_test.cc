@@ -3,13 +3,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/attributes.h"
+#include "tests/support/forked_child.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/syscall_filter.h"
+#include "tests/support/temp_dir.h"
 
 // A file opened for reading never becomes the run's terminal, even when the
 // name became a terminal after it was checked. A run started by cron or systemd
@@ -107,4 +117,127 @@ TEST(PosixDiskTest, TellsLinkCountsAndProcLinks) {
   }
   for (const std::string& name : {file, second}) unlink(name.c_str());
   EXPECT_EQ(rmdir(dir), 0);
+}
+
+namespace {
+
+// A call's result as a test names it: "ok", or the errno's text.
+std::string said(int result) {
+  return result == 0 ? "ok" : std::strerror(-result);
+}
+
+}  // namespace
+
+// A program made set-user-ID root runs with the real ids of the user who
+// started it. The host must answer for the ids the run acts with, the
+// effective ones, on a file only root may write.
+TEST(PosixDiskTest, MayWriteAnswersForTheEffectiveIds) {
+  if (geteuid() != 0) GTEST_SKIP() << "setting other ids needs root";
+  TempDir dir;
+  dir.write("ROOTS", "only root may write this");
+  ASSERT_EQ(chown((dir / "ROOTS").c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod((dir / "ROOTS").c_str(), 0644), 0);
+  PosixDisk disk;
+  const int handle =
+      disk.openAt(kCurrentDirectory, dir / "ROOTS", OpenFor::kHandle, 0);
+  ASSERT_GE(handle, 0);
+  const unsigned nobody = nobodyId();
+  const struct {
+    const char* name;
+    unsigned real;
+    unsigned effective;
+    int expected;
+  } kCases[] = {
+      {"real nobody, effective root", nobody, 0, 0},
+      {"real root, effective nobody", 0, nobody, -EACCES},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = answerInChild([&] {
+      if (setgroups(0, nullptr) != 0 ||
+          setresgid(c.real, c.effective, c.effective) != 0 ||
+          setresuid(c.real, c.effective, c.effective) != 0) {
+        return std::string("no ids: ") + std::strerror(errno);
+      }
+      return said(disk.mayWrite(handle));
+    });
+    EXPECT_EQ(answer, said(c.expected));
+  }
+  disk.close(handle);
+}
+
+// Under a container runtime's syscall filter, a call the filter does not
+// know fails, often with EPERM. Each call of the disk tells a host that
+// cannot say (or keeps nothing) from a refusal. One child per row runs
+// under a filter that fails the row's calls.
+TEST(PosixDiskTest, TellsAHostThatCannotSayFromARefusal) {
+  const std::string unusable =
+      answerInChild([] { return said(-failSyscalls({}, EPERM)); });
+  if (unusable != said(0)) GTEST_SKIP() << "no syscall filter: " << unusable;
+  TempDir dir;
+  dir.write("FILE", "bytes");
+  ASSERT_EQ(chmod((dir / "FILE").c_str(), 0600), 0);
+  const std::string why = attributesUnusable(dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(setAttribute(dir / "FILE", "user.kept", "1"), 0);
+  PosixDisk disk;
+  const int handle =
+      disk.openAt(kCurrentDirectory, dir / "FILE", OpenFor::kHandle, 0);
+  ASSERT_GE(handle, 0);
+
+  const std::function<std::string()> mayWrite = [&] {
+    return said(disk.mayWrite(handle));
+  };
+  const std::function<std::string()> guards = [&] {
+    FileGuards flags;
+    const int err = disk.guards(handle, &flags);
+    if (err != 0) return said(err);
+    return said(0) + (flags.appendOnly ? " append-only" : "") +
+           (flags.immutable ? " immutable" : "");
+  };
+  const std::function<std::string()> attributeNames = [&] {
+    std::vector<std::string> names = {"stale"};
+    const int err = disk.attributeNames(handle, &names);
+    if (err != 0) return said(err);
+    std::string answer = said(0);
+    for (const std::string& name : names) answer += " " + name;
+    return answer;
+  };
+  // A bare handle takes no attribute calls on some kernels, so the disk may
+  // ask by its path in /proc as well.
+  const std::vector<long> kListCalls = {SYS_flistxattr, SYS_listxattr};
+  const struct {
+    const char* name;
+    std::vector<long> calls;
+    int err;
+    const std::function<std::string()>& call;
+    std::string expected;
+  } kCases[] = {
+#ifdef SYS_faccessat2
+      // A kernel without the call, or a filter that refuses calls it does
+      // not know: the older call answers. A refusal stands.
+      {"faccessat2 ENOSYS", {SYS_faccessat2}, ENOSYS, mayWrite, said(0)},
+      {"faccessat2 EPERM", {SYS_faccessat2}, EPERM, mayWrite, said(0)},
+      {"faccessat2 EACCES", {SYS_faccessat2}, EACCES, mayWrite, said(-EACCES)},
+#endif
+      // No flags without the call, but a failed call is an error.
+      {"statx ENOSYS", {SYS_statx}, ENOSYS, guards, said(0)},
+      {"statx EIO", {SYS_statx}, EIO, guards, said(-EIO)},
+      // A file system that keeps no attributes has none, and a failed list
+      // is an error.
+      {"listxattr passed", {}, 0, attributeNames, said(0) + " user.kept"},
+      {"listxattr ENOTSUP", kListCalls, ENOTSUP, attributeNames, said(0)},
+      {"listxattr EIO", kListCalls, EIO, attributeNames, said(-EIO)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(answerInChild([&] {
+                if (int err = failSyscalls(c.calls, c.err)) {
+                  return "no filter: " + said(-err);
+                }
+                return c.call();
+              }),
+              c.expected);
+  }
+  disk.close(handle);
 }
