@@ -128,6 +128,11 @@ const Case kCases[] = {
      },
      "an append-only (chattr +a) file, which cannot be replaced",
      "/STATES.BBS"},
+    {"an immutable file",
+     [](const AttributeBoard& b, unsigned) {
+       ASSERT_EQ(setInodeFlag(b.bulletin(), FS_IMMUTABLE_FL, true), 0);
+     },
+     "an immutable (chattr +i) file, which cannot be replaced", "/STATES.BBS"},
 };
 
 std::string realPath(const std::string& path) {

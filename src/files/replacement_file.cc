@@ -148,12 +148,17 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
 }
 
 // Replacing a file is writing it. The host says who may, by the ACL, the
-// run's groups and capabilities, and the mode bits.
+// run's groups and capabilities, and the mode bits. The flags go first: the
+// host answers an immutable file with only "Operation not permitted".
 Refusal ReplacementFile::mayWrite(const WalkEnd& end) {
+  if (Refusal refusal = mayChange(end.file.fd(), end.path,
+                                  "file, which cannot be replaced")) {
+    return refusal;
+  }
   int err = disk_.mayWrite(end.file.fd());
   if (err == -ENOSYS) err = mayWriteByMode(end.status, user_) ? 0 : -EACCES;
   if (err != 0) return refusalAt(end.path, err);
-  return mayChange(end.file.fd(), end.path, "file, which cannot be replaced");
+  return std::nullopt;
 }
 
 // Refused before anything is made, because a new file could be neither put
