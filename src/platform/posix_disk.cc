@@ -237,6 +237,9 @@ int PosixDisk::mayWrite(int handle) {
   // is set-user-ID.
   if (errno != ENOSYS && errno != EPERM) return failed();
 #endif
+  // access() answers for the real ids, which would be wrong for a set-id run.
+  // The mode bits answer it then.
+  if (::getuid() != ::geteuid() || ::getgid() != ::getegid()) return -ENOSYS;
   if (::access(procPath(handle).c_str(), W_OK) == 0) return 0;
   return errno == ENOENT ? -ENOSYS : failed();
 }

@@ -146,10 +146,14 @@ TEST(PosixDiskTest, MayWriteAnswersForTheEffectiveIds) {
     const char* name;
     unsigned real;
     unsigned effective;
+    bool filtered;  // faccessat2 refused, as by a container's filter
     int expected;
   } kCases[] = {
-      {"real nobody, effective root", nobody, 0, 0},
-      {"real root, effective nobody", 0, nobody, -EACCES},
+      {"real nobody, effective root", nobody, 0, false, 0},
+      {"real root, effective nobody", 0, nobody, false, -EACCES},
+      // The older call answers for the real ids, so the host cannot say.
+      {"real nobody, effective root, filtered", nobody, 0, true, -ENOSYS},
+      {"real root, effective nobody, filtered", 0, nobody, true, -ENOSYS},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -159,6 +163,11 @@ TEST(PosixDiskTest, MayWriteAnswersForTheEffectiveIds) {
           setresuid(c.real, c.effective, c.effective) != 0) {
         return std::string("no ids: ") + std::strerror(errno);
       }
+#ifdef SYS_faccessat2
+      if (c.filtered && failSyscalls({SYS_faccessat2}, EPERM) != 0) {
+        return std::string("no filter");
+      }
+#endif
       return said(disk.mayWrite(handle));
     });
     EXPECT_EQ(answer, said(c.expected));
