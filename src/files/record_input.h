@@ -41,7 +41,7 @@ class RecordInput : public OpenInput {
  private:
   std::uint64_t length_ = 0;
   std::int64_t modified_ = 0;
-  // No one can set it back, as anyone who may write the file can `modified_`.
+  // No call on the file sets it back, as utimensat sets `modified_` back.
   std::int64_t changed_ = 0;
   // Any of the threads that read at once may set it.
   std::atomic<bool> metEnd_{false};

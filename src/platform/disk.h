@@ -36,7 +36,7 @@ struct FileStatus {
   FileIdentity identity;
   std::int64_t modified = 0;  // time of the last write, in nanoseconds
   // Time of the last change to the file or its status, in nanoseconds. Unlike
-  // `modified`, no user can set it back.
+  // `modified`, no call on the file can set it back.
   std::int64_t changed = 0;
 };
 
