@@ -223,6 +223,55 @@ TEST_F(BbsviewTest, RefusesWhatNoDisplayFileIsAtOnce) {
   }
 }
 
+// Without /proc, bbsview opens a file by its name again after it has looked
+// at it through a handle. A name swapped in between leads to another file,
+// which is refused rather than shown: a plain file as much as a FIFO.
+TEST_F(BbsviewTest, AFileSwappedAfterItsLookIsRefused) {
+  if (ORVALMERE_SANITIZED) {
+    GTEST_SKIP() << "a sanitizer's runtime must be the first library loaded";
+  }
+  const struct {
+    const char* name;
+    const char* swapWith;  // null: nothing is swapped
+    int status;
+    std::string err;
+  } kCases[] = {
+      {"nothing swapped", nullptr, 0, ""},
+      {"a plain file", "OTHER", 1,
+       "bbsview: STATES.BBS: changed while it was opened\n"},
+      {"a FIFO", "FIFO", 1,
+       "bbsview: STATES.BBS: changed while it was opened\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string swapped = c.swapWith ? c.swapWith : "";
+    for (const char* name : {"STATES.BBS", "OTHER", "FIFO"}) {
+      unlink(path(name).c_str());
+    }
+    writeFile("STATES.BBS", "the bulletin\r\n");
+    writeFile("OTHER", "another file\r\n");
+    ASSERT_EQ(mkfifo(path("FIFO").c_str(), 0600), 0);
+    struct stat expected;
+    ASSERT_EQ(
+        stat(path(swapped.empty() ? "STATES.BBS" : swapped).c_str(), &expected),
+        0);
+    const ProgramResult result =
+        bbsview({"--text", "STATES.BBS"}, "", "/dev/null",
+                {{"LD_PRELOAD", ORVALMERE_REOPEN_SWAP_PRELOAD},
+                 {"ORVALMERE_SWAP_NAME", "STATES.BBS"},
+                 {"ORVALMERE_SWAP_WITH", c.swapWith}});
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out.find("another file"), std::string::npos);
+    EXPECT_EQ(result.out.find("the bulletin") != std::string::npos,
+              c.status == 0);
+    // The swap was made: the name leads to the other file now.
+    struct stat now;
+    ASSERT_EQ(stat(path("STATES.BBS").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, expected.st_ino);
+  }
+}
+
 TEST_F(BbsviewTest, HelpGoesToStandardOutput) {
   for (const char* option : {"--help", "-h", "--he"}) {
     ProgramResult outcome = bbsview({option});

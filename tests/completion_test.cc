@@ -1,7 +1,10 @@
 // The bash completions of orvalmere and bbsview, as bash runs them: each
 // file sourced, its function called with the words typed so far, and what
-// it offers read back. bbsview offers files of the current directory.
+// it offers read back. bbsview offers files of the current directory. Each
+// case runs in a bare bash and, where it is installed, with bash-completion
+// loaded, as an installed file is.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -14,23 +17,45 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+constexpr char kBashCompletion[] = "/usr/share/bash-completion/bash_completion";
+
 // The sourcing of the program's completion file, quoted for bash.
 std::string sourceCompletion(const std::string& program) {
   return "source " + shellQuote(std::string(ORVALMERE_SOURCE_DIR) +
                                 "/completions/" + program);
 }
 
-// One offer a line, in bash's order, for the last of `words` (the word
-// being completed; "=" and what follows it are words of their own, as bash
-// splits them).
-std::string offers(const std::string& dir, const std::string& program,
-                   const Words& words) {
+// What runs before the completion file is sourced.
+struct Shell {
+  const char* name;
+  std::string prelude;
+};
+
+// A bare bash, and bash with bash-completion loaded where it is installed.
+// `bind` sets up readline as an interactive shell has it, so that a name is
+// dequoted as there.
+std::vector<Shell> shells() {
+  std::vector<Shell> shells = {{"bare bash", ""}};
+  if (access(kBashCompletion, R_OK) == 0) {
+    shells.push_back(
+        {"bash-completion", "source " + shellQuote(kBashCompletion) +
+                                " && declare -F _filedir >/dev/null && "
+                                "{ bind -v >/dev/null 2>&1; true; } && "});
+  }
+  return shells;
+}
+
+// One offer a line, in byte order, for the last of `words` (the word being
+// completed; "=" and what follows it are words of their own, as bash splits
+// them).
+std::string offers(const std::string& dir, const Shell& shell,
+                   const std::string& program, const Words& words) {
   std::string array;
   for (const std::string& word : words) array += " " + shellQuote(word);
   const std::string script =
-      sourceCompletion(program) + " && COMP_WORDS=(" + array +
+      shell.prelude + sourceCompletion(program) + " && COMP_WORDS=(" + array +
       ") && COMP_CWORD=" + std::to_string(words.size() - 1) + " && _" +
-      program + " && printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
+      program + " && printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
   const ProgramResult result =
       runProgram(dir, {findProgram("bash"), "-c", script});
   EXPECT_EQ(result.err, "") << script;
@@ -44,6 +69,10 @@ class CompletionTest : public ::testing::Test {
     dir_.write("STATES.BBS", "");
     dir_.write("SAMPLE ONE.BBS", "");
     dir_.makeDirectory("GEN");
+    // Names that are patterns too: each must stand for itself alone.
+    dir_.write("x[ab].BBS", "");
+    dir_.write("xa.BBS", "");
+    dir_.write("*", "");
   }
 
   struct Offered {
@@ -51,12 +80,15 @@ class CompletionTest : public ::testing::Test {
     std::string offered;
   };
 
-  // What `program` offers for each case's words.
+  // What `program` offers for each case's words, in each shell.
   void expectOffers(const std::string& program,
                     const std::vector<Offered>& cases) {
-    for (const Offered& c : cases) {
-      EXPECT_EQ(offers(dir_.path(), program, c.words), c.offered)
-          << ::testing::PrintToString(c.words);
+    for (const Shell& shell : shells()) {
+      SCOPED_TRACE(shell.name);
+      for (const Offered& c : cases) {
+        EXPECT_EQ(offers(dir_.path(), shell, program, c.words), c.offered)
+            << ::testing::PrintToString(c.words);
+      }
     }
   }
 
@@ -86,9 +118,16 @@ TEST_F(CompletionTest, BbsviewOffersItsOptionsAndFiles) {
       {{"bbsview", "--color", "="}, "always\nauto\nnever\n"},
       {{"bbsview", "--color", "=", "n"}, "never\n"},
       {{"bbsview", "--color=a"}, "--color=always\n--color=auto\n"},
-      {{"bbsview", ""}, "GEN\nSAMPLE ONE.BBS\nSTATES.BBS\n"},
+      // Each file once: the name "*" is not read as a pattern.
+      {{"bbsview", ""},
+       "*\nGEN\nSAMPLE ONE.BBS\nSTATES.BBS\nx[ab].BBS\nxa.BBS\n"},
       {{"bbsview", "--html", "S"}, "SAMPLE ONE.BBS\nSTATES.BBS\n"},
       {{"bbsview", "--text", "ST"}, "STATES.BBS\n"},
+      // "x[ab].BBS" is a name, not a pattern that xa.BBS matches.
+      {{"bbsview", "x["}, "x[ab].BBS\n"},
+      {{"bbsview", "x"}, "x[ab].BBS\nxa.BBS\n"},
+      {{"bbsview", "xa"}, "xa.BBS\n"},
+      {{"bbsview", "*"}, "*\n"},
       // After "--" a dash begins a file's name.
       {{"bbsview", "--", "--"}, "\n"},
   };

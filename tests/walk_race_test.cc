@@ -216,7 +216,9 @@ TEST(ClimbRaceTest, AFolderMovedAwayNeverLeadsTheRunUpAnotherTree) {
 
 // The user file swapped, again and again, with a second name of a FIFO
 // that a writer waits on: a run that opened the FIFO even once would let
-// that writer go on. Every run either counts the file or refuses the FIFO.
+// that writer go on. Every run counts the file, or refuses the FIFO, or
+// stops because the file changed in each of its counts: every rename moves
+// the file's time of last change.
 TEST(FifoSwapTest, AFifoSwappedInIsNeverOpened) {
   TempDir dir;
   dir.write("VORMAK.CFG", "Board\r\nSysop\r\n.\\\r\n.\\STATES\r\n");
@@ -240,8 +242,10 @@ TEST(FifoSwapTest, AFifoSwappedInIsNeverOpened) {
       const ProgramResult result = runProgram(dir.path(), {ORVALMERE_BIN});
       if (result.status != 0) {
         EXPECT_EQ(result.status, 1) << run;
-        EXPECT_EQ(result.out, reportLine("Path/File access error", "2C41:0019"))
-            << run;
+        EXPECT_TRUE(
+            result.out == reportLine("Path/File access error", "2C41:0019") ||
+            result.out == reportLine("Path/File access error", "2C41:0047"))
+            << run << ": " << result.out;
       }
       if (HasFailure()) break;
     }

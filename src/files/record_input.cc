@@ -17,6 +17,7 @@ Refusal RecordInput::open(const std::string& dosPath) {
   }
   length_ = plain.status.size;
   modified_ = plain.status.modified;
+  changed_ = plain.status.changed;
   keep(std::move(plain));
   metEnd_.store(false, std::memory_order_relaxed);
   // The pass reads front to back, so the host may read further ahead.
@@ -44,8 +45,9 @@ Refusal RecordInput::lookAgain(bool* changed) {
   FileStatus now;
   if (int err = disk_.status(file_.fd(), &now)) return refusalAt(path_, err);
   *changed = metEnd_.exchange(false) || now.size != length_ ||
-             now.modified != modified_;
+             now.modified != modified_ || now.changed != changed_;
   length_ = now.size;
   modified_ = now.modified;
+  changed_ = now.changed;
   return std::nullopt;
 }

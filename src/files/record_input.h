@@ -32,14 +32,17 @@ class RecordInput : public OpenInput {
   // times slower.
   Refusal readAt(std::uint64_t offset, void* out, std::size_t size);
   // Looks at the open file again, on its handle. `changed` is set when its
-  // length or its time of last write differs from the last look or the
-  // opening, or when a read since then met its end. length() is then the
-  // length now.
+  // length, its time of last write or its time of last change differs from
+  // the last look or the opening, or when a read since then met its end.
+  // length() is then the length now. A write within one tick of a file
+  // system's clock leaves both times as they were, and may go unseen.
   Refusal lookAgain(bool* changed);
 
  private:
   std::uint64_t length_ = 0;
   std::int64_t modified_ = 0;
+  // No call on the file sets it back, as utimensat sets `modified_` back.
+  std::int64_t changed_ = 0;
   // Any of the threads that read at once may set it.
   std::atomic<bool> metEnd_{false};
 };

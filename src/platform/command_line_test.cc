@@ -7,7 +7,7 @@
 
 namespace {
 
-enum { kCodes = 1, kColour, kForce, kHelp, kAll };
+enum { kCodes = 1, kColour, kForce, kHelp, kAll, kVersion };
 
 const std::vector<OptionSpec> kSpecs = {
     {"area-codes", 0, OptionSpec::kRequired, kCodes},
@@ -15,6 +15,7 @@ const std::vector<OptionSpec> kSpecs = {
     {"force", 'f', OptionSpec::kNone, kForce},
     {"help", 'h', OptionSpec::kNone, kHelp, true},
     {"all", 0, OptionSpec::kNone, kAll},
+    {"version", 0, OptionSpec::kNone, kVersion, true},
 };
 
 // The options found, as "id=argument" or "id", then "|" and the operands;
@@ -72,6 +73,30 @@ TEST(CommandLineTest, ReadsAsTheSystemsToolsDo) {
   }
   // A second parse starts afresh.
   EXPECT_EQ(parsed({"-f", "x"}), "3 | x");
+}
+
+// Parses one after another in one process, as a test of a program's options
+// does. A parse that stopped within a group of letters ("-hx" stops at the h)
+// leaves the parser in the middle of a word; the next parse must not go on
+// from there.
+TEST(CommandLineTest, EachParseStartsAfresh) {
+  const struct {
+    std::vector<const char*> arguments;
+    std::string expected;
+  } kInOrder[] = {
+      {{"-hx"}, "4 |"},
+      {{"--version"}, "6 |"},
+      {{"-fhq", "y"}, "3 4 |"},
+      {{"-f"}, "3 |"},
+      {{"-fx"}, "prog: invalid option -- 'x'"},
+      {{"a", "--force"}, "3 | a"},
+      {{"--area-codes"}, "prog: option '--area-codes' requires an argument"},
+      {{}, "|"},
+  };
+  for (const auto& c : kInOrder) {
+    EXPECT_EQ(parsed(c.arguments), c.expected)
+        << ::testing::PrintToString(c.arguments);
+  }
 }
 
 TEST(CommandLineTest, MatchesAnArgumentOrSaysWhichAreValid) {

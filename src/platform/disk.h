@@ -35,6 +35,9 @@ struct FileStatus {
   std::uint64_t links = 1;  // the file's names (hard links)
   FileIdentity identity;
   std::int64_t modified = 0;  // time of the last write, in nanoseconds
+  // Time of the last change to the file or its status, in nanoseconds. Unlike
+  // `modified`, no call on the file can set it back.
+  std::int64_t changed = 0;
 };
 
 // The kind of file system a file is on, where it matters. A link on a proc file

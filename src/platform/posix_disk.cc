@@ -31,6 +31,8 @@ void fill(const struct stat& st, FileStatus* status) {
   status->identity.inode = static_cast<std::uint64_t>(st.st_ino);
   status->modified =
       st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
+  status->changed =
+      st.st_ctim.tv_sec * std::int64_t{1000000000} + st.st_ctim.tv_nsec;
 }
 
 int openFlags(OpenFor purpose) {

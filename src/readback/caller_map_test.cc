@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <regex>
@@ -70,25 +72,33 @@ struct DrawnTile {
   std::string abbreviation;
   int titleCount;
   int shownCount;
-  std::string fill;
+  std::string fill;  // the square's
   bool edged;
+  // The colours of the two lines of text on it: the abbreviation and the
+  // count.
+  std::string abbreviationInk;
+  std::string countInk;
 };
+
+// The colour an element's attributes give it, "" when none.
+std::string fillOf(const std::string& attributes) {
+  static const std::regex kFill("fill=\"(#[0-9a-f]{6})\"");
+  std::smatch fill;
+  return std::regex_search(attributes, fill, kFill) ? std::string(fill[1]) : "";
+}
 
 std::vector<DrawnTile> drawnTiles(const std::string& svg) {
   static const std::regex kTile(
       "<g role=\"img\"><title>([^<:]+): ([0-9]+) callers?</title>"
-      "<rect ([^>]*)/><text[^>]*>([A-Z/]+)</text><text[^>]*>([0-9]+)</text>"
-      "</g>");
-  static const std::regex kFill("fill=\"(#[0-9a-f]{6})\"");
+      "<rect ([^>]*)/><text ([^>]*)>([A-Z/]+)</text><text ([^>]*)>([0-9]+)"
+      "</text></g>");
   std::vector<DrawnTile> tiles;
   for (std::sregex_iterator m(svg.begin(), svg.end(), kTile), end; m != end;
        ++m) {
     const std::string rect = (*m)[3];
-    std::smatch fill;
-    std::regex_search(rect, fill, kFill);
-    tiles.push_back({(*m)[1], (*m)[4], std::stoi((*m)[2]), std::stoi((*m)[5]),
-                     fill.empty() ? "" : std::string(fill[1]),
-                     rect.find("stroke=") != std::string::npos});
+    tiles.push_back({(*m)[1], (*m)[5], std::stoi((*m)[2]), std::stoi((*m)[7]),
+                     fillOf(rect), rect.find("stroke=") != std::string::npos,
+                     fillOf((*m)[4]), fillOf((*m)[6])});
   }
   return tiles;
 }
@@ -107,6 +117,19 @@ double luminance(const std::string& hex) {
            (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
   }
   return sum;
+}
+
+std::string hex(std::uint32_t colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(colour));
+  return text;
+}
+
+// The contrast ratio of two colours, from 1 to 21, as WCAG defines it.
+double contrast(const std::string& a, const std::string& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // What each tile must show: its name, and the count the board has there.
@@ -173,6 +196,91 @@ TEST(CallerMapTest, TilesShowTheCountsOfRandomBoards) {
         EXPECT_NEAR(shades.back().second, luminance("#fde725"), 1e-9);
       }
     }
+  }
+}
+
+// Every tile's text stands out on its square: at least 4.5:1, the contrast
+// WCAG asks of normal text. The square has the count's shade and the text is
+// black or white on it, not the other way round.
+TEST(CallerMapTest, EachTilesTextStandsOutOnItsShade) {
+  std::mt19937 random(7);
+  for (int most : {1, 2, 9, 60, 190}) {
+    for (int board = 0; board < 5; ++board) {
+      const Board made = randomBoard(random, most);
+      BulletinCounts counts;
+      LayoutMismatch mismatch;
+      ASSERT_TRUE(readBulletinCounts(made.bulletin, &counts, &mismatch));
+      const std::vector<DrawnTile> tiles =
+          drawnTiles(callerMapDocument(counts));
+      ASSERT_EQ(tiles.size(), static_cast<std::size_t>(kMapTileCount));
+      int largest = 0;
+      for (const DrawnTile& tile : tiles) {
+        largest = std::max(largest, tile.shownCount);
+      }
+      for (const DrawnTile& tile : tiles) {
+        SCOPED_TRACE(tile.abbreviation + " " + std::to_string(tile.shownCount) +
+                     " of " + std::to_string(largest));
+        const std::string shade = tile.shownCount == 0
+                                      ? "#ffffff"
+                                      : hex(mapShade(tile.shownCount, largest));
+        EXPECT_EQ(tile.fill, shade);
+        for (const std::string& ink : {tile.abbreviationInk, tile.countInk}) {
+          EXPECT_TRUE(ink == "#000000" || ink == "#ffffff") << ink;
+          EXPECT_NE(ink, tile.fill);
+          EXPECT_GE(contrast(ink, tile.fill), 4.5)
+              << ink << " on " << tile.fill;
+        }
+      }
+    }
+  }
+}
+
+// A count's place on the scale is the square root of its share of the largest
+// count, so the few small counts of most boards stay apart: a quarter of the
+// largest lies halfway along. The legend marks its counts in the same places.
+TEST(CallerMapTest, TheScaleGrowsAsTheSquareRootOfTheCount) {
+  const struct {
+    int count;
+    int most;
+    std::uint32_t shade;  // a step of the scale, dark to bright
+  } kCases[] = {{1, 64, 0x472d7b},   {4, 64, 0x3b528b},   {9, 64, 0x2c728e},
+                {16, 64, 0x21918c},  {25, 64, 0x28ae80},  {36, 64, 0x5ec962},
+                {49, 64, 0xaddc30},  {64, 64, 0xfde725},  {100, 400, 0x21918c},
+                {25, 400, 0x3b528b}, {400, 400, 0xfde725}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(hex(mapShade(c.count, c.most)), hex(c.shade))
+        << c.count << " of " << c.most;
+  }
+
+  // A board whose largest count is 400: the legend marks 1, 100 and 400.
+  Tally tally;
+  const RegionLabels labels = initRegions(tally);
+  tally.stateCounters[0] = 400;
+  tally.recordCount = 400;
+  std::string bulletin;
+  composeBulletin(labels, computeFigures(tally), tally.recordCount, bulletin);
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  ASSERT_TRUE(readBulletinCounts(bulletin, &counts, &mismatch));
+  const std::string svg = callerMapDocument(counts);
+  std::smatch bar;
+  ASSERT_TRUE(std::regex_search(
+      svg, bar,
+      std::regex("<rect x=\"([0-9]+)\"[^>]* width=\"([0-9]+)\"[^>]*"
+                 "fill=\"url\\(#callers-scale\\)\"/>")));
+  const double left = std::stod(bar[1]);
+  const double width = std::stod(bar[2]);
+  static const std::regex kMark(
+      "<line x1=\"([0-9]+)\"[^>]*/><text[^>]*>([0-9]+)</text>");
+  std::map<int, double> marks;  // count: place along the bar, from 0 to 1
+  for (std::sregex_iterator m(svg.begin(), svg.end(), kMark), end; m != end;
+       ++m) {
+    marks[std::stoi((*m)[2])] = (std::stod((*m)[1]) - left) / width;
+  }
+  const std::map<int, double> kPlaces = {{1, 0.05}, {100, 0.5}, {400, 1.0}};
+  ASSERT_EQ(marks.size(), kPlaces.size());
+  for (const auto& [count, place] : kPlaces) {
+    EXPECT_NEAR(marks[count], place, 0.5 / width) << count;
   }
 }
 

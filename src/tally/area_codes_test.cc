@@ -335,7 +335,11 @@ TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
       {"   +1 214 5550", kNone, kTexas},
       {"      +1 214 ", kNone, kNone},    // cut before it
       {"+1 214 555  01", kNone, kTexas},  // two blanks, then a digit
-      {"+1 214 555", kNone, kNone},       // padding, not a number cut
+      {"214555  -0142", kTexas, kTexas},  // two blanks, then a separator
+      {"214-555  -0142", kTexas, kTexas},
+      {"   +1 (214) 7", kNone, kTexas},  // cut on the exchange's first digit
+      {"      (214) 7", kNone, kTexas},
+      {"+1 214 555", kNone, kNone},  // padding, not a number cut
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.field));

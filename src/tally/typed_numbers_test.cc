@@ -38,6 +38,7 @@ constexpr const char* kTypedForms[] = {
     "A/N-L",
     "(A)/N.L",
     "A - N - L",
+    "A-N  -L",
     // A trunk prefix, with any separator.
     "+1-A-N-L",
     "+1 (A) N-L",
@@ -56,8 +57,10 @@ constexpr const char* kTypedForms[] = {
     "A-N-L ext 7",
     "ANLX12",
     "A.N.LEXT3",
-    // Longer than the field: what the 13 bytes keep of it counts.
+    // Longer than the field: what the 13 bytes keep of it counts, even when
+    // they end on the exchange's first digit.
     " +1 (A) N-L",
+    "   +1 (A) N-L",
     "\t+1 (A) N-L",
     "  +1-(A)-N-L",
     "+1 (A) N-L x9",
@@ -190,6 +193,8 @@ TEST_F(TypedNumbersTest, WhatTheLibraryRefusesCountsOnlyWhenCut) {
       {"214-748-3647-", false}, {"+1 (214) 748-", true},
       {"  +1 214 7483", true},  {"1-214-748-364", true},
       {"+1 (214) 7", false},    {"     (214) 7", false},
+      {"   +1 (214) 7", true},  {"      (214) 7", true},
+      {"214-748  -364", true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.field);

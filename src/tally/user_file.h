@@ -78,9 +78,10 @@ class UserFile {
   // refusal instead of raising it. Several threads may read at once, each into
   // its own buffer.
   Refusal readRecords(std::uint64_t first, std::size_t count, UserRecord* out);
-  // After a pass: whether the file changed while it was counted, in length or
-  // time of last write, or because a read met its end. If it did, the next pass
-  // reads it at its new length, but never past the records it had when opened.
+  // After a pass: whether the file changed while it was counted, in length,
+  // time of last write or time of last change, or because a read met its end.
+  // If it did, the next pass reads it at its new length, but never past the
+  // records it had when opened.
   bool lookAgain();
   // Stops the run because the file kept changing over `passes` passes.
   [[noreturn]] void raiseStillChanging(int passes) const;

@@ -53,6 +53,36 @@ class EndingDisk : public ForwardingDisk {
   int reads_ = 0;
 };
 
+// Writes a byte of the first record in place and sets the time of last write
+// back to what it was, as anyone who may write the file can. Only the time of
+// last change then tells. It moves at once where the file system keeps fine
+// times, and at the next tick of its clock where it keeps coarse ones.
+void writeWithTimeSetBack(const std::string& path) {
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, "9", 1, kTelephoneOffset), 1);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  struct stat now;
+  for (int tries = 0; tries < 3000; ++tries) {
+    ASSERT_EQ(futimens(fd, times), 0);
+    ASSERT_EQ(fstat(fd, &now), 0);
+    if (now.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+        now.st_ctim.tv_nsec != before.st_ctim.tv_nsec) {
+      break;
+    }
+    usleep(1000);
+  }
+  close(fd);
+  ASSERT_EQ(now.st_size, before.st_size);
+  ASSERT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  ASSERT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  ASSERT_NE(now.st_ctim.tv_sec * 1000000000LL + now.st_ctim.tv_nsec,
+            before.st_ctim.tv_sec * 1000000000LL + before.st_ctim.tv_nsec)
+      << "the time of last change never moved";
+}
+
 // Reads every record of a pass, as the run does.
 void readAll(UserFile& file) {
   for (std::uint64_t n = 1; n <= file.wholeRecordCount(); ++n) file.read(n);
@@ -133,7 +163,8 @@ TEST(UserFileTest, RefusedReadStopsTheRun) {
 }
 
 // What the check after a pass finds. The file keeps its records as opened, or
-// changes in length, time of last write, or what a read met.
+// changes in length, time of last write, time of last change, or what a read
+// met.
 TEST(UserFileTest, TheLookAfterAPassFindsWhetherTheFileChanged) {
   constexpr std::size_t kRecords = 2 * kBlock + 5;
   const std::string bytes = numbered(kRecords * kRecordSize);
@@ -161,6 +192,8 @@ TEST(UserFileTest, TheLookAfterAPassFindsWhetherTheFileChanged) {
          ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
        },
        0, true, kRecords},
+      {"written in place, its time of last write set back",
+       writeWithTimeSetBack, 0, true, kRecords},
       {"a read met the end", [](const std::string&) {}, 2, true, kRecords},
   };
   for (const auto& c : kCases) {
