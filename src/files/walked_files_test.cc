@@ -20,11 +20,12 @@
 #include "tests/support/owners_disk.h"
 #include "tests/support/temp_dir.h"
 
-// A link anywhere is followed only when it is the run's user's or root's.
-// The directory's owner gets no trust of their own, as they may put any
-// link in their directory. The test runs as user 1000 through a disk that
-// says who owns what, so the rule is tried the same way for any user, root
-// or not.
+// A link anywhere is followed only when it is the run's user's or root's,
+// and stands in a directory of root's or of its own owner that no one else
+// may write. The directory's owner gets no trust of their own, as they may
+// put any link in their directory. The test runs as user 1000 through a
+// disk that says who owns what, so the rules are tried the same way for any
+// user, root or not.
 class LinkRuleTest : public ::testing::Test {
  protected:
   static constexpr unsigned kRunUser = 1000;
@@ -33,6 +34,7 @@ class LinkRuleTest : public ::testing::Test {
 
   void SetUp() override {
     dir_.makeDirectory("BOARD");
+    ASSERT_EQ(chmod((dir_ / "BOARD").c_str(), 0755), 0);
     dir_.makeDirectory("ELSEWHERE");
     dir_.makeDirectory("ELSEWHERE/GEN");
     dir_.write("ELSEWHERE/TARGET.BBS", "old");
@@ -49,15 +51,22 @@ class LinkRuleTest : public ::testing::Test {
 
 TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
   enum class Where { kBulletin, kDirectoryOnTheWay, kInput, kSecondHop };
+  enum class Rule { kFollowed, kWhose, kWhere };
   const struct {
     const char* whose;
     unsigned owner;
-    bool followed;
+    unsigned directoryOwner;  // of BOARD, which holds the link
+    Rule rule;                // followed, or which rule refuses it
   } kOwners[] = {
-      {"the run's user", kRunUser, true},
-      {"root", 0, true},
-      {"the directory's owner", kDirectoryOwner, false},
-      {"another user", kOtherUser, false},
+      {"the run's user, in their directory", kRunUser, kRunUser,
+       Rule::kFollowed},
+      {"the run's user, in root's directory", kRunUser, 0, Rule::kFollowed},
+      {"root, in root's directory", 0, 0, Rule::kFollowed},
+      {"the directory's owner", kDirectoryOwner, kDirectoryOwner, Rule::kWhose},
+      {"another user", kOtherUser, kRunUser, Rule::kWhose},
+      {"root, in another user's directory", 0, kDirectoryOwner, Rule::kWhere},
+      {"the run's user, in another user's directory", kRunUser, kDirectoryOwner,
+       Rule::kWhere},
   };
   const struct {
     const char* where;
@@ -94,7 +103,7 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
       if (place.kind == Where::kSecondHop) {
         ASSERT_EQ(symlink("HOP", (dir_ / "BOARD/STATES.BBS").c_str()), 0);
       }
-      ASSERT_TRUE(disk.own(dir_ / "BOARD", kDirectoryOwner));
+      ASSERT_TRUE(disk.own(dir_ / "BOARD", owner.directoryOwner));
       InDirectory here(dir_.path());
       Refusal refusal;
       if (place.kind == Where::kInput) {
@@ -116,17 +125,33 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
                 written
                     ? "new"
                     : (place.kind == Where::kDirectoryOnTheWay ? "" : "old"));
-      if (owner.followed) {
+      // The run's own first hop stands in BOARD too, so a directory of
+      // another user's refuses it first.
+      const bool firstHop = place.kind == Where::kSecondHop &&
+                            owner.directoryOwner == kDirectoryOwner;
+      const Rule rule = firstHop ? Rule::kWhere : owner.rule;
+      if (rule == Rule::kFollowed) {
         EXPECT_FALSE(refusal) << refusal->detail.reason;
         continue;
       }
       ASSERT_TRUE(refusal);
       EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
-      EXPECT_EQ(refusal->detail.path, std::string("BOARD/") + place.link);
+      EXPECT_EQ(refusal->detail.path,
+                std::string("BOARD/") + (firstHop ? "STATES.BBS" : place.link));
+      const std::string whose =
+          "a link of " + describeUser(firstHop ? kRunUser : owner.owner);
       EXPECT_EQ(refusal->detail.reason,
-                "a link of " + describeUser(owner.owner) +
-                    ": only the run's own links and root's are followed, "
-                    "so a layout that needs another user's link is refused");
+                rule == Rule::kWhose
+                    ? whose +
+                          ": only the run's own links and root's are "
+                          "followed, so a layout that needs another user's "
+                          "link is refused"
+                    : whose + " in a directory of " +
+                          describeUser(kDirectoryOwner) +
+                          ": a link is followed only from a directory of "
+                          "root's or of the link's owner that no one else "
+                          "may write, as anyone who may write a directory "
+                          "can move there a link made by someone else");
       EXPECT_EQ(dir_.listing("ELSEWHERE"),
                 (std::set<std::string>{"ELSEWHERE/GEN", "ELSEWHERE/TARGET.BBS",
                                        "ELSEWHERE/USERS.DAT"}));
