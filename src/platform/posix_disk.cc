@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -130,6 +131,30 @@ constexpr long kSetUserIds = SYS_setresuid;
 #endif
   if (::access(path, R_OK) == 0) ::_exit(0);
   ::_exit(errno == ENOENT ? ENOSYS : errno);
+}
+
+// Starts a child that calls `run`, which must not return, with every
+// signal blocked, so no handler of the run's acts in it. Gives its process
+// id, or -errno.
+template <typename Run>
+pid_t forkBlocked(Run run) {
+  sigset_t all;
+  sigset_t saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  const pid_t child = ::fork();
+  if (child == 0) run();
+  const int err = errno;
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  return child < 0 ? -err : child;
+}
+
+// Waits for the child to end. 0, or -errno.
+int waitFor(pid_t child, int* status) {
+  while (::waitpid(child, status, 0) < 0) {
+    if (errno != EINTR) return failed();
+  }
+  return 0;
 }
 
 }  // namespace
@@ -280,24 +305,22 @@ int PosixDisk::mayWrite(int handle) {
   return errno == ENOENT ? -ENOSYS : failed();
 }
 
-// The child starts with every signal blocked, so no handler of the run's
-// acts in it, and ends by itself at once.
+// SIGCHLD is at its default while the child runs. Ignored, as a run may
+// have been started with it, it would leave no status to wait for.
 int PosixDisk::mayReadAs(int handle, const OtherUser& user) {
   const std::vector<gid_t> groups(user.groups.begin(), user.groups.end());
   const std::string path = procPath(handle);
-  sigset_t all;
-  sigset_t saved;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &saved);
-  const pid_t child = ::fork();
-  if (child == 0) askAsUser(handle, user, groups, path.c_str());
-  const int forkError = errno;
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  if (child < 0) return -forkError;
+  struct sigaction byDefault;
+  struct sigaction before;
+  std::memset(&byDefault, 0, sizeof byDefault);
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGCHLD, &byDefault, &before);
+  const pid_t child =
+      forkBlocked([&] { askAsUser(handle, user, groups, path.c_str()); });
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return failed();
-  }
+  const int err = child < 0 ? child : waitFor(child, &status);
+  sigaction(SIGCHLD, &before, nullptr);
+  if (err != 0) return err;
   // A child killed from outside said nothing.
   if (!WIFEXITED(status)) return -EAGAIN;
   return -WEXITSTATUS(status);

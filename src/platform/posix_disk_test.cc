@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -237,9 +238,16 @@ bool refuseFaccessat2(int err) {
 
 }  // namespace
 
+// The same where the run was started with SIGCHLD ignored, which would
+// leave no child's status to wait for. The run's own setting is kept.
 TEST(PosixDiskTest, TellsWhetherAnotherUserMayRead) {
   if (geteuid() != 0) GTEST_SKIP() << "taking another user's ids needs root";
-  expectReadAnswers();
+  for (auto disposition : {SIG_DFL, SIG_IGN}) {
+    SCOPED_TRACE(disposition == SIG_IGN ? "SIGCHLD ignored" : "SIGCHLD");
+    signal(SIGCHLD, disposition);
+    expectReadAnswers();
+    EXPECT_EQ(signal(SIGCHLD, SIG_DFL), disposition);
+  }
 }
 
 // Without faccessat2 the child asks by the handle's entry in /proc, and the
