@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dos/refusal.h"
 #include "tests/support/board.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/reports.h"
@@ -130,9 +131,11 @@ TEST(InputThatIsNoFileTest, IsRefusedWithoutBeingOpened) {
 }
 
 // As root, in a board directory that others may write to: a link is
-// followed only when it is root's own (the run's user). Another user's
-// link, at the bulletin's name or at any hop after it, is refused, whether
-// its target exists or not.
+// followed only when it is root's own (the run's user), and only from a
+// directory that no one else may write. Another user's link, at the
+// bulletin's name or at any hop after it, is refused, whether its target
+// exists or not. So is root's own link in BOARD: anyone who may write BOARD
+// could have moved it there.
 class ForeignLinkTest : public ::testing::TestWithParam<unsigned> {
  protected:
   void SetUp() override {
@@ -142,6 +145,7 @@ class ForeignLinkTest : public ::testing::TestWithParam<unsigned> {
     dir_.makeDirectory("BOARD");
     dir_.makeDirectory("ELSEWHERE");
     ASSERT_EQ(chmod((dir_ / "BOARD").c_str(), GetParam()), 0);
+    ASSERT_EQ(chmod((dir_ / "ELSEWHERE").c_str(), 0755), 0);
     makeFlatBoard(dir_, "BOARD");
     dir_.write("ELSEWHERE/ROOTONLY", "root's own file\n");
     ASSERT_EQ(chmod((dir_ / "ELSEWHERE/ROOTONLY").c_str(), 0600), 0);
@@ -156,15 +160,34 @@ class ForeignLinkTest : public ::testing::TestWithParam<unsigned> {
 
   ProgramResult run() { return runProgram(dir_ / "BOARD", {ORVALMERE_BIN}); }
 
+  // Runs, and checks that the run is refused, that standard error names
+  // `path` (below the temporary directory) and says `why`, and that
+  // nothing changed.
+  void expectRefusedAt(const std::string& path, const std::string& why) {
+    const Snapshot before = Snapshot::of(dir_.path());
+    const ProgramResult result = run();
+    expectRefused(result);
+    EXPECT_NE(result.err.find("/" + path + ": " + why), std::string::npos)
+        << result.err;
+    const Snapshot after = Snapshot::of(dir_.path());
+    EXPECT_TRUE(after == before) << before.differences(after);
+  }
+
   TempDir dir_;
 };
 
+constexpr char kOnlyTrustedLinks[] =
+    ": only the run's own links and root's are followed";
+constexpr char kLinkPlacement[] =
+    ": a link is followed only from a directory of root's or of the link's "
+    "owner that no one else may write";
+
 TEST_P(ForeignLinkTest, AnotherUsersLinkIsNotFollowed) {
-  const unsigned nobody = nobodyId();
+  const std::string nobody = describeUser(nobodyId());
   const struct {
     const char* name;
     const char* target;
-    bool hop;  // root's own link to a second link, which is nobody's
+    bool hop;  // root's own link in ELSEWHERE leads to nobody's in BOARD
   } kCases[] = {
       {"to a file of root's", "../ELSEWHERE/ROOTONLY", false},
       {"dangling, to a new file", "../ELSEWHERE/NEW.BBS", false},
@@ -172,50 +195,70 @@ TEST_P(ForeignLinkTest, AnotherUsersLinkIsNotFollowed) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    unlink((dir_ / "BOARD/STATES.BBS").c_str());
-    unlink((dir_ / "BOARD/HOP").c_str());
-    if (c.hop) {
-      linkOwnedBy(c.target, "BOARD/HOP", nobody);
-      linkOwnedBy("HOP", "BOARD/STATES.BBS", 0);
-    } else {
-      linkOwnedBy(c.target, "BOARD/STATES.BBS", nobody);
+    for (const char* name :
+         {"BOARD/STATES.BBS", "BOARD/HOP", "ELSEWHERE/STATES.BBS"}) {
+      unlink((dir_ / name).c_str());
     }
-    const Snapshot before = Snapshot::of(dir_.path());
-    expectRefused(run());
-    const Snapshot after = Snapshot::of(dir_.path());
-    EXPECT_TRUE(after == before) << before.differences(after);
+    if (c.hop) {
+      dir_.write("BOARD/VORMAK.CFG",
+                 "Board\r\nSysop\r\n.\\\r\n..\\ELSEWHERE\\STATES\r\n");
+      linkOwnedBy("../BOARD/HOP", "ELSEWHERE/STATES.BBS", 0);
+      linkOwnedBy(c.target, "BOARD/HOP", nobodyId());
+    } else {
+      dir_.write("BOARD/VORMAK.CFG", kConfig);
+      linkOwnedBy(c.target, "BOARD/STATES.BBS", nobodyId());
+    }
+    expectRefusedAt(c.hop ? "BOARD/HOP" : "BOARD/STATES.BBS",
+                    "a link of " + nobody + kOnlyTrustedLinks);
   }
 }
 
 // The operator's own links keep working: root's (the run's own user here)
-// lead to the file that is replaced. The owner of the directory gets no
-// trust of its own: their link is refused like anyone else's, as they may
-// put any link in a directory of theirs.
+// lead to the file that is replaced, from a directory only root may write.
+// In BOARD, which others may write, or which is another user's, root's
+// link is refused: its owner is not who put it there. The owner of the
+// directory gets no trust of their own either: their link is refused like
+// anyone else's, as they may put any link in a directory of theirs.
 TEST_P(ForeignLinkTest, OnlyTheRunsOwnLinksAreFollowed) {
   const unsigned nobody = nobodyId();
-  linkOwnedBy("../ELSEWHERE/ROOTONLY", "BOARD/STATES.BBS", 0);
-  ProgramResult result = run();
-  ASSERT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(dir_.read("ELSEWHERE/ROOTONLY").size(), 3207u);
-  struct stat st;
-  ASSERT_EQ(stat((dir_ / "ELSEWHERE/ROOTONLY").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-
-  ASSERT_EQ(unlink((dir_ / "BOARD/STATES.BBS").c_str()), 0);
-  ASSERT_EQ(chown((dir_ / "BOARD").c_str(), nobody, static_cast<gid_t>(-1)), 0);
-  linkOwnedBy("../ELSEWHERE/NEW.BBS", "BOARD/STATES.BBS", nobody);
-  const Snapshot before = Snapshot::of(dir_.path());
-  expectRefused(run());
-  const Snapshot after = Snapshot::of(dir_.path());
-  EXPECT_TRUE(after == before) << before.differences(after);
-
-  // Root's own link counts in a directory of another user's too.
-  ASSERT_EQ(unlink((dir_ / "BOARD/STATES.BBS").c_str()), 0);
-  dir_.write("ELSEWHERE/ROOTONLY", "root's own file\n");
-  linkOwnedBy("../ELSEWHERE/ROOTONLY", "BOARD/STATES.BBS", 0);
-  result = run();
-  ASSERT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(dir_.read("ELSEWHERE/ROOTONLY").size(), 3207u);
+  const std::string open =
+      " in a directory of root (uid 0) that others may write";
+  const std::string nobodys = " in a directory of " + describeUser(nobody);
+  const struct {
+    const char* name;
+    unsigned mode;        // of BOARD, 0 for the test's own
+    unsigned boardOwner;  // of BOARD
+    unsigned linkOwner;
+    std::string why;  // "" when followed
+  } kCases[] = {
+      {"root's link, others may write", 0, 0, 0,
+       "a link of root (uid 0)" + open + kLinkPlacement},
+      {"root's link, only root may write", 0755, 0, 0, ""},
+      {"the owner's link in their directory", 0755, nobody, nobody,
+       "a link of " + describeUser(nobody) + kOnlyTrustedLinks},
+      {"root's link in another user's directory", 0755, nobody, 0,
+       "a link of root (uid 0)" + nobodys + kLinkPlacement},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chmod((dir_ / "BOARD").c_str(), c.mode ? c.mode : GetParam()), 0);
+    ASSERT_EQ(
+        chown((dir_ / "BOARD").c_str(), c.boardOwner, static_cast<gid_t>(-1)),
+        0);
+    unlink((dir_ / "BOARD/STATES.BBS").c_str());
+    dir_.write("ELSEWHERE/ROOTONLY", "root's own file\n");
+    linkOwnedBy("../ELSEWHERE/ROOTONLY", "BOARD/STATES.BBS", c.linkOwner);
+    if (!c.why.empty()) {
+      expectRefusedAt("BOARD/STATES.BBS", c.why);
+      continue;
+    }
+    const ProgramResult result = run();
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(dir_.read("ELSEWHERE/ROOTONLY").size(), 3207u);
+    struct stat st;
+    ASSERT_EQ(stat((dir_ / "ELSEWHERE/ROOTONLY").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
 }
 
 // Another user's bulletin in a sticky directory that others may write: the

@@ -1,9 +1,12 @@
 // The built program, run as root, on boards where another user (nobody)
 // has planted names in a directory they may write: a second hard link to a
 // file or a link of root's, a name that differs from the board's only in
-// case, a file or a folder of theirs in a shared sticky directory. Each run
-// is refused, and every file of root's stays as it was, byte for byte.
+// case, a file or a folder of theirs in a shared sticky directory, a root
+// file or a root link left there with one name. Each run is refused, and
+// every file of root's stays as it was, byte for byte. What root itself
+// makes in another user's board is used.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +191,111 @@ TEST_F(PlantedNamesTest, AnotherUsersNamesInAStickyDirectoryAreNotUsed) {
     asNobody(folder ? "mkdir BOARD/" + name
                     : "printf '%0256d' 0 > BOARD/" + name);
     expectRefused(c.address, c.why);
+    ASSERT_EQ(system(("rm -rf '" + (dir_ / "BOARD") + "'").c_str()), 0);
+  }
+}
+
+// A hard link that nobody made of a root-only file, whose other name root
+// has since replaced, as passwd replaces /etc/shadow: the link has one
+// name again. It is root's, in a directory of nobody's, and nobody may not
+// read it, so a run as root does not count it for them. Root makes the
+// link here, as anyone may where fs.protected_hardlinks is 0, so no host
+// setting is changed.
+TEST_F(PlantedNamesTest, ARootOnlyFileLeftInAnotherUsersDirectoryIsNotRead) {
+  dir_.write("SECRET/SHADOW", userRecords({"212", "212", "416"}));
+  ASSERT_EQ(chmod((dir_ / "SECRET/SHADOW").c_str(), 0640), 0);
+  makeBoard(kFlat, true);
+  ASSERT_EQ(unlink((dir_ / "BOARD/USERS.DAT").c_str()), 0);
+  ASSERT_EQ(link((dir_ / "SECRET/SHADOW").c_str(),
+                 (dir_ / "BOARD/USERS.DAT").c_str()),
+            0);
+  dir_.write("SECRET/SHADOW.NEW", userRecords({"212"}));
+  ASSERT_EQ(rename((dir_ / "SECRET/SHADOW.NEW").c_str(),
+                   (dir_ / "SECRET/SHADOW").c_str()),
+            0);
+  expectRefused("2C41:0019",
+                "/BOARD/USERS.DAT: a file of root (uid 0) in a directory of "
+                "nobody (uid " +
+                    std::to_string(nobody_) +
+                    "), who may not read it themselves: a root run reads "
+                    "there only what the directory's owner may read");
+}
+
+// Root once made a link in nobody's home. Nobody moves it into the board:
+// into a directory of theirs, or into root's that all may write. The link
+// is root's, but root never put it there, so it is not followed, and the
+// file it leads to stays as it was.
+TEST_F(PlantedNamesTest, RootsLinkMovedIntoTheBoardIsNotFollowed) {
+  dir_.write("ROOTS/VORMAK.CFG", kFlat);
+  const std::string nobodys =
+      "a directory of nobody (uid " + std::to_string(nobody_) + ")";
+  const std::string open = "a directory of root (uid 0) that others may write";
+  const struct {
+    const char* name;  // below BOARD
+    bool nobodysBoard;
+    const char* target;  // below the temporary directory
+    const char* address;
+    std::string directory;  // as the reason names it
+  } kCases[] = {
+      {"STATES.BBS", true, "SECRET/ROOTONLY", "3A08:0023", nobodys},
+      {"STATES.BBS", false, "SECRET/ROOTONLY", "3A08:0023", open},
+      {"USERS.DAT", true, "ROOTS/USERS.DAT", "2C41:0019", nobodys},
+      {"USERS.DAT", false, "ROOTS/USERS.DAT", "2C41:0019", open},
+      {"VORMAK.CFG", true, "ROOTS/VORMAK.CFG", "1A2B:0014", nobodys},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) +
+                 (c.nobodysBoard ? " in nobody's board" : " in a shared one"));
+    makeBoard(kFlat, c.nobodysBoard);
+    dir_.makeDirectory("HOME");
+    ASSERT_EQ(chown((dir_ / "HOME").c_str(), nobody_, nobody_), 0);
+    ASSERT_EQ(symlink((dir_ / c.target).c_str(), (dir_ / "HOME/LINK").c_str()),
+              0);
+    unlink((dir_ / ("BOARD/" + std::string(c.name))).c_str());
+    asNobody(std::string("mv HOME/LINK BOARD/") + c.name);
+    expectRefused(c.address, "/BOARD/" + std::string(c.name) +
+                                 ": a link of root (uid 0) in " + c.directory +
+                                 ": a link is followed only from a directory "
+                                 "of root's or of the link's owner that no "
+                                 "one else may write");
+    ASSERT_EQ(
+        system(("rm -rf '" + (dir_ / "BOARD") + "' '" + (dir_ / "HOME") + "'")
+                   .c_str()),
+        0);
+  }
+}
+
+// What an operator makes as root inside the board of another user is used
+// by a run as root: the configuration, a folder for the bulletin, and a
+// copy of the user file that its directory's owner may read, by the mode's
+// other bits or by their own group. A copy they may not read is refused.
+TEST_F(PlantedNamesTest, RootsOwnFilesInAnotherUsersBoardAreUsed) {
+  const struct passwd* entry = getpwuid(nobody_);
+  const unsigned nobodysGroup = entry ? entry->pw_gid : nobody_;
+  const struct {
+    const char* name;
+    unsigned mode;  // of the user file, root's
+    unsigned group;
+    bool read;
+  } kCases[] = {
+      {"all may read", 0644, 0, true},
+      {"nobody's group may read", 0640, nobodysGroup, true},
+      {"only root's group may read", 0640, 0, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    makeBoard("Board\r\nSysop\r\n.\\\r\n.\\GEN\\STATES\r\n", true);
+    dir_.makeDirectory("BOARD/GEN");
+    ASSERT_EQ(chown((dir_ / "BOARD/USERS.DAT").c_str(), 0, c.group), 0);
+    ASSERT_EQ(chmod((dir_ / "BOARD/USERS.DAT").c_str(), c.mode), 0);
+    if (!c.read) {
+      expectRefused("2C41:0019", "who may not read it themselves");
+    } else {
+      const ProgramResult result = runProgram(dir_ / "BOARD", {ORVALMERE_BIN});
+      EXPECT_EQ(result.status, 0) << result.out << result.err;
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(dir_.read("BOARD/GEN/STATES.BBS").size(), 3207u);
+    }
     ASSERT_EQ(system(("rm -rf '" + (dir_ / "BOARD") + "'").c_str()), 0);
   }
 }

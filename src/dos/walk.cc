@@ -18,7 +18,7 @@
 // whether it exists or not. A part of a DOS path matches a name of any
 // case, and the directory is read to check that only one name matches.
 // What a step finds is used only when whoever may have put it there is
-// trusted (checkPlacement, followLink). A ".." must lead back the way the
+// trusted (checkPlacement, checkLink). A ".." must lead back the way the
 // walk came (checkClimb).
 
 namespace {
@@ -35,6 +35,11 @@ constexpr char kHardLinkRule[] =
     "that no one but its owner may write, when the file is that owner's or "
     "the owner is the run's user or root, as anyone who may write a "
     "directory can put there a second name of someone else's file";
+
+constexpr char kLinkPlacementRule[] =
+    ": a link is followed only from a directory of root's or of the link's "
+    "owner that no one else may write, as anyone who may write a directory "
+    "can move there a link made by someone else";
 
 constexpr char kLookalikeRule[] =
     " beside it differs only in case: MS-DOS cannot hold both names, so "
@@ -62,6 +67,16 @@ bool isTrustedHardLink(const FileStatus& file, const FileStatus& directory,
   if (othersMayWrite(directory)) return false;
   return file.uid == directory.uid || directory.uid == user ||
          directory.uid == 0;
+}
+
+// True when only the link's owner or root can have put the link in
+// `directory`. That holds when the directory is root's or the link owner's,
+// and no one else may write it. Whoever may write a directory can move into
+// it a link made elsewhere, such as root's link from their own home.
+bool isTrustedLinkPlacement(const FileStatus& link,
+                            const FileStatus& directory) {
+  return (directory.uid == 0 || directory.uid == link.uid) &&
+         !othersMayWrite(directory);
 }
 
 // True when a name has letters, so another case of it may exist.
@@ -188,6 +203,8 @@ class Walker {
   Refusal matchName(const std::string& part, std::string* name, int* unread);
   Refusal checkPlacement(const std::string& name, const std::string& path,
                          const FileStatus& status) const;
+  Refusal checkLink(const FileHandle& link, const FileStatus& status,
+                    const std::string& path) const;
   Refusal followLink(const FileHandle& link, const FileStatus& status,
                      const std::string& path);
   Refusal checkClimb(const std::string& name, const FileStatus& status) const;
@@ -287,6 +304,7 @@ Stepped Walker::endAt(const std::string& name, const std::string& path,
   stepped.end.path = path;
   stepped.end.directoryPath = path_.text();
   stepped.end.directory = std::move(directory_);
+  stepped.end.directoryStatus = directoryStatus_;
   stepped.end.file = std::move(file);
   stepped.end.status = status;
   return stepped;
@@ -366,11 +384,11 @@ Refusal Walker::matchName(const std::string& part, std::string* name,
   return std::nullopt;
 }
 
-// Puts the parts of the link's text in front of the rest, once the rule
-// allows the link. An absolute text starts again from "/". A text that ends
-// in a slash names a directory, so a "." is put after its last part.
-Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
-                           const std::string& path) {
+// Refuses a link unless the rules allow it: it is not on a proc file
+// system, it is the run's user's or root's, and it stands where only its
+// owner or root can have put it.
+Refusal Walker::checkLink(const FileHandle& link, const FileStatus& status,
+                          const std::string& path) const {
   FileSystem kind = FileSystem::kOther;
   if (int err = disk_.fileSystemOf(link.fd(), &kind)) {
     return refusalAt(path, err);
@@ -378,11 +396,26 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
   if (kind == FileSystem::kProc) {
     return Refused(FailureCode::kPathFileAccessError, {path, kProcLink});
   }
+  const std::string whose = "a link of " + describeUser(status.uid);
   if (!rule_.follows(status.uid)) {
-    return Refused(
-        FailureCode::kPathFileAccessError,
-        {path, "a link of " + describeUser(status.uid) + kOnlyTrustedLinks});
+    return Refused(FailureCode::kPathFileAccessError,
+                   {path, whose + kOnlyTrustedLinks});
   }
+  if (isTrustedLinkPlacement(status, directoryStatus_)) return std::nullopt;
+  const char* open =
+      othersMayWrite(directoryStatus_) ? " that others may write" : "";
+  return Refused(FailureCode::kPathFileAccessError,
+                 {path, whose + " in a directory of " +
+                            describeUser(directoryStatus_.uid) + open +
+                            kLinkPlacementRule});
+}
+
+// Puts the parts of the link's text in front of the rest, once checkLink
+// allows the link. An absolute text starts again from "/". A text that ends
+// in a slash names a directory, so a "." is put after its last part.
+Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
+                           const std::string& path) {
+  if (Refusal refusal = checkLink(link, status, path)) return refusal;
   if (++links_ > kMaxLinks) return refusalAt(path, -ELOOP);
   std::string text;
   if (int err = disk_.readLinkAt(link.fd(), "", &text)) {

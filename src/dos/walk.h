@@ -11,10 +11,11 @@
 //
 // What the walk finds is used only when whoever may have put it there is
 // trusted. A link must be the run's user's or root's, and never on a proc
-// file system. A file with more than one link is used only where no one but
-// the directory's owner may write the directory. In a sticky directory that
-// others may write, only what is the run's user's, the directory owner's or
-// root's is used.
+// file system. It must also stand in a directory of root's or of the link's
+// owner that no one else may write. A file with more than one link is used
+// only where no one but the directory's owner may write the directory. In a
+// sticky directory that others may write, only what is the run's user's,
+// the directory owner's or root's is used.
 #ifndef ORVALMERE_DOS_WALK_H_
 #define ORVALMERE_DOS_WALK_H_
 
@@ -38,12 +39,13 @@ struct LinkRule {
 bool isOthersInSharedDirectory(const FileStatus& file,
                                const FileStatus& directory, unsigned user);
 
-// Where a walk ended. It holds the directory of the last name, and the name
-// as found there, or as written when nothing has it. When the name exists,
-// it also holds a handle on it and its status. The handle is never on a
-// link, because links are followed.
+// Where a walk ended. It holds the directory of the last name and its
+// status, and the name as found there, or as written when nothing has it.
+// When the name exists, it also holds a handle on it and its status. The
+// handle is never on a link, because links are followed.
 struct WalkEnd {
   FileHandle directory;
+  FileStatus directoryStatus;
   std::string name;
   std::string path;           // the resolved host path, for the operator
   std::string directoryPath;  // the directory's resolved host path

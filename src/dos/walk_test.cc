@@ -447,6 +447,108 @@ TEST(PlacementRuleTest, WhoMayHavePutItThere) {
   }
 }
 
+// Who may have put a link where the walk found it. A link is followed only
+// from a directory of root's or of the link's owner that no one but that
+// owner may write, wherever it stands: at the name, on the way, or as a
+// drive in dosdevices/. Anyone who may write a directory could have moved
+// there a link of root's from a directory of theirs. The disk says who owns
+// what; modes are real. A directory or a file is not judged so.
+TEST(LinkPlacementTest, WhoMayHavePutTheLinkThere) {
+  constexpr unsigned kRun = 1000, kOwner = 2000;
+  enum class Where { kName, kOnTheWay, kDrive, kNoLink };
+  // Followed, or refused for the directory's owner or for its write bits.
+  enum class Verdict { kFollowed, kWhose, kOpen };
+  const struct {
+    const char* name;
+    Where where;
+    unsigned mode;       // of the directory that holds the link
+    unsigned dirOwner;   // of that directory
+    unsigned linkOwner;  // of the link, or of GEN where there is none
+    unsigned runUser;
+    Verdict verdict;
+  } kCases[] = {
+      {"the run's link in its directory", Where::kName, 0755, kRun, kRun, kRun,
+       Verdict::kFollowed},
+      {"root's link in root's directory", Where::kName, 0755, 0, 0, 0,
+       Verdict::kFollowed},
+      {"the run's link in root's directory", Where::kOnTheWay, 0755, 0, kRun,
+       kRun, Verdict::kFollowed},
+      {"the run's drive in its directory", Where::kDrive, 0700, kRun, kRun,
+       kRun, Verdict::kFollowed},
+      {"root's link in another user's directory", Where::kName, 0755, kOwner, 0,
+       0, Verdict::kWhose},
+      {"root's link in the run's directory", Where::kOnTheWay, 0755, kRun, 0,
+       kRun, Verdict::kWhose},
+      {"root's drive in another user's directory", Where::kDrive, 0755, kOwner,
+       0, 0, Verdict::kWhose},
+      {"the run's link in another user's directory", Where::kName, 0755, kOwner,
+       kRun, kRun, Verdict::kWhose},
+      {"root's link in root's directory open to all", Where::kName, 01777, 0, 0,
+       0, Verdict::kOpen},
+      {"the run's link, its group may write", Where::kOnTheWay, 0775, kRun,
+       kRun, kRun, Verdict::kOpen},
+      {"root's drive, others may write", Where::kDrive, 0757, 0, 0, 0,
+       Verdict::kOpen},
+      {"root's folder in another user's directory", Where::kNoLink, 0755,
+       kOwner, 0, 0, Verdict::kFollowed},
+  };
+  const struct {
+    const char* holder;  // the directory that holds the link or the folder
+    const char* link;    // in it
+    const char* target;  // the link's text
+    const char* dosPath;
+    const char* reached;
+  } kWheres[] = {
+      {"BOARD", "STATES.BBS", "../ELSEWHERE/TARGET.BBS", "BOARD\\STATES.BBS",
+       "ELSEWHERE/TARGET.BBS"},
+      {"BOARD", "GEN", "../ELSEWHERE", "BOARD\\GEN\\STATES.BBS",
+       "ELSEWHERE/STATES.BBS"},
+      {"dosdevices", "d:", "../ELSEWHERE", "D:\\TARGET.BBS",
+       "ELSEWHERE/TARGET.BBS"},
+      {"BOARD", "GEN", "", "BOARD\\GEN\\STATES.BBS", "BOARD/GEN/STATES.BBS"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto& where = kWheres[static_cast<int>(c.where)];
+    TempDir dir;
+    dir.makeDirectory(where.holder);
+    dir.makeDirectory("ELSEWHERE");
+    dir.write("ELSEWHERE/TARGET.BBS", "");
+    const std::string placed = std::string(where.holder) + "/" + where.link;
+    if (c.where == Where::kNoLink) {
+      dir.makeDirectory(placed);
+    } else {
+      ASSERT_EQ(symlink(where.target, (dir / placed).c_str()), 0);
+    }
+    ASSERT_EQ(chmod((dir / where.holder).c_str(), c.mode), 0);
+    PosixDisk posix;
+    OwnersDisk disk(posix, c.runUser);
+    ASSERT_TRUE(disk.own(dir / where.holder, c.dirOwner));
+    ASSERT_TRUE(disk.own(dir / placed, c.linkOwner));
+    InDirectory here(dir.path());
+    WalkEnd end;
+    const Refusal refusal =
+        walkDosPath(disk, where.dosPath, LinkRule{c.runUser}, &end);
+    if (c.verdict == Verdict::kFollowed) {
+      EXPECT_FALSE(refusal) << refusal->detail.reason;
+      EXPECT_EQ(pathFromRoot(dir.path(), end.path), dir / where.reached);
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+    EXPECT_EQ(refusal->detail.path, placed);
+    EXPECT_EQ(
+        refusal->detail.reason,
+        "a link of " + describeUser(c.linkOwner) + " in a directory of " +
+            describeUser(c.dirOwner) +
+            (c.verdict == Verdict::kOpen ? " that others may write" : "") +
+            ": a link is followed only from a directory of root's or "
+            "of the link's owner that no one else may write, as anyone "
+            "who may write a directory can move there a link made by "
+            "someone else");
+  }
+}
+
 // A refusal tells the operator the host path as the walk resolved it, with
 // links and drives followed. It gives the reason in the host's words or in
 // the run's own.

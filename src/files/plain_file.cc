@@ -1,8 +1,10 @@
 #include "files/plain_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "dos/refusal.h"
+#include "platform/user_names.h"
 
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
                       const LinkRule& rule, PlainFile* out) {
@@ -27,6 +29,29 @@ Refusal openPlainFile(Disk& disk, const std::string& dosPath,
     return Refused(FailureCode::kPathFileAccessError,
                    {end.path, "changed while it was opened"});
   }
+  out->directory = end.directoryStatus;
   out->path = end.path;
   return std::nullopt;
+}
+
+Refusal checkDirectoryOwnerMayRead(Disk& disk, const PlainFile& plain,
+                                   unsigned runUser) {
+  const FileStatus& directory = plain.directory;
+  if (runUser != 0 || directory.uid == 0 || plain.status.uid == directory.uid) {
+    return std::nullopt;
+  }
+  const int err =
+      disk.mayReadAs(plain.file.fd(), loginIds(directory.uid, directory.gid));
+  if (err == 0) return std::nullopt;
+  const std::string found = "a file of " + describeUser(plain.status.uid) +
+                            " in a directory of " + describeUser(directory.uid);
+  const std::string why =
+      err == -EACCES ? ", who may not read it themselves"
+                     : ", who may or may not read it themselves (the host "
+                       "could not say: " +
+                           std::string(std::strerror(-err)) + ")";
+  return Refused(FailureCode::kPathFileAccessError,
+                 {plain.path, found + why +
+                                  ": a root run reads there only what the "
+                                  "directory's owner may read"});
 }

@@ -10,10 +10,12 @@
 #include "failure/failure.h"
 #include "platform/disk.h"
 
-// A plain file open for reading, its status when opened, and its host path.
+// A plain file open for reading, its status when opened, the status of the
+// directory that holds it, and its host path.
 struct PlainFile {
   FileHandle file;
   FileStatus status;
+  FileStatus directory;
   std::string path;
 };
 
@@ -24,6 +26,15 @@ struct PlainFile {
 // a writer waiting on a FIFO goes on, and a terminal becomes the run's.
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
                       const LinkRule& rule, PlainFile* out);
+
+// For a run as root (`runUser` 0): refuses a file in a directory of another
+// user that this user may not read, unless it is that user's own. The host
+// is asked as that user's own process would be. A run as root reads any
+// file, and the counts go to a bulletin anyone may read. So whoever may
+// write the directory could otherwise put there a name of a file that is
+// kept from them, such as a second name of /etc/shadow.
+Refusal checkDirectoryOwnerMayRead(Disk& disk, const PlainFile& plain,
+                                   unsigned runUser);
 
 // What both readers keep of the file they opened. They only read from it,
 // so an error on close loses nothing.

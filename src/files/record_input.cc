@@ -10,6 +10,9 @@ Refusal RecordInput::open(const std::string& dosPath) {
   if (Refusal refusal = openPlainFile(disk_, dosPath, rule_, &plain)) {
     return refusal;
   }
+  if (Refusal refusal = checkDirectoryOwnerMayRead(disk_, plain, rule_.user)) {
+    return refusal;
+  }
   if (plain.status.size > kLongestDosFile) {
     return Refused(
         FailureCode::kPathFileAccessError,

@@ -24,7 +24,9 @@ class RecordInput : public OpenInput {
   RecordInput(Disk& disk, const LinkRule& rule) : OpenInput(disk, rule) {}
 
   // Refuses a file longer than MS-DOS allows. No board has one, and reading
-  // it through could take years.
+  // it through could take years. A run as root (rule's user 0) also refuses
+  // a file that the owner of its directory may not read
+  // (checkDirectoryOwnerMayRead).
   Refusal open(const std::string& dosPath);
   std::uint64_t length() const { return length_; }
   // Copies `size` bytes from `offset`, within length(). `out` should be

@@ -1,6 +1,8 @@
 // Tests the walk's rules on the files the run opens: the user file it
-// reads and the bulletin it replaces.
+// reads and the bulletin it replaces. Tests too what a run as root may read
+// in another user's directory.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +11,11 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "dos/refusal.h"
 #include "dos/walk.h"
+#include "files/input_file.h"
 #include "files/record_input.h"
 #include "files/replacement_file.h"
 #include "platform/posix_disk.h"
@@ -20,11 +24,12 @@
 #include "tests/support/owners_disk.h"
 #include "tests/support/temp_dir.h"
 
-// A link anywhere is followed only when it is the run's user's or root's.
-// The directory's owner gets no trust of their own, as they may put any
-// link in their directory. The test runs as user 1000 through a disk that
-// says who owns what, so the rule is tried the same way for any user, root
-// or not.
+// A link anywhere is followed only when it is the run's user's or root's,
+// and stands in a directory of root's or of its own owner that no one else
+// may write. The directory's owner gets no trust of their own, as they may
+// put any link in their directory. The test runs as user 1000 through a
+// disk that says who owns what, so the rules are tried the same way for any
+// user, root or not.
 class LinkRuleTest : public ::testing::Test {
  protected:
   static constexpr unsigned kRunUser = 1000;
@@ -33,6 +38,7 @@ class LinkRuleTest : public ::testing::Test {
 
   void SetUp() override {
     dir_.makeDirectory("BOARD");
+    ASSERT_EQ(chmod((dir_ / "BOARD").c_str(), 0755), 0);
     dir_.makeDirectory("ELSEWHERE");
     dir_.makeDirectory("ELSEWHERE/GEN");
     dir_.write("ELSEWHERE/TARGET.BBS", "old");
@@ -49,15 +55,22 @@ class LinkRuleTest : public ::testing::Test {
 
 TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
   enum class Where { kBulletin, kDirectoryOnTheWay, kInput, kSecondHop };
+  enum class Rule { kFollowed, kWhose, kWhere };
   const struct {
     const char* whose;
     unsigned owner;
-    bool followed;
+    unsigned directoryOwner;  // of BOARD, which holds the link
+    Rule rule;                // followed, or which rule refuses it
   } kOwners[] = {
-      {"the run's user", kRunUser, true},
-      {"root", 0, true},
-      {"the directory's owner", kDirectoryOwner, false},
-      {"another user", kOtherUser, false},
+      {"the run's user, in their directory", kRunUser, kRunUser,
+       Rule::kFollowed},
+      {"the run's user, in root's directory", kRunUser, 0, Rule::kFollowed},
+      {"root, in root's directory", 0, 0, Rule::kFollowed},
+      {"the directory's owner", kDirectoryOwner, kDirectoryOwner, Rule::kWhose},
+      {"another user", kOtherUser, kRunUser, Rule::kWhose},
+      {"root, in another user's directory", 0, kDirectoryOwner, Rule::kWhere},
+      {"the run's user, in another user's directory", kRunUser, kDirectoryOwner,
+       Rule::kWhere},
   };
   const struct {
     const char* where;
@@ -94,7 +107,7 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
       if (place.kind == Where::kSecondHop) {
         ASSERT_EQ(symlink("HOP", (dir_ / "BOARD/STATES.BBS").c_str()), 0);
       }
-      ASSERT_TRUE(disk.own(dir_ / "BOARD", kDirectoryOwner));
+      ASSERT_TRUE(disk.own(dir_ / "BOARD", owner.directoryOwner));
       InDirectory here(dir_.path());
       Refusal refusal;
       if (place.kind == Where::kInput) {
@@ -116,17 +129,33 @@ TEST_F(LinkRuleTest, OnlyTheRunsOwnLinksAndRootsAreFollowed) {
                 written
                     ? "new"
                     : (place.kind == Where::kDirectoryOnTheWay ? "" : "old"));
-      if (owner.followed) {
+      // The run's own first hop stands in BOARD too, so a directory of
+      // another user's refuses it first.
+      const bool firstHop = place.kind == Where::kSecondHop &&
+                            owner.directoryOwner == kDirectoryOwner;
+      const Rule rule = firstHop ? Rule::kWhere : owner.rule;
+      if (rule == Rule::kFollowed) {
         EXPECT_FALSE(refusal) << refusal->detail.reason;
         continue;
       }
       ASSERT_TRUE(refusal);
       EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
-      EXPECT_EQ(refusal->detail.path, std::string("BOARD/") + place.link);
+      EXPECT_EQ(refusal->detail.path,
+                std::string("BOARD/") + (firstHop ? "STATES.BBS" : place.link));
+      const std::string whose =
+          "a link of " + describeUser(firstHop ? kRunUser : owner.owner);
       EXPECT_EQ(refusal->detail.reason,
-                "a link of " + describeUser(owner.owner) +
-                    ": only the run's own links and root's are followed, "
-                    "so a layout that needs another user's link is refused");
+                rule == Rule::kWhose
+                    ? whose +
+                          ": only the run's own links and root's are "
+                          "followed, so a layout that needs another user's "
+                          "link is refused"
+                    : whose + " in a directory of " +
+                          describeUser(kDirectoryOwner) +
+                          ": a link is followed only from a directory of "
+                          "root's or of the link's owner that no one else "
+                          "may write, as anyone who may write a directory "
+                          "can move there a link made by someone else");
       EXPECT_EQ(dir_.listing("ELSEWHERE"),
                 (std::set<std::string>{"ELSEWHERE/GEN", "ELSEWHERE/TARGET.BBS",
                                        "ELSEWHERE/USERS.DAT"}));
@@ -273,4 +302,99 @@ TEST(WalkClimbTest, ADirectoryMovedAwayIsNotClimbedOutOf) {
     EXPECT_EQ(refusal->detail.path, c.refusedAt);
     EXPECT_EQ(refusal->detail.reason, "moved during the run");
   }
+}
+
+// A disk whose owners the test sets, and which says whether another user
+// may read a file as the test tells it to, keeping whom it was asked about.
+class ReadAnswersDisk : public OwnersDisk {
+ public:
+  ReadAnswersDisk(Disk& inner, unsigned owner, int answer)
+      : OwnersDisk(inner, owner), answer_(answer) {}
+  int mayReadAs(int, const OtherUser& user) override {
+    asked.push_back(user);
+    return answer_;
+  }
+  std::vector<OtherUser> asked;
+
+ private:
+  int answer_;
+};
+
+// A run as root reads a user file in another user's directory only where
+// that user may read it, unless the file is theirs. The disk says who owns
+// what and what the host answers. A run as anyone else, a directory of
+// root's and the configuration are never asked about.
+TEST(DirectoryOwnerReadTest, ARootRunReadsOnlyWhatTheOwnerMay) {
+  constexpr unsigned kOwner = 2000, kOther = 3000, kRun = 1000;
+  const std::string root =
+      "a file of root (uid 0) in a directory of " + describeUser(kOwner);
+  const std::string denied = ", who may not read it themselves";
+  const std::string rule =
+      ": a root run reads there only what the directory's owner may read";
+  const struct {
+    const char* name;
+    unsigned runUser;
+    unsigned dirOwner;   // of BOARD
+    unsigned fileOwner;  // of BOARD/USERS.DAT
+    int answer;          // the host's
+    bool asked;
+    std::string refusal;  // "" when read
+  } kCases[] = {
+      {"root's file the owner may read", 0, kOwner, 0, 0, true, ""},
+      {"root's file the owner may not read", 0, kOwner, 0, -EACCES, true,
+       root + denied + rule},
+      {"a third user's file", 0, kOwner, kOther, -EACCES, true,
+       "a file of " + describeUser(kOther) + " in a directory of " +
+           describeUser(kOwner) + denied + rule},
+      {"the host cannot say", 0, kOwner, 0, -ENOSYS, true,
+       root +
+           ", who may or may not read it themselves (the host could not "
+           "say: " +
+           std::strerror(ENOSYS) + ")" + rule},
+      {"the owner's own file", 0, kOwner, kOwner, -EACCES, false, ""},
+      {"a directory of root's", 0, 0, kOther, -EACCES, false, ""},
+      {"a run not as root", kRun, kOwner, 0, -EACCES, false, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.makeDirectory("BOARD");
+    dir.write("BOARD/USERS.DAT", std::string(256, 'u'));
+    struct stat board;
+    ASSERT_EQ(stat((dir / "BOARD").c_str(), &board), 0);
+    PosixDisk posix;
+    ReadAnswersDisk disk(posix, c.runUser, c.answer);
+    ASSERT_TRUE(disk.own(dir / "BOARD", c.dirOwner));
+    ASSERT_TRUE(disk.own(dir / "BOARD/USERS.DAT", c.fileOwner));
+    InDirectory here(dir.path());
+    RecordInput input(disk, LinkRule{c.runUser});
+    const Refusal refusal = input.open("BOARD\\USERS.DAT");
+    ASSERT_EQ(disk.asked.size(), c.asked ? 1u : 0u);
+    if (c.asked && getpwuid(kOwner) == nullptr) {
+      // No account holds the owner's uid, so their own process would have
+      // only the directory's group.
+      EXPECT_EQ(disk.asked[0].uid, kOwner);
+      EXPECT_EQ(disk.asked[0].gid, board.st_gid);
+      EXPECT_TRUE(disk.asked[0].groups.empty());
+    }
+    if (c.refusal.empty()) {
+      EXPECT_FALSE(refusal) << refusal->detail.reason;
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+    EXPECT_EQ(refusal->detail.path, "BOARD/USERS.DAT");
+    EXPECT_EQ(refusal->detail.reason, c.refusal);
+  }
+  // The configuration is read as the host lets the run read it.
+  TempDir dir;
+  dir.makeDirectory("BOARD");
+  dir.write("BOARD/VORMAK.CFG", "x");
+  PosixDisk posix;
+  ReadAnswersDisk disk(posix, 0, -EACCES);
+  ASSERT_TRUE(disk.own(dir / "BOARD", kOwner));
+  InDirectory here(dir.path());
+  InputFile config(disk, LinkRule{0});
+  EXPECT_FALSE(config.open("BOARD\\VORMAK.CFG"));
+  EXPECT_TRUE(disk.asked.empty());
 }

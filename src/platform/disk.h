@@ -40,6 +40,14 @@ struct FileStatus {
   std::int64_t changed = 0;
 };
 
+// Another user's ids, as the host weighs them when that user's own process
+// asks for a file: the user, the primary group and the other groups.
+struct OtherUser {
+  unsigned uid = 0;
+  unsigned gid = 0;
+  std::vector<unsigned> groups;
+};
+
 // The kind of file system a file is on, where it matters. A link on a proc file
 // system leads to wherever its process is, not where its owner chose.
 enum class FileSystem { kOther, kProc };

@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -93,6 +96,67 @@ ssize_t onHandle(int fd, OnFd onFd, OnPath onPath) {
   const ssize_t n = onFd(fd);
   if (n >= 0 || errno != EBADF) return n;
   return onPath(procPath(fd).c_str());
+}
+
+// The calls that set a process's ids, with 32-bit ids where the host has
+// older 16-bit ones as well.
+#ifdef SYS_setgroups32
+constexpr long kSetGroups = SYS_setgroups32;
+constexpr long kSetGroupIds = SYS_setresgid32;
+constexpr long kSetUserIds = SYS_setresuid32;
+#else
+constexpr long kSetGroups = SYS_setgroups;
+constexpr long kSetGroupIds = SYS_setresgid;
+constexpr long kSetUserIds = SYS_setresuid;
+#endif
+
+// In the child: takes the user's ids, asks, and ends with 0 or the errno.
+// Only system calls, as another thread of the parent may have held a lock
+// at the fork. `path` is the handle's entry in /proc, for a host without
+// faccessat2; the real ids are the user's too by then.
+[[noreturn]] void askAsUser(int handle, const OtherUser& user,
+                            const std::vector<gid_t>& groups,
+                            const char* path) {
+  if (::syscall(kSetGroups, groups.size(), groups.data()) != 0 ||
+      ::syscall(kSetGroupIds, user.gid, user.gid, user.gid) != 0 ||
+      ::syscall(kSetUserIds, user.uid, user.uid, user.uid) != 0) {
+    ::_exit(errno);
+  }
+#ifdef SYS_faccessat2
+  if (::syscall(SYS_faccessat2, handle, "", R_OK, AT_EACCESS | AT_EMPTY_PATH) ==
+      0) {
+    ::_exit(0);
+  }
+  if (errno != ENOSYS && errno != EPERM) ::_exit(errno);
+#else
+  (void)handle;
+#endif
+  if (::access(path, R_OK) == 0) ::_exit(0);
+  ::_exit(errno == ENOENT ? ENOSYS : errno);
+}
+
+// Starts a child that calls `run`, which must not return, with every
+// signal blocked, so no handler of the run's acts in it. Gives its process
+// id, or -errno.
+template <typename Run>
+pid_t forkBlocked(Run run) {
+  sigset_t all;
+  sigset_t saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  const pid_t child = ::fork();
+  if (child == 0) run();
+  const int err = errno;
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  return child < 0 ? -err : child;
+}
+
+// Waits for the child to end. 0, or -errno.
+int waitFor(pid_t child, int* status) {
+  while (::waitpid(child, status, 0) < 0) {
+    if (errno != EINTR) return failed();
+  }
+  return 0;
 }
 
 }  // namespace
@@ -244,6 +308,27 @@ int PosixDisk::mayWrite(int handle) {
   if (::getuid() != ::geteuid() || ::getgid() != ::getegid()) return -ENOSYS;
   if (::access(procPath(handle).c_str(), W_OK) == 0) return 0;
   return errno == ENOENT ? -ENOSYS : failed();
+}
+
+// SIGCHLD is at its default while the child runs. Ignored, as a run may
+// have been started with it, it would leave no status to wait for.
+int PosixDisk::mayReadAs(int handle, const OtherUser& user) {
+  const std::vector<gid_t> groups(user.groups.begin(), user.groups.end());
+  const std::string path = procPath(handle);
+  struct sigaction byDefault;
+  struct sigaction before;
+  std::memset(&byDefault, 0, sizeof byDefault);
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGCHLD, &byDefault, &before);
+  const pid_t child =
+      forkBlocked([&] { askAsUser(handle, user, groups, path.c_str()); });
+  int status = 0;
+  const int err = child < 0 ? child : waitFor(child, &status);
+  sigaction(SIGCHLD, &before, nullptr);
+  if (err != 0) return err;
+  // A child killed from outside said nothing.
+  if (!WIFEXITED(status)) return -EAGAIN;
+  return -WEXITSTATUS(status);
 }
 
 int PosixDisk::guards(int handle, FileGuards* guards) {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -249,4 +251,132 @@ TEST(PosixDiskTest, TellsAHostThatCannotSayFromARefusal) {
               c.expected);
   }
   disk.close(handle);
+}
+
+namespace {
+
+// Whether another user may read a file, as the host answers that user's own
+// process: the owner's bits for the owner even where others may read, the
+// group's bits for the primary group or any other group, an ACL's entries
+// before the mode's. Asked as root for users and groups no account holds,
+// on a bare handle and on an open file.
+void expectReadAnswers() {
+  constexpr unsigned kUser = 4242, kGroup = 4300, kOtherGroup = 4301;
+  const std::string noAcl = attributesUnusable("/tmp");
+  const struct {
+    const char* name;
+    unsigned owner, group, mode;
+    std::string acl;  // "system.posix_acl_access", or "" for none
+    OtherUser user;
+    int answer;
+  } kCases[] = {
+      {"others may not read", 0, 0, 0600, "", {kUser, kUser, {}}, -EACCES},
+      {"others may read", 0, 0, 0604, "", {kUser, kUser, {}}, 0},
+      {"the owner's bits deny",
+       kUser,
+       0,
+       0204,
+       "",
+       {kUser, kUser, {}},
+       -EACCES},
+      {"the primary group", 0, kGroup, 0640, "", {kUser, kGroup, {}}, 0},
+      {"another group", 0, kGroup, 0640, "", {kUser, kUser, {kGroup}}, 0},
+      {"in no group of the file's",
+       0,
+       kGroup,
+       0640,
+       "",
+       {kUser, kUser, {kOtherGroup}},
+       -EACCES},
+      {"an ACL grants",
+       0,
+       0,
+       0640,
+       aclBytes({{AclEntry::kOwner, 6},
+                 {AclEntry::kUser, 4, kUser},
+                 {AclEntry::kOwningGroup, 4},
+                 {AclEntry::kMask, 4},
+                 {AclEntry::kOther, 0}}),
+       {kUser, kUser, {}},
+       0},
+      {"an ACL denies what others may",
+       0,
+       0,
+       0644,
+       aclBytes({{AclEntry::kOwner, 6},
+                 {AclEntry::kUser, 0, kUser},
+                 {AclEntry::kOwningGroup, 4},
+                 {AclEntry::kMask, 4},
+                 {AclEntry::kOther, 4}}),
+       {kUser, kUser, {}},
+       -EACCES},
+  };
+  char dir[] = "/tmp/posix-disk-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/F";
+  PosixDisk disk;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (!c.acl.empty() && !noAcl.empty()) {
+      std::printf("skipped %s: %s\n", c.name, noAcl.c_str());
+      continue;
+    }
+    const int made = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(made, 0);
+    ::close(made);
+    ASSERT_EQ(chown(file.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    if (!c.acl.empty()) {
+      ASSERT_EQ(setAttribute(file, kAccessAcl, c.acl), 0);
+    }
+    const int handle =
+        disk.openAt(kCurrentDirectory, file, OpenFor::kHandle, 0);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(disk.mayReadAs(handle, c.user), c.answer);
+    const int fd = disk.reopenForReading(handle);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(disk.mayReadAs(fd, c.user), c.answer) << "on an open file";
+    disk.close(fd);
+    disk.close(handle);
+    unlink(file.c_str());
+  }
+  // The child took the ids, not the caller.
+  EXPECT_EQ(geteuid(), 0u);
+  EXPECT_EQ(getuid(), 0u);
+  EXPECT_EQ(rmdir(dir), 0);
+}
+
+}  // namespace
+
+// The same where the run was started with SIGCHLD ignored, which would
+// leave no child's status to wait for. The run's own setting is kept.
+TEST(PosixDiskTest, TellsWhetherAnotherUserMayRead) {
+  if (geteuid() != 0) GTEST_SKIP() << "taking another user's ids needs root";
+  for (auto disposition : {SIG_DFL, SIG_IGN}) {
+    SCOPED_TRACE(disposition == SIG_IGN ? "SIGCHLD ignored" : "SIGCHLD");
+    signal(SIGCHLD, disposition);
+    expectReadAnswers();
+    EXPECT_EQ(signal(SIGCHLD, SIG_DFL), disposition);
+  }
+}
+
+// Without faccessat2 the child asks by the handle's entry in /proc, and the
+// host gives the same answers.
+TEST(PosixDiskTest, TellsWhetherAnotherUserMayReadWithoutFaccessat2) {
+  if (geteuid() != 0) GTEST_SKIP() << "taking another user's ids needs root";
+  for (int err : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(std::strerror(err));
+    const pid_t pid = fork();
+    if (pid == 0) {
+#ifdef SYS_faccessat2
+      if (failSyscalls({SYS_faccessat2}, err) != 0) _exit(2);
+#endif
+      expectReadAnswers();
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no filter; 1: a wrong answer";
+  }
 }

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -17,6 +18,22 @@ TEST(UserNamesTest, NamesAUserTheSystemKnowsAndNoneForANumberAlone) {
   unsigned unnamed = 61234;
   while (getpwuid(unnamed) != nullptr) ++unnamed;
   EXPECT_EQ(userName(unnamed), std::nullopt);
+}
+
+// The ids a user's own process would have: those of the user database, or
+// for a number no account holds, the group the caller gives and no others.
+TEST(UserNamesTest, GivesTheGroupsOfAUsersOwnProcess) {
+  const OtherUser root = loginIds(0, 4300);
+  EXPECT_EQ(root.uid, 0u);
+  EXPECT_EQ(root.gid, 0u);
+  EXPECT_NE(std::find(root.groups.begin(), root.groups.end(), 0u),
+            root.groups.end());
+  unsigned unnamed = 61234;
+  while (getpwuid(unnamed) != nullptr) ++unnamed;
+  const OtherUser none = loginIds(unnamed, 4300);
+  EXPECT_EQ(none.uid, unnamed);
+  EXPECT_EQ(none.gid, 4300u);
+  EXPECT_TRUE(none.groups.empty());
 }
 
 }  // namespace
