@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -75,6 +76,9 @@ class PlantedNamesTest : public ::testing::Test {
   }
 
   // As nobody, in the temporary directory.
+  // The rows of AnotherUsersHardLinkIsNotUsed.
+  void expectHardLinksRefused();
+
   void asNobody(const std::string& command) {
     ProgramOptions options;
     options.runAs = static_cast<int>(nobody_);
@@ -122,9 +126,26 @@ constexpr char kHardLinkRule[] = "links): a file with more than one name";
 // second name of root's link to a root-only file as the bulletin, or of a
 // root-only user file as USERS.DAT. Both are root's, but root never put
 // them there.
+//
+// The setting is the host's, so the rows run in a child and the parent
+// sets it back however the child ends.
 TEST_F(PlantedNamesTest, AnotherUsersHardLinkIsNotUsed) {
   AnyoneMayHardLink links;
   if (!links.why().empty()) GTEST_SKIP() << links.why();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    expectHardLinksRefused();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the rows failed above, or the child ended by signal "
+      << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+void PlantedNamesTest::expectHardLinksRefused() {
   const struct {
     const char* name;
     const char* from;  // below the temporary directory
