@@ -40,8 +40,9 @@ bool isKept(const std::vector<Attribute>& kept, const std::string& name) {
 // "its ACL (system.posix_acl_access) could not be kept: Permission denied"
 Refused notKept(const std::string& path, const std::string& name, int error,
                 const char* what) {
-  const std::string attribute =
-      name == kAccessAclName ? "its ACL (" + name + ")" : "its attribute " + name;
+  const std::string attribute = name == kAccessAclName
+                                    ? "its ACL (" + name + ")"
+                                    : "its attribute " + name;
   return Refused::ofHost(error, {path, attribute + " could not be " + what +
                                            ": " + std::strerror(-error)});
 }
