@@ -266,7 +266,8 @@ TEST_P(ForeignLinkTest, OnlyTheRunsOwnLinksAreFollowed) {
 // of theirs found there is not taken over, nor handed back to them as the
 // new bulletin (the rule the kernel applies to files in such directories).
 // Where the directory is not sticky they could replace it anyway: it is
-// replaced, and keeps its owner.
+// replaced. The new bulletin keeps nothing of theirs, as they may have put
+// the file there. It is root's, with the mode of any new file.
 TEST_P(ForeignLinkTest, AnotherUsersBulletinInAStickyDirectoryIsRefused) {
   const unsigned nobody = nobodyId();
   dir_.write("BOARD/STATES.BBS", kEarlierBulletin);
@@ -285,7 +286,10 @@ TEST_P(ForeignLinkTest, AnotherUsersBulletinInAStickyDirectoryIsRefused) {
   EXPECT_EQ(dir_.read("BOARD/STATES.BBS").size(), 3207u);
   struct stat st;
   ASSERT_EQ(stat((dir_ / "BOARD/STATES.BBS").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, nobody);
+  EXPECT_EQ(st.st_uid, 0u);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
 }
 
 // The directory's owner may replace any file in it, sticky or not: their

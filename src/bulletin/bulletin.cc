@@ -6,12 +6,13 @@
 
 void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
-                   float recordCount,
-                   const std::vector<InputIdentity>& inputs) {
+                   float recordCount, const std::vector<InputIdentity>& inputs,
+                   std::vector<FailureDetail>* notes) {
   ReplacementFile file(disk, user);
   raiseIfRefused(file.create(dosPath, inputs), sites::kBulletinCreate);
   std::string bytes;
   composeBulletin(labels, figures, recordCount, bytes);
   raiseIfRefused(file.write(bytes.data(), bytes.size()), sites::kBulletinWrite);
   raiseIfRefused(file.commit(), sites::kBulletinClose);
+  notes->insert(notes->end(), file.notes().begin(), file.notes().end());
 }

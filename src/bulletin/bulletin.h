@@ -9,14 +9,18 @@
 #include "figures/labels.h"
 
 class Disk;
+struct FailureDetail;
 struct InputIdentity;
 struct RunUser;
 
 // Creates or replaces the bulletin at a DOS path as `user`. On failure it
 // stops the run and leaves any earlier bulletin as it was. `inputs` are the
-// files the run read, which the bulletin may never replace.
+// files the run read, which the bulletin may never replace. What the
+// operator is told of a bulletin in place, such as a group it could not
+// keep, is added to `notes`.
 void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
-                   float recordCount, const std::vector<InputIdentity>& inputs);
+                   float recordCount, const std::vector<InputIdentity>& inputs,
+                   std::vector<FailureDetail>* notes);
 
 #endif  // ORVALMERE_BULLETIN_BULLETIN_H_

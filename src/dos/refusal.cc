@@ -14,3 +14,9 @@ std::string describeUser(unsigned uid) {
   const std::optional<std::string> name = userName(uid);
   return name ? *name + " " + number : "another user " + number;
 }
+
+std::string describeGroup(unsigned gid) {
+  const std::string number = "(gid " + std::to_string(gid) + ")";
+  const std::optional<std::string> name = groupName(gid);
+  return name ? *name + " " + number : "with no name " + number;
+}

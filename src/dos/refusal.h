@@ -15,4 +15,8 @@ Refused refusalAt(const std::string& path, int error);
 // "another user (uid 61234)".
 std::string describeUser(unsigned uid);
 
+// Names a group for the operator after the words "its group": "board
+// (gid 1002)", or "with no name (gid 61234)" where the system has none.
+std::string describeGroup(unsigned gid);
+
 #endif  // ORVALMERE_DOS_REFUSAL_H_

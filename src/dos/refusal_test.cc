@@ -1,5 +1,6 @@
 #include "dos/refusal.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -64,4 +65,17 @@ TEST(RefusalTest, AnOwnerIsShownByNameAndNumber) {
       {unnamed, "another user (uid " + std::to_string(unnamed) + ")"},
   };
   for (const auto& c : kCases) EXPECT_EQ(describeUser(c.uid), c.shown);
+}
+
+TEST(RefusalTest, AGroupIsShownByNameAndNumber) {
+  unsigned unnamed = 61234;
+  while (getgrgid(unnamed) != nullptr) ++unnamed;
+  const struct {
+    unsigned gid;
+    std::string shown;
+  } kCases[] = {
+      {0, "root (gid 0)"},
+      {unnamed, "with no name (gid " + std::to_string(unnamed) + ")"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(describeGroup(c.gid), c.shown);
 }

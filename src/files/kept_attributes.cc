@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "dos/refusal.h"
+#include "files/acl.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ constexpr const char* kVoidedByAWrite[] = {
     "security.ima",
     "security.evm",
 };
-
-constexpr char kAccessAcl[] = "system.posix_acl_access";
 
 bool voidedByAWrite(const std::string& name) {
   return std::find(std::begin(kVoidedByAWrite), std::end(kVoidedByAWrite),
@@ -41,8 +40,9 @@ bool isKept(const std::vector<Attribute>& kept, const std::string& name) {
 // "its ACL (system.posix_acl_access) could not be kept: Permission denied"
 Refused notKept(const std::string& path, const std::string& name, int error,
                 const char* what) {
-  const std::string attribute =
-      name == kAccessAcl ? "its ACL (" + name + ")" : "its attribute " + name;
+  const std::string attribute = name == kAccessAclName
+                                    ? "its ACL (" + name + ")"
+                                    : "its attribute " + name;
   return Refused::ofHost(error, {path, attribute + " could not be " + what +
                                            ": " + std::strerror(-error)});
 }

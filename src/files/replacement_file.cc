@@ -1,15 +1,21 @@
 #include "files/replacement_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "dos/refusal.h"
+#include "files/acl.h"
 
 namespace {
 
 constexpr int kMaxNameTries = 100;
+
+// The mode a new file is made with, as touch makes one. The umask or the
+// directory's default ACL narrows it.
+constexpr unsigned kNewFileMode = 0666;
 
 // A name nobody else is using: the target's name, hidden, with the process
 // ID and a changing number.
@@ -88,19 +94,16 @@ Refusal ReplacementFile::createHostFile(const std::string& hostPath,
 // from taking the target's place, or from being removed again.
 Refusal ReplacementFile::takeTarget(WalkEnd&& end,
                                     const std::vector<InputIdentity>& inputs) {
-  keepMode_ = end.exists();
+  keepsTarget_ = false;
   attributes_.clear();
-  if (keepMode_) {
-    if (Refusal refusal = mayTake(end, inputs)) return refusal;
-    // The kernel drops set-id bits when a file is written, so they go here
-    // too. A run as root must not hand them to what it writes.
-    mode_ = end.status.mode & 0777u;
-    uid_ = end.status.uid;
-    gid_ = end.status.gid;
-    if (Refusal refusal =
-            readKeptAttributes(disk_, end.file.fd(), end.path, &attributes_)) {
-      return refusal;
+  notes_.clear();
+  if (end.exists()) {
+    FileStatus directory;
+    if (int err = disk_.status(end.directory.fd(), &directory)) {
+      return refusalAt(end.path, err);
     }
+    if (Refusal refusal = mayTake(end, directory, inputs)) return refusal;
+    if (Refusal refusal = takeWhatTheTargetHas(end, directory)) return refusal;
   }
   if (Refusal refusal = mayChange(end.directory.fd(), end.directoryPath,
                                   "directory, so no file in it can be "
@@ -119,6 +122,7 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
 // even through a link or a second hard link, a file the run's user may not
 // write, and another user's file in a shared sticky directory.
 Refusal ReplacementFile::mayTake(const WalkEnd& end,
+                                 const FileStatus& directory,
                                  const std::vector<InputIdentity>& inputs) {
   const FailureCode kRefused = FailureCode::kPathFileAccessError;
   if (!end.status.isRegular) {
@@ -134,10 +138,6 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
     return Refused(kRefused, {end.path, "read-only"});
   }
   if (Refusal refusal = mayWrite(end)) return refusal;
-  FileStatus directory;
-  if (int err = disk_.status(end.directory.fd(), &directory)) {
-    return refusalAt(end.path, err);
-  }
   if (isOthersInSharedDirectory(end.status, directory, user_.uid)) {
     return Refused(
         kRefused,
@@ -145,6 +145,23 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
                        " in a sticky directory that others may write"});
   }
   return std::nullopt;
+}
+
+// The target is only a name that the new file is renamed over. Its owner,
+// mode and attributes are kept only when it is the run's user's, root's
+// or its directory's owner's. Anyone else may have put it there, with an
+// owner, a mode or an ACL of their choosing.
+Refusal ReplacementFile::takeWhatTheTargetHas(const WalkEnd& end,
+                                              const FileStatus& directory) {
+  const unsigned owner = end.status.uid;
+  keepsTarget_ = owner == user_.uid || owner == 0 || owner == directory.uid;
+  if (!keepsTarget_) return std::nullopt;
+  // The kernel drops set-id bits when a file is written, so they go here
+  // too. A run as root must not hand them to what it writes.
+  mode_ = end.status.mode & 0777u;
+  uid_ = owner;
+  gid_ = end.status.gid;
+  return readKeptAttributes(disk_, end.file.fd(), end.path, &attributes_);
 }
 
 // Replacing a file is writing it. The host says who may, by the ACL, the
@@ -207,20 +224,83 @@ Refusal ReplacementFile::createTemporary() {
 // mode goes last and leaves an ACL just given as it is, as its bits are
 // the ACL's own.
 Refusal ReplacementFile::giveWhatTheTargetHad() {
-  if (!keepMode_) {
-    if (int err = disk_.changeMode(file_.fd(), 0666 & ~user_.umask)) {
-      return refusedHere(err);
-    }
-    return std::nullopt;
+  if (!keepsTarget_) return giveWhatANewFileGets();
+  bool groupKept = false;
+  if (Refusal refusal = giveOwner(&groupKept)) return refusal;
+  if (!groupKept) {
+    if (Refusal refusal = clearGroupAccess()) return refusal;
   }
-  int err = disk_.changeOwner(file_.fd(), uid_, gid_);
-  if (err != 0 && err != -EPERM) return refusedHere(err);
   if (Refusal refusal =
           giveKeptAttributes(disk_, file_.fd(), attributes_, path_)) {
     return undone(*refusal);
   }
   if (int modeErr = disk_.changeMode(file_.fd(), mode_)) {
     return refusedHere(modeErr);
+  }
+  return std::nullopt;
+}
+
+// A user who may not give the file away may still give it the group, when
+// the user is in that group.
+Refusal ReplacementFile::giveOwner(bool* groupKept) {
+  int err = disk_.changeOwner(file_.fd(), uid_, gid_);
+  if (err == -EPERM) err = disk_.changeOwner(file_.fd(), kUnchangedId, gid_);
+  if (err != 0 && err != -EPERM) return refusedHere(err);
+  *groupKept = err == 0;
+  return std::nullopt;
+}
+
+// The new file is in the run's group or the directory's, not the target's.
+// That group must not get the access the target's group had.
+Refusal ReplacementFile::clearGroupAccess() {
+  const auto acl =
+      std::find_if(attributes_.begin(), attributes_.end(),
+                   [](const Attribute& a) { return a.name == kAccessAclName; });
+  FileAccess access{mode_, std::nullopt};
+  if (acl != attributes_.end()) access.acl = acl->value;
+  const std::optional<FileAccess> cleared = withoutOwningGroup(access);
+  if (!cleared) {
+    return undone(Refused(
+        FailureCode::kPathFileAccessError,
+        {path_, "its ACL (" + std::string(kAccessAclName) + ") is not one " +
+                    "the run can read, so its group's access cannot be "
+                    "cleared"}));
+  }
+  mode_ = cleared->mode;
+  if (acl != attributes_.end()) acl->value = *cleared->acl;
+  notes_.push_back({path_, "its group " + describeGroup(gid_) +
+                               " could not be kept, so the group's access "
+                               "is cleared"});
+  return std::nullopt;
+}
+
+// What the host gives a file made new in the directory, as touch makes
+// one. The new file was made readable by the run alone. Where the
+// directory has a default ACL, the host gave the new file that ACL cut to
+// that mode instead. So the ACL is given again, cut to the mode of a file
+// made by anyone.
+Refusal ReplacementFile::giveWhatANewFileGets() {
+  std::string defaultAcl;
+  const int err =
+      disk_.readAttribute(directory_.fd(), kDefaultAclName, &defaultAcl);
+  if (err == -ENODATA || err == -ENOTSUP) {
+    const int modeErr =
+        disk_.changeMode(file_.fd(), kNewFileMode & ~user_.umask);
+    return modeErr == 0 ? Refusal() : refusedHere(modeErr);
+  }
+  if (err != 0) return undone(refusalAt(directoryPath_, err));
+  const std::optional<std::string> acl = inheritedAcl(defaultAcl, kNewFileMode);
+  if (!acl) {
+    return undone(Refused(
+        FailureCode::kPathFileAccessError,
+        {directoryPath_, "its default ACL (" + std::string(kDefaultAclName) +
+                             ") is not one the run can read"}));
+  }
+  if (int setErr = disk_.writeAttribute(file_.fd(), kAccessAclName, *acl)) {
+    const std::string reason =
+        "its directory's default ACL could not be given to it: " +
+        std::string(std::strerror(-setErr));
+    return undone(Refused::ofHost(setErr, {path_, reason}));
   }
   return std::nullopt;
 }

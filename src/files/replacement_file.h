@@ -18,8 +18,12 @@
 // when the run is interrupted, and the target stays. All work is done in
 // the directory handle the walk found, never by its name again. The new
 // file keeps what a write in place would keep: the target's mode without
-// set-id bits, its owner where the run may set it, its ACL, and its
-// extended attributes except those of its bytes, such as a capability.
+// set-id bits, its owner and group where the run may set them, its ACL,
+// and its extended attributes except those of its bytes, such as a
+// capability. A group it cannot keep gets no access. Only a target of the
+// run's user, root or its directory's owner gives all this. Anyone else's
+// target, or none, leaves the new file what the host gives any new file
+// in that directory.
 class ReplacementFile {
  public:
   ReplacementFile(Disk& disk, const RunUser& user) : disk_(disk), user_(user) {}
@@ -38,14 +42,22 @@ class ReplacementFile {
   Refusal commit();
   // Removes the new file, if any. The target is left as it was.
   void abandon();
+  // What the operator is told of a replacement that went well, such as a
+  // group that could not be kept.
+  const std::vector<FailureDetail>& notes() const { return notes_; }
 
  private:
   Refusal takeTarget(WalkEnd&& end, const std::vector<InputIdentity>& inputs);
-  Refusal mayTake(const WalkEnd& end, const std::vector<InputIdentity>& inputs);
+  Refusal mayTake(const WalkEnd& end, const FileStatus& directory,
+                  const std::vector<InputIdentity>& inputs);
+  Refusal takeWhatTheTargetHas(const WalkEnd& end, const FileStatus& directory);
   Refusal mayWrite(const WalkEnd& end);
   Refusal mayChange(int handle, const std::string& path, const char* what);
   Refusal createTemporary();
   Refusal giveWhatTheTargetHad();
+  Refusal giveOwner(bool* groupKept);
+  Refusal clearGroupAccess();
+  Refusal giveWhatANewFileGets();
   Refused refusedHere(int error);
   Refused undone(Refused refused);
   int removeTemporary();
@@ -59,11 +71,12 @@ class ReplacementFile {
   std::string directoryPath_;  // its directory's host path
   std::string temporary_;      // the new file's name, in directory_
   bool mayReplace_ = true;
-  bool keepMode_ = false;  // keep mode and owner: the target exists
+  bool keepsTarget_ = false;  // keeps the target's mode, owner and attributes
   unsigned mode_ = 0;
   unsigned uid_ = 0;
   unsigned gid_ = 0;
   std::vector<Attribute> attributes_;
+  std::vector<FailureDetail> notes_;
 };
 
 #endif  // ORVALMERE_FILES_REPLACEMENT_FILE_H_

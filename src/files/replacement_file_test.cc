@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "dos/refusal.h"
 #include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "tests/support/attributes.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/in_directory.h"
+#include "tests/support/owners_disk.h"
 #include "tests/support/path_log.h"
 #include "tests/support/temp_dir.h"
 
@@ -136,12 +138,14 @@ TEST(ReplacementFileTest, RefusesDevicesAndFifos) {
 
 // Owner, group and permissions are kept. Set-id bits are not, as a write
 // drops them. A run as root must not make a set-user-ID file of root's.
+// The file is its directory's owner's, as a board's files are.
 TEST(ReplacementFileTest, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "only root can give a file to another owner";
   }
   TempDir dir;
   dir.write("STATES.BBS", "old");
+  ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
   ASSERT_EQ(chown((dir / "STATES.BBS").c_str(), 65534, 65534), 0);
   // Set after the owner, because changing the owner clears set-user-ID.
   chmod((dir / "STATES.BBS").c_str(), 06750);
@@ -703,5 +707,285 @@ TEST(ReplacementFileTest, TheModeBitsCountEveryGroupOfTheRun) {
     }
     EXPECT_EQ(dir.read("STATES.BBS"), "old");
     EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"});
+  }
+}
+
+namespace {
+
+// Replaces as `user`, and adds the notes of a replacement that went well.
+Refusal replaceAs(Disk& disk, const RunUser& user, const std::string& dosPath,
+                  std::vector<FailureDetail>* notes) {
+  ReplacementFile file(disk, user);
+  Refusal r = file.create(dosPath);
+  if (!r) r = file.write("new", 3);
+  if (!r) r = file.commit();
+  if (!r) *notes = file.notes();
+  return r;
+}
+
+}  // namespace
+
+// The old file gives its mode and attributes only when it is the run's
+// user's, root's or its directory's owner's. Anyone else may have put it
+// there. The new file then gets what any new file gets.
+TEST(ReplacementFileTest, OnlyATrustedOwnersFileGivesWhatItHad) {
+  TempDir dir;
+  const std::string why = attributesUnusable(dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
+  constexpr unsigned kRunUser = 4242;
+  constexpr unsigned kDirectoryOwner = 4343;
+  const struct {
+    const char* name;
+    unsigned owner;
+    bool kept;
+  } kCases[] = {
+      {"the run's user's", kRunUser, true},
+      {"root's", 0, true},
+      {"the directory owner's", kDirectoryOwner, true},
+      {"another user's", 4444, false},
+  };
+  RunUser user = currentRunUser();
+  user.uid = kRunUser;
+  user.umask = 027;
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dir.makeDirectory("GEN");
+    dir.write("GEN/STATES.BBS", "old");
+    const std::string bulletin = dir / "GEN/STATES.BBS";
+    ASSERT_EQ(chmod(bulletin.c_str(), 0604), 0);
+    ASSERT_EQ(setAttribute(bulletin, "user.origin", "planted"), 0);
+    // Every other file seems the directory owner's.
+    OwnersDisk disk(posix, kDirectoryOwner);
+    ASSERT_TRUE(disk.own(bulletin, c.owner));
+    std::vector<FailureDetail> notes;
+    ASSERT_FALSE(replaceAs(disk, user, "GEN\\STATES.BBS", &notes));
+    EXPECT_EQ(dir.read("GEN/STATES.BBS"), "new");
+    EXPECT_EQ(modeOf(bulletin), c.kept ? 0604u : 0640u);
+    EXPECT_EQ(attributesOf(bulletin).count("user.origin"), c.kept ? 1u : 0u);
+    EXPECT_TRUE(notes.empty());
+    ASSERT_EQ(std::remove(bulletin.c_str()), 0);
+    ASSERT_EQ(rmdir((dir / "GEN").c_str()), 0);
+  }
+}
+
+namespace {
+
+// A disk on which the host refuses to set a file's owner with its group
+// (`ownerErr`), or its group alone (`groupErr`), as it refuses a user
+// other than root.
+class OwnerRefusingDisk : public ForwardingDisk {
+ public:
+  OwnerRefusingDisk(Disk& inner, int ownerErr, int groupErr)
+      : ForwardingDisk(inner), ownerErr_(ownerErr), groupErr_(groupErr) {}
+  int changeOwner(int fd, unsigned uid, unsigned gid) override {
+    const int err = uid == kUnchangedId ? groupErr_ : ownerErr_;
+    return err != 0 ? -err : ForwardingDisk::changeOwner(fd, uid, gid);
+  }
+
+ private:
+  int ownerErr_;
+  int groupErr_;
+};
+
+}  // namespace
+
+// A user who may not give the file away still keeps its group, where the
+// user is in it. Where the group cannot be kept either, the group the new
+// file has instead gets no access: no group bits, or, with an ACL, nothing
+// in the group's entry. The mask, which is the mode's group bits then, and
+// the named entries stay. The operator is told.
+TEST(ReplacementFileTest, KeepsTheGroupOrClearsItsAccess) {
+  TempDir dir;
+  const bool hasAcls = attributesUnusable(dir.path()).empty();
+  const std::string kWithoutGroup = aclBytes({{AclEntry::kOwner, 6},
+                                              {AclEntry::kUser, 4, 4242},
+                                              {AclEntry::kUser, 0, 4243},
+                                              {AclEntry::kOwningGroup, 0},
+                                              {AclEntry::kMask, 6},
+                                              {AclEntry::kOther, 0}});
+  const struct {
+    const char* name;
+    int ownerErr;
+    int groupErr;
+    bool acl;
+    unsigned mode;        // the new file's
+    std::string keptAcl;  // the new file's, where the old had one
+    bool told;            // a note says the group was not kept
+    Refusal refusal;
+  } kCases[] = {
+      {"both may be set", 0, 0, false, 0664, "", false, std::nullopt},
+      {"the group alone", EPERM, 0, false, 0664, "", false, std::nullopt},
+      {"the group alone, with an ACL", EPERM, 0, true, 0660, sampleAcl(), false,
+       std::nullopt},
+      {"neither", EPERM, EPERM, false, 0604, "", true, std::nullopt},
+      {"neither, with an ACL", EPERM, EPERM, true, 0660, kWithoutGroup, true,
+       std::nullopt},
+      {"the group's call fails", EPERM, EIO, false, 0664, "", false,
+       FailureCode::kDeviceIoError},
+  };
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.acl && !hasAcls) continue;
+    dir.write("STATES.BBS", "old");
+    ASSERT_EQ(chmod((dir / "STATES.BBS").c_str(), 0664), 0);
+    if (c.acl) {
+      ASSERT_EQ(setAttribute(dir / "STATES.BBS", kAccessAcl, sampleAcl()), 0);
+    }
+    OwnerRefusingDisk disk(posix, c.ownerErr, c.groupErr);
+    std::vector<FailureDetail> notes;
+    const Refusal refusal =
+        replaceAs(disk, currentRunUser(), "STATES.BBS", &notes);
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"});
+    if (refusal) {
+      EXPECT_EQ(dir.read("STATES.BBS"), "old");
+      EXPECT_EQ(modeOf(dir / "STATES.BBS"), 0664u);
+      continue;
+    }
+    EXPECT_EQ(dir.read("STATES.BBS"), "new");
+    EXPECT_EQ(modeOf(dir / "STATES.BBS"), c.mode);
+    const auto attributes = attributesOf(dir / "STATES.BBS");
+    const auto acl = attributes.find(kAccessAcl);
+    EXPECT_EQ(acl == attributes.end() ? "" : acl->second, c.keptAcl);
+    ASSERT_EQ(notes.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(notes[0].path, "STATES.BBS");
+      EXPECT_EQ(notes[0].reason, "its group " + describeGroup(getegid()) +
+                                     " could not be kept, so the group's "
+                                     "access is cleared");
+    }
+    ASSERT_EQ(std::remove((dir / "STATES.BBS").c_str()), 0);
+  }
+}
+
+// The new file's own attributes are listed, and those the old file lacks
+// are taken away: here the ACL the new file got from its directory's
+// default ACL. Either call failing fails the replacement.
+TEST(ReplacementFileTest, AFailedAttributeCallOnTheNewFileFails) {
+  TempDir dir;
+  const std::string why = attributesUnusable(dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
+  const struct {
+    ForwardingDisk::Call call;
+    int err;
+    FailureCode code;
+    const char* reason;
+  } kCases[] = {
+      {ForwardingDisk::Call::kAttributeNames, EIO, FailureCode::kDeviceIoError,
+       "Input/output error"},
+      {ForwardingDisk::Call::kRemoveAttribute, EPERM,
+       FailureCode::kPathFileAccessError,
+       "its ACL (system.posix_acl_access) could not be taken from the new "
+       "file: Operation not permitted"},
+  };
+  dir.makeDirectory("GEN");
+  // The old file has no ACL, as it was made before the default ACL.
+  dir.write("GEN/STATES.BBS", "old");
+  ASSERT_EQ(setAttribute(dir / "GEN", kDefaultAcl,
+                         aclBytes({{AclEntry::kOwner, 6},
+                                   {AclEntry::kUser, 6, 4242},
+                                   {AclEntry::kOwningGroup, 4},
+                                   {AclEntry::kMask, 6},
+                                   {AclEntry::kOther, 4}})),
+            0);
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    HookDisk disk(posix, c.call,
+                  [&c](const std::string& path, const HookDisk::Pass& pass) {
+                    const bool onNewFile =
+                        path.rfind("GEN/.STATES.BBS.", 0) == 0;
+                    return onNewFile ? -c.err : pass();
+                  });
+    const Refusal refusal = replace(disk, "GEN\\STATES.BBS", "new");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, c.code);
+    EXPECT_EQ(refusal->detail.path, "GEN/STATES.BBS");
+    EXPECT_EQ(refusal->detail.reason, c.reason);
+    EXPECT_EQ(dir.read("GEN/STATES.BBS"), "old");
+    EXPECT_EQ(dir.listing(), (std::set<std::string>{"GEN", "GEN/STATES.BBS"}));
+  }
+}
+
+// In a sticky directory that others may write, only the run's user's or
+// the directory owner's file is replaced. Root's file there, in a
+// directory of another user's, is refused to a run as nobody before any
+// new file is made.
+TEST(ReplacementFileTest, AStickyDirectoryRefusesBeforeAnythingIsMade) {
+  TempDir dir;
+  dir.makeDirectory("GEN");
+  ASSERT_EQ(chmod((dir / "GEN").c_str(), 01777), 0);
+  dir.write("GEN/STATES.BBS", "old");
+  ASSERT_EQ(chmod((dir / "GEN/STATES.BBS").c_str(), 0666), 0);
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  int newFiles = 0;
+  HookDisk counting(
+      posix, ForwardingDisk::Call::kOpenAt,
+      [&newFiles](const std::string& path, const HookDisk::Pass& pass) {
+        if (path.rfind("GEN/.STATES.BBS.", 0) == 0) ++newFiles;
+        return pass();
+      });
+  OwnersDisk disk(counting, 4242);
+  ASSERT_TRUE(disk.own(dir / "GEN/STATES.BBS", 0));
+  RunUser nobody = currentRunUser();
+  nobody.uid = nobody.gid = 65534;
+  nobody.groups.clear();
+  std::vector<FailureDetail> notes;
+  const Refusal refusal = replaceAs(disk, nobody, "GEN\\STATES.BBS", &notes);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(*refusal, FailureCode::kPathFileAccessError);
+  EXPECT_EQ(refusal->detail.path, "GEN/STATES.BBS");
+  EXPECT_EQ(refusal->detail.reason,
+            "a file of root (uid 0) in a sticky directory that others may "
+            "write");
+  EXPECT_EQ(newFiles, 0);
+  EXPECT_EQ(dir.read("GEN/STATES.BBS"), "old");
+  EXPECT_EQ(dir.listing(), (std::set<std::string>{"GEN", "GEN/STATES.BBS"}));
+}
+
+// A new file takes its directory's default ACL, cut to mode 0666. When the
+// default ACL cannot be read, or the new file cannot be given it, nothing
+// is put in place and nothing is left.
+TEST(ReplacementFileTest, ANewFileThatCannotTakeTheDefaultAclFails) {
+  TempDir dir;
+  const std::string why = attributesUnusable(dir.path());
+  if (!why.empty()) GTEST_SKIP() << why;
+  const struct {
+    ForwardingDisk::Call call;
+    const char* on;  // the path the call fails on
+    int err;
+    FailureCode code;
+    const char* path;
+    const char* reason;
+  } kCases[] = {
+      {ForwardingDisk::Call::kReadAttribute, "GEN", EIO,
+       FailureCode::kDeviceIoError, "GEN", "Input/output error"},
+      {ForwardingDisk::Call::kWriteAttribute, "GEN/.STATES.BBS.", ENOTSUP,
+       FailureCode::kPathFileAccessError, "GEN/STATES.BBS",
+       "its directory's default ACL could not be given to it: Operation not "
+       "supported"},
+  };
+  dir.makeDirectory("GEN");
+  ASSERT_EQ(setAttribute(dir / "GEN", kDefaultAcl, sampleAcl()), 0);
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    HookDisk disk(posix, c.call,
+                  [&c](const std::string& path, const HookDisk::Pass& pass) {
+                    return path.rfind(c.on, 0) == 0 ? -c.err : pass();
+                  });
+    const Refusal refusal = replace(disk, "GEN\\STATES.BBS", "new");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, c.code);
+    EXPECT_EQ(refusal->detail.path, c.path);
+    EXPECT_EQ(refusal->detail.reason, c.reason);
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"GEN"});
   }
 }

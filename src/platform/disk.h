@@ -66,6 +66,9 @@ struct FileGuards {
 // The directory handle of the current directory, for a walk's first step.
 constexpr int kCurrentDirectory = -100;
 
+// An owner or group that changeOwner leaves as it is.
+constexpr unsigned kUnchangedId = ~0u;
+
 // What a name is opened for. None of them follows a link.
 enum class OpenFor {
   kHandle,   // the name itself, of any type (a link, a directory, a FIFO),

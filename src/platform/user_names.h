@@ -1,5 +1,5 @@
-// Users' login names, for messages about who owns a file, and their groups,
-// for asking what another user may do.
+// Users' and groups' names, for messages about who owns a file, and users'
+// groups, for asking what another user may do.
 #ifndef ORVALMERE_PLATFORM_USER_NAMES_H_
 #define ORVALMERE_PLATFORM_USER_NAMES_H_
 
@@ -16,5 +16,8 @@ std::optional<std::string> userName(unsigned uid);
 // group and the other groups the user database gives. A user it has no
 // entry for gets `group` alone.
 OtherUser loginIds(unsigned uid, unsigned group);
+
+// The name of group `gid`, or none when the system has no name for it.
+std::optional<std::string> groupName(unsigned gid);
 
 #endif  // ORVALMERE_PLATFORM_USER_NAMES_H_

@@ -1,5 +1,6 @@
 #include "platform/user_names.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -34,6 +35,16 @@ TEST(UserNamesTest, GivesTheGroupsOfAUsersOwnProcess) {
   EXPECT_EQ(none.uid, unnamed);
   EXPECT_EQ(none.gid, 4300u);
   EXPECT_TRUE(none.groups.empty());
+}
+
+TEST(UserNamesTest, NamesAGroupTheSystemKnowsAndNoneForANumberAlone) {
+  EXPECT_EQ(groupName(0), std::optional<std::string>("root"));
+  const struct group* own = getgrgid(getegid());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(groupName(getegid()), std::optional<std::string>(own->gr_name));
+  unsigned unnamed = 61234;
+  while (getgrgid(unnamed) != nullptr) ++unnamed;
+  EXPECT_EQ(groupName(unnamed), std::nullopt);
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ void runSteps(Disk& disk, Console& console, AreaCodeChoice codes,
   writeBulletin(disk, user, bulletinPath(config), labels, figures,
                 tally.recordCount,
                 {{configFile.identity(), "the configuration file"},
-                 {userFile.identity(), "the user file"}});
+                 {userFile.identity(), "the user file"}},
+                notes);
 }
 
 int reportFailure(Console& console, FailureReport& report,

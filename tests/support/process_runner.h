@@ -31,6 +31,7 @@ struct ProgramOptions {
   std::string output;
   std::vector<std::pair<std::string, const char*>> environment;
   int runAs = -1;  // the user (and group of that id) to run as; -1: this one
+  std::vector<gid_t> groups;  // runAs's supplementary groups
 };
 
 // The id of user nobody, another user than the files' owner for runAs and
@@ -51,7 +52,8 @@ inline bool setUpChild(const std::string& dir, const ProgramOptions& options,
   if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) return false;
   if (options.runAs >= 0) {
     const auto id = static_cast<uid_t>(options.runAs);
-    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) {
+    if (setgroups(options.groups.size(), options.groups.data()) != 0 ||
+        setgid(id) != 0 || setuid(id) != 0) {
       return false;
     }
   }
