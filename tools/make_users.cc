@@ -325,5 +325,11 @@ int main(int argc, char** argv) {
   if (!refusal) refusal = writeRecords(file, request.count, request.seed);
   if (!refusal) refusal = file.commit();
   if (refusal) return refused(path, *refusal);
+  // As a run's notes: such as a new file of an earlier, killed make-users
+  // that the commit removed.
+  for (const FailureDetail& note : file.notes()) {
+    std::fprintf(stderr, "make-users: %s: %s\n", note.path.c_str(),
+                 note.reason.c_str());
+  }
   return 0;
 }

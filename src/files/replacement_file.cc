@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "dos/refusal.h"
 #include "files/acl.h"
+#include "files/temporaries.h"
 
 namespace {
 
@@ -16,15 +18,6 @@ constexpr int kMaxNameTries = 100;
 // The mode a new file is made with, as touch makes one. The umask or the
 // directory's default ACL narrows it.
 constexpr unsigned kNewFileMode = 0666;
-
-// A name nobody else is using: the target's name, hidden, with the process
-// ID and a changing number.
-std::string temporaryName(const std::string& target, int attempt) {
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".%ld.%lx%02x.tmp", processId(),
-                clockNanoseconds(), attempt);
-  return "." + target + suffix;
-}
 
 bool isMember(const RunUser& user, unsigned gid) {
   if (gid == user.gid) return true;
@@ -211,12 +204,26 @@ Refusal ReplacementFile::createTemporary() {
     file_ = FileHandle(disk_, fd);
     temporary_ = std::move(name);
     setInterruptRemoveFile(directory_.fd(), temporary_.c_str());
+    lockTemporary();
   }
   if (!file_.isOpen()) {
     return Refused(FailureCode::kPathFileAccessError,
                    {path_, "no free name for the new file beside it"});
   }
   return giveWhatTheTargetHad();
+}
+
+// The lock tells a later run that this file is in use, so it is not taken
+// for one that a killed run left. It is held on a second descriptor of the
+// same open file, so it lasts past the close that reports the last write's
+// errors, up to the rename. A host that gives no lock still gets its file:
+// a later run then keeps the file, or takes it only once it is a minute
+// old, when this rename fails and the target stays.
+void ReplacementFile::lockTemporary() {
+  const int fd = disk_.duplicate(file_.fd());
+  if (fd < 0) return;
+  FileHandle lock(disk_, fd);
+  if (disk_.lock(fd) == 0) lock_ = std::move(lock);
 }
 
 // The owner goes first, so a user who may not give the file away keeps it.
@@ -352,15 +359,32 @@ Refusal ReplacementFile::commit() {
   }
   setInterruptRemoveFile(-1, nullptr);
   temporary_.clear();
-  // Makes the new name durable. The file is in place already, so a refusal
-  // here changes nothing the caller can act on.
+  lock_.close();
+  syncDirectory();
+  removeLeftovers();
+  directory_.close();
+  return std::nullopt;
+}
+
+// Makes the new name durable. The file is in place already, so a refusal
+// here changes nothing the caller can act on.
+void ReplacementFile::syncDirectory() {
   const int fd = disk_.openAt(directory_.fd(), ".", OpenFor::kListing, 0);
   if (fd >= 0) {
     FileHandle listing(disk_, fd);
     disk_.sync(fd);
   }
-  directory_.close();
-  return std::nullopt;
+}
+
+// Only after the commit: a run that fails leaves every file as it was, and
+// the new file is on disk before the directory is read. Nothing here fails
+// the commit, even when there is no memory for a note.
+void ReplacementFile::removeLeftovers() {
+  try {
+    removeLeftTemporaries(disk_, {directory_.fd(), directoryPath_, name_},
+                          user_.uid, realTimeNanoseconds(), &notes_);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void ReplacementFile::abandon() { removeTemporary(); }
@@ -375,6 +399,7 @@ int ReplacementFile::removeTemporary() {
     setInterruptRemoveFile(-1, nullptr);
     temporary_.clear();
   }
+  lock_.close();
   directory_.close();
   return err;
 }

@@ -38,12 +38,13 @@ class ReplacementFile {
   // the commit itself.
   Refusal createHostFile(const std::string& hostPath, bool mayReplace);
   Refusal write(const void* data, std::size_t size);
-  // Syncs the new file and puts it in the target's place.
+  // Syncs the new file and puts it in the target's place. Then removes the
+  // new files that earlier runs left beside the target, and notes each.
   Refusal commit();
   // Removes the new file, if any. The target is left as it was.
   void abandon();
   // What the operator is told of a replacement that went well, such as a
-  // group that could not be kept.
+  // group that could not be kept, or a new file of an earlier run removed.
   const std::vector<FailureDetail>& notes() const { return notes_; }
 
  private:
@@ -54,6 +55,7 @@ class ReplacementFile {
   Refusal mayWrite(const WalkEnd& end);
   Refusal mayChange(int handle, const std::string& path, const char* what);
   Refusal createTemporary();
+  void lockTemporary();
   Refusal giveWhatTheTargetHad();
   Refusal giveOwner(bool* groupKept);
   Refusal clearGroupAccess();
@@ -61,10 +63,13 @@ class ReplacementFile {
   Refused refusedHere(int error);
   Refused undone(Refused refused);
   int removeTemporary();
+  void syncDirectory();
+  void removeLeftovers();
 
   Disk& disk_;
   RunUser user_;
   FileHandle file_;
+  FileHandle lock_;  // holds the new file's lock
   FileHandle directory_;
   std::string name_;           // the target's, in directory_
   std::string path_;           // the target's host path, for the operator

@@ -371,7 +371,8 @@ TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
 }
 
 // The new file is on disk before it takes the old one's place. The
-// directory, which holds the new name, is synced after.
+// directory, which holds the new name, is synced after. The new file's
+// lock, on a second descriptor, is held through the rename.
 TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   TempDir dir;
   dir.makeDirectory("GEN");
@@ -395,6 +396,7 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   const std::vector<std::string> kOrder = {"sync GEN/.STATES.BBS.",
                                            "close GEN/.STATES.BBS.",
                                            "renameAt GEN/.STATES.BBS.",
+                                           "close GEN/.STATES.BBS.",
                                            "sync GEN",
                                            "close GEN",
                                            "close GEN"};
@@ -403,8 +405,8 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
     EXPECT_EQ(log[i].substr(0, kOrder[i].size()), kOrder[i]) << i;
   }
   // The directory itself, not a file in it.
-  EXPECT_EQ(log[3], "sync GEN");
-  EXPECT_EQ(log[4], "close GEN");
+  EXPECT_EQ(log[4], "sync GEN");
+  EXPECT_EQ(log[5], "close GEN");
 }
 
 // A replacement keeps what a write in place keeps: the ACL byte for byte,

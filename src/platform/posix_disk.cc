@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
@@ -240,6 +241,15 @@ int PosixDisk::close(int fd) {
 void PosixDisk::adviseSequential(int fd) {
   // Only a hint. A file system that cannot take it reads as before.
   (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+int PosixDisk::duplicate(int fd) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return copy < 0 ? failed() : copy;
+}
+
+int PosixDisk::lock(int fd) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : failed();
 }
 
 int PosixDisk::renameAt(int dir, const std::string& from, const std::string& to,

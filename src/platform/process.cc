@@ -305,6 +305,12 @@ unsigned long clockNanoseconds() {
   return static_cast<unsigned long>(now.tv_nsec);
 }
 
+std::int64_t realTimeNanoseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec * std::int64_t{1000000000} + now.tv_nsec;
+}
+
 InterruptsHeld::InterruptsHeld() {
   static_assert(sizeof(sigset_t) <= sizeof saved_ &&
                 alignof(sigset_t) <= alignof(std::max_align_t));

@@ -4,6 +4,7 @@
 #define ORVALMERE_PLATFORM_PROCESS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@
 // Together they make a name no other process is using.
 long processId();
 unsigned long clockNanoseconds();
+// The real-time clock in nanoseconds since 1970: the clock that dates a
+// file's writes.
+std::int64_t realTimeNanoseconds();
 
 bool standardInputIsTerminal();
 bool standardOutputIsTerminal();

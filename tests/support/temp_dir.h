@@ -4,7 +4,9 @@
 #define ORVALMERE_TESTS_SUPPORT_TEMP_DIR_H_
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -61,6 +63,16 @@ class TempDir {
   }
   void makeDirectory(const std::string& name) const {
     mkdir((*this / name).c_str(), 0755);
+  }
+  // Sets the time of last write (and of last read) `seconds` back from now,
+  // on a link itself rather than what it leads to. True when it was set.
+  bool age(const std::string& name, long seconds) const {
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, (*this / name).c_str(), times,
+                     AT_SYMLINK_NOFOLLOW) == 0;
   }
   // Every name below the directory, as "a/b" paths.
   std::set<std::string> listing(const std::string& below = "") const {
