@@ -243,6 +243,21 @@ TEST_F(MakeUsersTest, AnEndingSignalLeavesNoNewFile) {
   }
 }
 
+// A make-users killed outright leaves its new file. The next one that puts
+// a file in place removes it and says so, once it is a minute old. A
+// young one may be a live make-users's that is not locked yet, and stays.
+TEST_F(MakeUsersTest, RemovesTheNewFileOfAKilledOne) {
+  const std::string kLeft = ".USERS.DAT.4242.1a2b3c00.tmp";
+  const std::string kYoung = ".USERS.DAT.4243.1a2b3c00.tmp";
+  dir_.write(kLeft, "half a user file");
+  dir_.write(kYoung, "half a user file");
+  ASSERT_TRUE(dir_.age(kLeft, 120));
+  EXPECT_EQ(run({"USERS.DAT", "10"}), 0);
+  EXPECT_EQ(err_,
+            "make-users: " + kLeft + ": left by an earlier run, removed\n");
+  EXPECT_EQ(dir_.listing(), (std::set<std::string>{"USERS.DAT", kYoung}));
+}
+
 // Another user's link is not followed, --force or not: it could lead the
 // tool to replace any file its user may write.
 TEST_F(MakeUsersTest, FollowsNoLinkOfAnotherUser) {

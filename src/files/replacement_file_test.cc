@@ -1,6 +1,8 @@
 #include "files/replacement_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -990,4 +992,158 @@ TEST(ReplacementFileTest, ANewFileThatCannotTakeTheDefaultAclFails) {
     EXPECT_EQ(refusal->detail.reason, c.reason);
     EXPECT_EQ(dir.listing(), std::set<std::string>{"GEN"});
   }
+}
+
+namespace {
+
+constexpr char kLeft[] = ".STATES.BBS.4242.1a2b3c00.tmp";
+
+// A new file that a killed run left in GEN, long ago.
+void leaveTemporary(const TempDir& dir, const std::string& in = "GEN") {
+  const std::string name = in + "/" + kLeft;
+  dir.write(name, "left");
+  ASSERT_TRUE(dir.age(name, 120));
+}
+
+// True when an exclusive lock on the file at `path` is held elsewhere.
+bool isLocked(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
+}  // namespace
+
+// What earlier runs left goes only once the new file is in place, and the
+// operator is told. A replacement that fails leaves it, as it leaves every
+// file. A removal that fails is told too, and the replacement stands.
+TEST(ReplacementFileTest, OnlyACommitRemovesWhatEarlierRunsLeft) {
+  const struct {
+    const char* name;
+    FaultyDisk::Call call;
+    int err;
+    bool committed;
+    const char* note;
+  } kCases[] = {
+      {"committed", FaultyDisk::Call::kReadLinkAt, 0, true,
+       "left by an earlier run, removed"},
+      {"a write fails", FaultyDisk::Call::kWrite, EIO, false, nullptr},
+      {"the rename fails", FaultyDisk::Call::kRenameAt, EIO, false, nullptr},
+      {"the removal fails", FaultyDisk::Call::kRemoveAt, EACCES, true,
+       "left by an earlier run, and not removed (Permission denied)"},
+  };
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.makeDirectory("GEN");
+    dir.write("GEN/STATES.BBS", "old");
+    leaveTemporary(dir);
+    InDirectory here(dir.path());
+    FaultyDisk disk(posix);
+    if (c.err != 0) disk.failEvery(c.call, c.err);
+    std::vector<FailureDetail> notes;
+    const Refusal refusal =
+        replaceAs(disk, currentRunUser(), "GEN\\STATES.BBS", &notes);
+    EXPECT_EQ(!refusal, c.committed);
+    EXPECT_EQ(dir.read("GEN/STATES.BBS"), c.committed ? "new" : "old");
+    const bool removed = c.committed && c.err == 0;
+    EXPECT_EQ(dir.exists(std::string("GEN/") + kLeft), !removed);
+    ASSERT_EQ(notes.size(), c.note ? 1u : 0u);
+    if (c.note) {
+      EXPECT_EQ(notes[0].path, std::string("GEN/") + kLeft);
+      EXPECT_EQ(notes[0].reason, c.note);
+    }
+  }
+}
+
+namespace {
+
+// A disk that notes, at each write and at the rename, whether the new file
+// is locked by then.
+class LockWatchingDisk : public ForwardingDisk {
+ public:
+  using ForwardingDisk::ForwardingDisk;
+  std::vector<std::string> seen;
+
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    if (call == Call::kWrite || call == Call::kRenameAt) {
+      seen.push_back(std::string(name(call)) +
+                     (isLocked(path) ? " locked" : " unlocked"));
+    }
+    return pass();
+  }
+};
+
+}  // namespace
+
+// The new file is locked from its first write through its rename, so no
+// other run takes it for a killed run's. The lock goes with the rename.
+TEST(ReplacementFileTest, TheNewFileIsLockedUntilItsRename) {
+  TempDir dir;
+  dir.makeDirectory("GEN");
+  dir.write("GEN/STATES.BBS", "old");
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  LockWatchingDisk disk(posix);
+  ReplacementFile file(disk, currentRunUser());
+  ASSERT_FALSE(file.create("GEN\\STATES.BBS"));
+  ASSERT_FALSE(file.write("new", 3));
+  ASSERT_FALSE(file.write("er", 2));
+  ASSERT_FALSE(file.commit());
+  EXPECT_EQ(disk.seen, (std::vector<std::string>{"write locked", "write locked",
+                                                 "renameAt locked"}));
+  EXPECT_FALSE(isLocked(dir / "GEN/STATES.BBS"));
+  EXPECT_EQ(dir.read("GEN/STATES.BBS"), "newer");
+}
+
+// A host that gives no lock, or no second descriptor, still gets its file.
+TEST(ReplacementFileTest, AFileWithoutALockIsStillPutInPlace) {
+  const struct {
+    FaultyDisk::Call call;
+    int err;
+  } kCases[] = {{FaultyDisk::Call::kLock, ENOLCK},
+                {FaultyDisk::Call::kLock, EBADF},
+                {FaultyDisk::Call::kDuplicate, EMFILE}};
+  PosixDisk posix;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(FaultyDisk::name(c.call));
+    TempDir dir;
+    dir.write("STATES.BBS", "old");
+    InDirectory here(dir.path());
+    FaultyDisk disk(posix);
+    disk.failEvery(c.call, c.err);
+    EXPECT_FALSE(replace(disk, "STATES.BBS", "new"));
+    EXPECT_EQ(dir.read("STATES.BBS"), "new");
+    EXPECT_EQ(dir.listing(), std::set<std::string>{"STATES.BBS"});
+  }
+}
+
+// The directory is the one the walk reached. Moved away during the run,
+// it still gets the new file, and what was left there goes. A directory
+// that took its name meanwhile is not touched.
+TEST(ReplacementFileTest, RemovesWhatWasLeftInTheDirectoryTheWalkReached) {
+  TempDir dir;
+  dir.makeDirectory("GEN");
+  dir.write("GEN/STATES.BBS", "old");
+  leaveTemporary(dir);
+  InDirectory here(dir.path());
+  PosixDisk posix;
+  HookDisk disk(posix, ForwardingDisk::Call::kRenameAt,
+                [&dir](const std::string&, const HookDisk::Pass& pass) {
+                  std::rename((dir / "GEN").c_str(), (dir / "MOVED").c_str());
+                  dir.makeDirectory("GEN");
+                  leaveTemporary(dir);
+                  return pass();
+                });
+  std::vector<FailureDetail> notes;
+  ASSERT_FALSE(replaceAs(disk, currentRunUser(), "GEN\\STATES.BBS", &notes));
+  EXPECT_EQ(dir.read("MOVED/STATES.BBS"), "new");
+  EXPECT_EQ(dir.listing(),
+            (std::set<std::string>{"GEN", std::string("GEN/") + kLeft, "MOVED",
+                                   "MOVED/STATES.BBS"}));
+  EXPECT_EQ(notes.size(), 1u);
 }

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix_disk.h"
@@ -217,4 +219,47 @@ TEST(LeftTemporariesTest, AFailedCallKeepsTheTemporary) {
               c.note ? "GEN/" + kName + ": " + c.note + "\n" : "");
     EXPECT_EQ(dir.read(kName), "left");
   }
+}
+
+namespace {
+
+// A disk on which another run swaps the name for a new file of its own
+// between the look at a temporary and its opening.
+class SwappingDisk : public ForwardingDisk {
+ public:
+  SwappingDisk(Disk& inner, const TempDir& dir, std::string name)
+      : ForwardingDisk(inner), dir_(dir), name_(std::move(name)) {}
+
+ protected:
+  long onCall(Call call, const std::string& path, const Pass& pass) override {
+    if (call == Call::kReopenForReading && !swapped_) {
+      swapped_ = true;
+      std::remove((dir_ / name_).c_str());
+      dir_.write(name_, "another run's");
+      dir_.age(name_, kOld);
+    }
+    return ForwardingDisk::onCall(call, path, pass);
+  }
+
+ private:
+  const TempDir& dir_;
+  std::string name_;
+  bool swapped_ = false;
+};
+
+}  // namespace
+
+// What is opened is looked at again. The name now leads to a file that was
+// never looked at, which stays.
+TEST(LeftTemporariesTest, ATemporarySwappedWhileLookedAtIsKept) {
+  TempDir dir;
+  const std::string kName = ".STATES.BBS.4242.1a2b3c00.tmp";
+  dir.write(kName, "left");
+  ASSERT_TRUE(dir.age(kName, kOld));
+  PosixDisk posix;
+  SwappingDisk disk(posix, dir, kName);
+  const std::vector<FailureDetail> notes =
+      sweep(disk, DirectoryHandle(disk, dir.path()));
+  EXPECT_EQ(shown(notes), "");
+  EXPECT_EQ(dir.read(kName), "another run's");
 }
