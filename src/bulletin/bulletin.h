@@ -17,7 +17,7 @@ struct RunUser;
 // stops the run and leaves any earlier bulletin as it was. `inputs` are the
 // files the run read, which the bulletin may never replace. What the
 // operator is told of a bulletin in place, such as a group it could not
-// keep, is added to `notes`.
+// keep or a hidden file of a killed run removed, is added to `notes`.
 void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    const RegionLabels& labels, const Figures& figures,
                    float recordCount, const std::vector<InputIdentity>& inputs,

@@ -35,7 +35,7 @@ class FailureReport {
   virtual void report(const RunFailure& failure) = 0;
   // Then the host's words, below what `console` shows.
   virtual void explain(const RunFailure& /*failure*/, Console& /*console*/) {}
-  // A note on an input, once the console is done.
+  // A note on an input or on the bulletin, once the console is done.
   virtual void note(const FailureDetail& /*note*/) {}
 };
 

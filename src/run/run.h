@@ -27,7 +27,8 @@ void countCallers(UserFile& userFile, const Config& config,
 
 // Runs the whole job in the current directory, by the chosen table of area
 // codes. Returns the exit status: 0 after a written bulletin, 1 after a
-// failure report. The notes on the inputs go to the report last.
+// failure report. The notes on the inputs and the bulletin go to the report
+// last.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
                  AreaCodeChoice codes = AreaCodeChoice::kListed);
 
