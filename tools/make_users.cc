@@ -325,8 +325,8 @@ int main(int argc, char** argv) {
   if (!refusal) refusal = writeRecords(file, request.count, request.seed);
   if (!refusal) refusal = file.commit();
   if (refusal) return refused(path, *refusal);
-  // As a run's notes: such as a new file of an earlier, killed make-users
-  // that the commit removed.
+  // What the operator is told of a file put in place, as a run tells it: a
+  // group that could not be kept, or a killed make-users' new file removed.
   for (const FailureDetail& note : file.notes()) {
     std::fprintf(stderr, "make-users: %s: %s\n", note.path.c_str(),
                  note.reason.c_str());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -216,9 +215,9 @@ Refusal ReplacementFile::createTemporary() {
 // The lock tells a later run that this file is in use, so it is not taken
 // for one that a killed run left. It is held on a second descriptor of the
 // same open file, so it lasts past the close that reports the last write's
-// errors, up to the rename. A host that gives no lock still gets its file:
-// a later run then keeps the file, or takes it only once it is a minute
-// old, when this rename fails and the target stays.
+// errors, up to the rename. A host that gives no lock still gets its file.
+// A later run then keeps this file, as it cannot lock it either, or takes
+// it once it is a minute old. This rename then fails and the target stays.
 void ReplacementFile::lockTemporary() {
   const int fd = disk_.duplicate(file_.fd());
   if (fd < 0) return;
