@@ -238,8 +238,8 @@ TEST_F(PlantedNamesTest, ARootOnlyFileLeftInAnotherUsersDirectoryIsNotRead) {
                 "/BOARD/USERS.DAT: a file of root (uid 0) in a directory of "
                 "nobody (uid " +
                     std::to_string(nobody_) +
-                    "), who may not read it themselves: a root run reads "
-                    "there only what the directory's owner may read");
+                    "), who may not read it: a run as root reads there "
+                    "only what the directory's owner may read");
 }
 
 // Root once made a link in nobody's home. Nobody moves it into the board:
@@ -310,7 +310,7 @@ TEST_F(PlantedNamesTest, RootsOwnFilesInAnotherUsersBoardAreUsed) {
     ASSERT_EQ(chown((dir_ / "BOARD/USERS.DAT").c_str(), 0, c.group), 0);
     ASSERT_EQ(chmod((dir_ / "BOARD/USERS.DAT").c_str(), c.mode), 0);
     if (!c.read) {
-      expectRefused("2C41:0019", "who may not read it themselves");
+      expectRefused("2C41:0019", "who may not read it: a run as root");
     } else {
       const ProgramResult result = runProgram(dir_ / "BOARD", {ORVALMERE_BIN});
       EXPECT_EQ(result.status, 0) << result.out << result.err;

@@ -45,13 +45,13 @@ Refusal checkDirectoryOwnerMayRead(Disk& disk, const PlainFile& plain,
   if (err == 0) return std::nullopt;
   const std::string found = "a file of " + describeUser(plain.status.uid) +
                             " in a directory of " + describeUser(directory.uid);
-  const std::string why =
-      err == -EACCES ? ", who may not read it themselves"
-                     : ", who may or may not read it themselves (the host "
-                       "could not say: " +
-                           std::string(std::strerror(-err)) + ")";
+  std::string why = ", who may not read it";
+  if (err != -EACCES) {
+    why = ", and the host could not say whether they may read it (" +
+          std::string(std::strerror(-err)) + ")";
+  }
   return Refused(FailureCode::kPathFileAccessError,
                  {plain.path, found + why +
-                                  ": a root run reads there only what the "
-                                  "directory's owner may read"});
+                                  ": a run as root reads there only what "
+                                  "the directory's owner may read"});
 }

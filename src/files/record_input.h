@@ -43,7 +43,8 @@ class RecordInput : public OpenInput {
  private:
   std::uint64_t length_ = 0;
   std::int64_t modified_ = 0;
-  // No call on the file sets it back, as utimensat sets `modified_` back.
+  // Unlike `modified_`, which utimensat can set back, no call on the file
+  // sets it back.
   std::int64_t changed_ = 0;
   // Any of the threads that read at once may set it.
   std::atomic<bool> metEnd_{false};

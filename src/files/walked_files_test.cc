@@ -328,9 +328,9 @@ TEST(DirectoryOwnerReadTest, ARootRunReadsOnlyWhatTheOwnerMay) {
   constexpr unsigned kOwner = 2000, kOther = 3000, kRun = 1000;
   const std::string root =
       "a file of root (uid 0) in a directory of " + describeUser(kOwner);
-  const std::string denied = ", who may not read it themselves";
+  const std::string denied = ", who may not read it";
   const std::string rule =
-      ": a root run reads there only what the directory's owner may read";
+      ": a run as root reads there only what the directory's owner may read";
   const struct {
     const char* name;
     unsigned runUser;
@@ -347,9 +347,7 @@ TEST(DirectoryOwnerReadTest, ARootRunReadsOnlyWhatTheOwnerMay) {
        "a file of " + describeUser(kOther) + " in a directory of " +
            describeUser(kOwner) + denied + rule},
       {"the host cannot say", 0, kOwner, 0, -ENOSYS, true,
-       root +
-           ", who may or may not read it themselves (the host could not "
-           "say: " +
+       root + ", and the host could not say whether they may read it (" +
            std::strerror(ENOSYS) + ")" + rule},
       {"the owner's own file", 0, kOwner, kOwner, -EACCES, false, ""},
       {"a directory of root's", 0, 0, kOther, -EACCES, false, ""},

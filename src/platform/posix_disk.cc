@@ -320,8 +320,9 @@ int PosixDisk::mayWrite(int handle) {
   return errno == ENOENT ? -ENOSYS : failed();
 }
 
-// SIGCHLD is at its default while the child runs. Ignored, as a run may
-// have been started with it, it would leave no status to wait for.
+// SIGCHLD is at its default while the child runs. A run may have been
+// started with SIGCHLD ignored, and then the child would leave no status
+// to wait for.
 int PosixDisk::mayReadAs(int handle, const OtherUser& user) {
   const std::vector<gid_t> groups(user.groups.begin(), user.groups.end());
   const std::string path = procPath(handle);

@@ -128,6 +128,13 @@ std::string said(int result) {
   return result == 0 ? "ok" : std::strerror(-result);
 }
 
+// Why a child can install no syscall filter here, or "" where it can.
+std::string syscallFilterUnusable() {
+  const std::string answer =
+      answerInChild([] { return said(-failSyscalls({}, EPERM)); });
+  return answer == said(0) ? "" : "no syscall filter: " + answer;
+}
+
 }  // namespace
 
 // A program made set-user-ID root runs with the real ids of the user who
@@ -157,8 +164,13 @@ TEST(PosixDiskTest, MayWriteAnswersForTheEffectiveIds) {
       {"real nobody, effective root, filtered", nobody, 0, true, -ENOSYS},
       {"real root, effective nobody, filtered", 0, nobody, true, -ENOSYS},
   };
+  const std::string noFilter = syscallFilterUnusable();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
+    if (c.filtered && !noFilter.empty()) {
+      std::printf("skipped %s: %s\n", c.name, noFilter.c_str());
+      continue;
+    }
     const std::string answer = answerInChild([&] {
       if (setgroups(0, nullptr) != 0 ||
           setresgid(c.real, c.effective, c.effective) != 0 ||
@@ -182,9 +194,8 @@ TEST(PosixDiskTest, MayWriteAnswersForTheEffectiveIds) {
 // cannot say (or keeps nothing) from a refusal. One child per row runs
 // under a filter that fails the row's calls.
 TEST(PosixDiskTest, TellsAHostThatCannotSayFromARefusal) {
-  const std::string unusable =
-      answerInChild([] { return said(-failSyscalls({}, EPERM)); });
-  if (unusable != said(0)) GTEST_SKIP() << "no syscall filter: " << unusable;
+  const std::string noFilter = syscallFilterUnusable();
+  if (!noFilter.empty()) GTEST_SKIP() << noFilter;
   TempDir dir;
   dir.write("FILE", "bytes");
   ASSERT_EQ(chmod((dir / "FILE").c_str(), 0600), 0);
@@ -364,6 +375,8 @@ TEST(PosixDiskTest, TellsWhetherAnotherUserMayRead) {
 // host gives the same answers.
 TEST(PosixDiskTest, TellsWhetherAnotherUserMayReadWithoutFaccessat2) {
   if (geteuid() != 0) GTEST_SKIP() << "taking another user's ids needs root";
+  const std::string noFilter = syscallFilterUnusable();
+  if (!noFilter.empty()) GTEST_SKIP() << noFilter;
   for (int err : {ENOSYS, EPERM}) {
     SCOPED_TRACE(std::strerror(err));
     const pid_t pid = fork();

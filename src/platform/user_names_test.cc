@@ -37,6 +37,42 @@ TEST(UserNamesTest, GivesTheGroupsOfAUsersOwnProcess) {
   EXPECT_TRUE(none.groups.empty());
 }
 
+// A user whom the group database lists as a member of a group other than
+// their own gets that group too, as at login. The test takes the first such
+// member the host's database holds.
+TEST(UserNamesTest, GivesTheOtherGroupsTheDatabaseListsAUserIn) {
+  std::string name;
+  uid_t uid = 0;
+  gid_t own = 0;
+  gid_t other = 0;
+  setgrent();
+  for (const struct group* g = getgrent(); g != nullptr && name.empty();
+       g = getgrent()) {
+    for (char* const* member = g->gr_mem; *member != nullptr; ++member) {
+      const struct passwd* entry = getpwnam(*member);
+      if (entry != nullptr && entry->pw_gid != g->gr_gid) {
+        name = entry->pw_name;
+        uid = entry->pw_uid;
+        own = entry->pw_gid;
+        other = g->gr_gid;
+        break;
+      }
+    }
+  }
+  endgrent();
+  if (name.empty()) {
+    GTEST_SKIP() << "no user here is listed in a group beside their own";
+  }
+  SCOPED_TRACE(name);
+  const OtherUser user = loginIds(uid, 4300);
+  EXPECT_EQ(user.gid, own);
+  for (const unsigned gid : {own, other}) {
+    EXPECT_NE(std::find(user.groups.begin(), user.groups.end(), gid),
+              user.groups.end())
+        << gid;
+  }
+}
+
 TEST(UserNamesTest, NamesAGroupTheSystemKnowsAndNoneForANumberAlone) {
   EXPECT_EQ(groupName(0), std::optional<std::string>("root"));
   const struct group* own = getgrgid(getegid());

@@ -67,6 +67,16 @@ Board randomBoard(std::mt19937& random, int most) {
   return board;
 }
 
+// The map of a tally, drawn from the bulletin a run makes of it.
+std::string mapOf(const Tally& tally, const RegionLabels& labels) {
+  std::string bulletin;
+  composeBulletin(labels, computeFigures(tally), tally.recordCount, bulletin);
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  EXPECT_TRUE(readBulletinCounts(bulletin, &counts, &mismatch));
+  return callerMapDocument(counts);
+}
+
 struct DrawnTile {
   std::string name;
   std::string abbreviation;
@@ -257,12 +267,7 @@ TEST(CallerMapTest, TheScaleGrowsAsTheSquareRootOfTheCount) {
   const RegionLabels labels = initRegions(tally);
   tally.stateCounters[0] = 400;
   tally.recordCount = 400;
-  std::string bulletin;
-  composeBulletin(labels, computeFigures(tally), tally.recordCount, bulletin);
-  BulletinCounts counts;
-  LayoutMismatch mismatch;
-  ASSERT_TRUE(readBulletinCounts(bulletin, &counts, &mismatch));
-  const std::string svg = callerMapDocument(counts);
+  const std::string svg = mapOf(tally, labels);
   std::smatch bar;
   ASSERT_TRUE(std::regex_search(
       svg, bar,
@@ -298,12 +303,7 @@ TEST(CallerMapTest, TheScaleRunsFromDarkToBright) {
   }
   // Counts a tenth of the scale apart are told apart.
   for (int count = 1; count + 40 <= 400; count += 10) {
-    auto shade = [](int c) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "#%06x",
-                    static_cast<unsigned>(mapShade(c, 400)));
-      return luminance(hex);
-    };
+    auto shade = [](int c) { return luminance(hex(mapShade(c, 400))); };
     EXPECT_GT(shade(count + 40), shade(count) + 5 * kRounding) << count;
   }
 }
@@ -312,12 +312,7 @@ TEST(CallerMapTest, ABoardOfNoCallersHasEveryTileEmptyAndTheTotals) {
   Tally tally;
   const RegionLabels labels = initRegions(tally);
   tally.recordCount = 7;
-  std::string bulletin;
-  composeBulletin(labels, computeFigures(tally), tally.recordCount, bulletin);
-  BulletinCounts counts;
-  LayoutMismatch mismatch;
-  ASSERT_TRUE(readBulletinCounts(bulletin, &counts, &mismatch));
-  const std::string svg = callerMapDocument(counts);
+  const std::string svg = mapOf(tally, labels);
   const std::vector<DrawnTile> tiles = drawnTiles(svg);
   ASSERT_EQ(tiles.size(), static_cast<std::size_t>(kMapTileCount));
   for (const DrawnTile& tile : tiles) {

@@ -54,7 +54,7 @@ class EndingDisk : public ForwardingDisk {
 };
 
 // Writes a byte of the first record in place and sets the time of last write
-// back to what it was, as anyone who may write the file can. Only the time of
+// back to what it was, as the file's owner can. Only the time of
 // last change then tells. It moves at once where the file system keeps fine
 // times, and at the next tick of its clock where it keeps coarse ones.
 void writeWithTimeSetBack(const std::string& path) {
