@@ -218,28 +218,40 @@ TEST_F(PlantedNamesTest, AnotherUsersNamesInAStickyDirectoryAreNotUsed) {
 
 // A hard link that nobody made of a root-only file, whose other name root
 // has since replaced, as passwd replaces /etc/shadow: the link has one
-// name again. It is root's, in a directory of nobody's, and nobody may not
-// read it, so a run as root does not count it for them. Root makes the
-// link here, as anyone may where fs.protected_hardlinks is 0, so no host
-// setting is changed.
+// name again. It is root's, in a directory of nobody's or in root's that
+// all may write, and nobody may not read it, so a run as root does not
+// count it for them. Root makes the link here, as anyone may where
+// fs.protected_hardlinks is 0, so no host setting is changed.
 TEST_F(PlantedNamesTest, ARootOnlyFileLeftInAnotherUsersDirectoryIsNotRead) {
-  dir_.write("SECRET/SHADOW", userRecords({"212", "212", "416"}));
-  ASSERT_EQ(chmod((dir_ / "SECRET/SHADOW").c_str(), 0640), 0);
-  makeBoard(kFlat, true);
-  ASSERT_EQ(unlink((dir_ / "BOARD/USERS.DAT").c_str()), 0);
-  ASSERT_EQ(link((dir_ / "SECRET/SHADOW").c_str(),
-                 (dir_ / "BOARD/USERS.DAT").c_str()),
-            0);
-  dir_.write("SECRET/SHADOW.NEW", userRecords({"212"}));
-  ASSERT_EQ(rename((dir_ / "SECRET/SHADOW.NEW").c_str(),
-                   (dir_ / "SECRET/SHADOW").c_str()),
-            0);
-  expectRefused("2C41:0019",
-                "/BOARD/USERS.DAT: a file of root (uid 0) in a directory of "
-                "nobody (uid " +
-                    std::to_string(nobody_) +
-                    "), who may not read it: a run as root reads there "
-                    "only what the directory's owner may read");
+  const struct {
+    bool nobodysBoard;
+    std::string why;
+  } kCases[] = {
+      {true, "a directory of nobody (uid " + std::to_string(nobody_) +
+                 "), who may not read it: a run as root reads there only "
+                 "what the directory's owner may read"},
+      {false,
+       "a directory that anyone may write, and not everyone may read it: a "
+       "run as root reads there only what anyone who may write the "
+       "directory may read"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.nobodysBoard ? "nobody's board" : "a shared board");
+    dir_.write("SECRET/SHADOW", userRecords({"212", "212", "416"}));
+    ASSERT_EQ(chmod((dir_ / "SECRET/SHADOW").c_str(), 0640), 0);
+    makeBoard(kFlat, c.nobodysBoard);
+    ASSERT_EQ(unlink((dir_ / "BOARD/USERS.DAT").c_str()), 0);
+    ASSERT_EQ(link((dir_ / "SECRET/SHADOW").c_str(),
+                   (dir_ / "BOARD/USERS.DAT").c_str()),
+              0);
+    dir_.write("SECRET/SHADOW.NEW", userRecords({"212"}));
+    ASSERT_EQ(rename((dir_ / "SECRET/SHADOW.NEW").c_str(),
+                     (dir_ / "SECRET/SHADOW").c_str()),
+              0);
+    expectRefused("2C41:0019",
+                  "/BOARD/USERS.DAT: a file of root (uid 0) in " + c.why);
+    ASSERT_EQ(system(("rm -rf '" + (dir_ / "BOARD") + "'").c_str()), 0);
+  }
 }
 
 // Root once made a link in nobody's home. Nobody moves it into the board:

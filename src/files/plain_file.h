@@ -27,14 +27,16 @@ struct PlainFile {
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
                       const LinkRule& rule, PlainFile* out);
 
-// For a run as root (`runUser` 0): refuses a file in a directory of another
-// user that this user may not read, unless it is that user's own. The host
-// is asked as that user's own process would be. A run as root reads any
-// file, and the counts go to a bulletin anyone may read. So whoever may
-// write the directory could otherwise put there a name of a file that is
-// kept from them, such as a second name of /etc/shadow.
-Refusal checkDirectoryOwnerMayRead(Disk& disk, const PlainFile& plain,
-                                   unsigned runUser);
+// For a run as root (`runUser` 0): refuses a file that someone who may
+// have put it there may not read. That is the directory's owner, unless the
+// file is theirs, and where the directory is open to its group or to all,
+// a user of no privilege in that group or in none. The host is asked as
+// their own process would be. A run as root reads any file, and the counts
+// go to a bulletin anyone may read. So whoever may write the directory
+// could otherwise put there a name of a file that is kept from them, such
+// as a second name of /etc/shadow.
+Refusal checkWritersMayRead(Disk& disk, const PlainFile& plain,
+                            unsigned runUser);
 
 // What both readers keep of the file they opened. They only read from it,
 // so an error on close loses nothing.

@@ -10,7 +10,7 @@ Refusal RecordInput::open(const std::string& dosPath) {
   if (Refusal refusal = openPlainFile(disk_, dosPath, rule_, &plain)) {
     return refusal;
   }
-  if (Refusal refusal = checkDirectoryOwnerMayRead(disk_, plain, rule_.user)) {
+  if (Refusal refusal = checkWritersMayRead(disk_, plain, rule_.user)) {
     return refusal;
   }
   if (plain.status.size > kLongestDosFile) {

@@ -25,8 +25,8 @@ class RecordInput : public OpenInput {
 
   // Refuses a file longer than MS-DOS allows. No board has one, and reading
   // it through could take years. A run as root (rule's user 0) also refuses
-  // a file that the owner of its directory may not read
-  // (checkDirectoryOwnerMayRead).
+  // a file that someone who may write its directory may not read
+  // (checkWritersMayRead).
   Refusal open(const std::string& dosPath);
   std::uint64_t length() const { return length_; }
   // Copies `size` bytes from `offset`, within length(). `out` should be

@@ -358,6 +358,7 @@ TEST(DirectoryOwnerReadTest, ARootRunReadsOnlyWhatTheOwnerMay) {
     TempDir dir;
     dir.makeDirectory("BOARD");
     dir.write("BOARD/USERS.DAT", std::string(256, 'u'));
+    ASSERT_EQ(chmod((dir / "BOARD").c_str(), 0755), 0);
     struct stat board;
     ASSERT_EQ(stat((dir / "BOARD").c_str(), &board), 0);
     PosixDisk posix;
@@ -395,4 +396,91 @@ TEST(DirectoryOwnerReadTest, ARootRunReadsOnlyWhatTheOwnerMay) {
   InputFile config(disk, LinkRule{0});
   EXPECT_FALSE(config.open("BOARD\\VORMAK.CFG"));
   EXPECT_TRUE(disk.asked.empty());
+}
+
+// Where the directory is open to its group or to all, any of them may have
+// put a name there, root's own directory too. A run as root then reads only
+// what a user of no privilege in that group, or in none, may read.
+TEST(DirectoryOwnerReadTest, ARootRunReadsInAnOpenDirectoryOnlyWhatAllMay) {
+  constexpr unsigned kOwner = 2000, kNobody = 65534;
+  const std::string rule =
+      ": a run as root reads there only what anyone who may write the "
+      "directory may read";
+  const std::string anyone =
+      "a file of root (uid 0) in a directory that anyone may write, and not "
+      "everyone may read it" +
+      rule;
+  const std::string group =
+      "a file of root (uid 0) in a directory that its group may write, and "
+      "not all of that group may read it" +
+      rule;
+  const struct {
+    const char* name;
+    unsigned dirOwner;
+    unsigned mode;  // of BOARD
+    int answer;
+    std::vector<unsigned> askedUids;
+    bool inGroup;  // the last one asked has the directory's group
+    std::string refusal;
+  } kCases[] = {
+      {"root's sticky directory open to all",
+       0,
+       01777,
+       -EACCES,
+       {kNobody},
+       false,
+       anyone},
+      {"root's directory open to all, readable",
+       0,
+       0777,
+       0,
+       {kNobody},
+       false,
+       ""},
+      {"root's directory open to its group",
+       0,
+       0775,
+       -EACCES,
+       {kNobody},
+       true,
+       group},
+      {"root's directory, closed", 0, 0755, -EACCES, {}, false, ""},
+      {"a user's directory open to its group",
+       kOwner,
+       0775,
+       0,
+       {kOwner, kNobody},
+       true,
+       ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.makeDirectory("BOARD");
+    dir.write("BOARD/USERS.DAT", std::string(256, 'u'));
+    ASSERT_EQ(chmod((dir / "BOARD").c_str(), c.mode), 0);
+    struct stat board;
+    ASSERT_EQ(stat((dir / "BOARD").c_str(), &board), 0);
+    PosixDisk posix;
+    ReadAnswersDisk disk(posix, 0, c.answer);
+    ASSERT_TRUE(disk.own(dir / "BOARD", c.dirOwner));
+    ASSERT_TRUE(disk.own(dir / "BOARD/USERS.DAT", 0));
+    InDirectory here(dir.path());
+    RecordInput input(disk, LinkRule{0});
+    const Refusal refusal = input.open("BOARD\\USERS.DAT");
+    std::vector<unsigned> uids;
+    for (const OtherUser& asked : disk.asked) uids.push_back(asked.uid);
+    EXPECT_EQ(uids, c.askedUids);
+    if (!disk.asked.empty()) {
+      const OtherUser& last = disk.asked.back();
+      EXPECT_EQ(last.gid, c.inGroup ? board.st_gid : kNobody);
+      EXPECT_TRUE(last.groups.empty());
+    }
+    if (c.refusal.empty()) {
+      EXPECT_FALSE(refusal) << refusal->detail.reason;
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->detail.reason, c.refusal);
+  }
 }
