@@ -90,10 +90,8 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
   attributes_.clear();
   notes_.clear();
   if (end.exists()) {
-    FileStatus directory;
-    if (int err = disk_.status(end.directory.fd(), &directory)) {
-      return refusalAt(end.path, err);
-    }
+    // The status the walk judged the directory by, so every rule sees one.
+    const FileStatus& directory = end.directoryStatus;
     if (Refusal refusal = mayTake(end, directory, inputs)) return refusal;
     if (Refusal refusal = takeWhatTheTargetHas(end, directory)) return refusal;
   }
