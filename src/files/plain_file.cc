@@ -62,7 +62,9 @@ constexpr char kWritersRule[] =
 std::vector<Writer> writersOf(const FileStatus& directory, unsigned owner) {
   std::vector<Writer> writers;
   if (directory.uid != 0 && owner != directory.uid) {
-    writers.push_back({loginIds(directory.uid, directory.gid),
+    // An owner no account holds gets a group that grants nothing. The
+    // directory's group could be one they are not in.
+    writers.push_back({loginIds(directory.uid, kNoPrivilege),
                        " in a directory of " + describeUser(directory.uid),
                        ", who may not read it", kOwnerRule});
   }

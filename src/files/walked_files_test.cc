@@ -359,8 +359,6 @@ TEST(DirectoryOwnerReadTest, ARootRunReadsOnlyWhatTheOwnerMay) {
     dir.makeDirectory("BOARD");
     dir.write("BOARD/USERS.DAT", std::string(256, 'u'));
     ASSERT_EQ(chmod((dir / "BOARD").c_str(), 0755), 0);
-    struct stat board;
-    ASSERT_EQ(stat((dir / "BOARD").c_str(), &board), 0);
     PosixDisk posix;
     ReadAnswersDisk disk(posix, c.runUser, c.answer);
     ASSERT_TRUE(disk.own(dir / "BOARD", c.dirOwner));
@@ -370,10 +368,10 @@ TEST(DirectoryOwnerReadTest, ARootRunReadsOnlyWhatTheOwnerMay) {
     const Refusal refusal = input.open("BOARD\\USERS.DAT");
     ASSERT_EQ(disk.asked.size(), c.asked ? 1u : 0u);
     if (c.asked && getpwuid(kOwner) == nullptr) {
-      // No account holds the owner's uid, so their own process would have
-      // only the directory's group.
+      // No account holds the owner's uid, so their process is taken to
+      // have a group that grants nothing, not the directory's.
       EXPECT_EQ(disk.asked[0].uid, kOwner);
-      EXPECT_EQ(disk.asked[0].gid, board.st_gid);
+      EXPECT_EQ(disk.asked[0].gid, 65534u);
       EXPECT_TRUE(disk.asked[0].groups.empty());
     }
     if (c.refusal.empty()) {
