@@ -1,0 +1,157 @@
+// crash-replay: the crash states of a dm-log-writes log, for the guest of
+// the power-cut check.
+//
+//   crash-replay states LOG START END SEED SUBSETS
+//       One state a line: those between the marks START and END.
+//   crash-replay apply LOG STATE DEVICE
+//       Writes the state onto DEVICE, which holds the disk before the log.
+//   crash-replay show LOG STATE [FAT_DISK]
+//       The writes of the state's last epoch that it holds and leaves out,
+//       and the part of the disk of its last write. FAT_DISK, the disk
+//       before the run, names the parts of a FAT file system.
+//   crash-replay whole LOG
+//       The state after the log's last entry.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/power_cut/crash_states.h"
+#include "tests/power_cut/fat_layout.h"
+#include "tests/power_cut/write_log.h"
+
+namespace {
+
+using write_log::Error;
+
+int openOrThrow(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags);
+  if (fd < 0) throw Error(path + ": " + std::strerror(errno));
+  return fd;
+}
+
+// Names the part of the disk a write went to: from the FAT boot sector of
+// the disk before the run, where there is one.
+class Regions {
+ public:
+  explicit Regions(const std::string& device) {
+    if (device.empty()) return;
+    const int fd = openOrThrow(device, O_RDONLY);
+    std::string boot(512, '\0');
+    if (pread(fd, boot.data(), boot.size(), 0) == 512)
+      layout_ = readFatLayout(boot);
+    close(fd);
+  }
+  std::string of(const write_log::Log& log,
+                 const write_log::Entry& entry) const {
+    if (!layout_) return "sector " + std::to_string(entry.sector);
+    return fatRegion(*layout_, entry.sector * log.sectorSize);
+  }
+
+ private:
+  std::optional<FatLayout> layout_;
+};
+
+std::string entryWords(const write_log::Log& log, const Regions& regions,
+                       std::size_t i) {
+  const write_log::Entry& entry = log.entries[i];
+  std::string words = std::to_string(i) + ": " + regions.of(log, entry) + ", " +
+                      std::to_string(entry.sectors) +
+                      (entry.sectors == 1 ? " sector" : " sectors") + " at " +
+                      std::to_string(entry.sector);
+  if (entry.is(write_log::kDiscard)) words += ", discard";
+  if (entry.is(write_log::kFua)) words += ", fua";
+  return words;
+}
+
+// Two lines: the writes of the state's last epoch that it holds and those
+// it leaves out, then the part of the disk of the last write it holds.
+std::string show(const write_log::Log& log, const Regions& regions,
+                 const crash_states::State& state) {
+  const std::vector<std::size_t> held = crash_states::changesOf(log, state);
+  std::string last = "none";
+  const std::size_t from = state.isSubset() ? state.first : state.last;
+  if (!held.empty() && held.back() >= from) {
+    last = regions.of(log, log.entries[held.back()]);
+  }
+  if (!state.isSubset()) {
+    const std::string words =
+        log.entries[state.last].changes()
+            ? "after write " + entryWords(log, regions, state.last)
+            : "after none of the run's writes";
+    return "writes " + words + "\nlast-write " + last;
+  }
+  std::string kept, left;
+  for (std::size_t i = state.first; i <= state.last; ++i) {
+    if (!log.entries[i].changes()) continue;
+    const bool isHeld = std::find(held.begin(), held.end(), i) != held.end();
+    (isHeld ? kept : left) += (isHeld ? kept : left).empty() ? "" : "; ";
+    (isHeld ? kept : left) += entryWords(log, regions, i);
+  }
+  return "writes of entries " + std::to_string(state.first) + "-" +
+         std::to_string(state.last) + " holds " + kept + " and leaves out " +
+         left + "\nlast-write " + last;
+}
+
+int run(const std::vector<std::string>& args) {
+  if (args.size() == 6 && args[0] == "states") {
+    const int fd = openOrThrow(args[1], O_RDONLY);
+    const write_log::Log log = write_log::readLog(fd);
+    const crash_states::Window window =
+        crash_states::findWindow(log, args[2], args[3]);
+    for (const crash_states::State& state : crash_states::crashStates(
+             log, window, std::strtoull(args[4].c_str(), nullptr, 0),
+             std::atoi(args[5].c_str()))) {
+      std::printf("%s\n", crash_states::describe(state).c_str());
+    }
+    return 0;
+  }
+  if (args.size() == 4 && args[0] == "apply") {
+    const int fd = openOrThrow(args[1], O_RDONLY);
+    const write_log::Log log = write_log::readLog(fd);
+    const int device = openOrThrow(args[3], O_WRONLY);
+    crash_states::apply(fd, log, crash_states::parseState(args[2]), device);
+    return 0;
+  }
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "show") {
+    const int fd = openOrThrow(args[1], O_RDONLY);
+    const write_log::Log log = write_log::readLog(fd);
+    const Regions regions(args.size() == 4 ? args[3] : "");
+    std::printf("%s\n",
+                show(log, regions, crash_states::parseState(args[2])).c_str());
+    return 0;
+  }
+  if (args.size() == 2 && args[0] == "whole") {
+    const int fd = openOrThrow(args[1], O_RDONLY);
+    const write_log::Log log = write_log::readLog(fd);
+    if (log.entries.empty()) throw Error("the log is empty");
+    crash_states::State state;
+    state.last = log.entries.size() - 1;
+    std::printf("%s\n", crash_states::describe(state).c_str());
+    return 0;
+  }
+  std::fprintf(stderr,
+               "usage: crash-replay states LOG START END SEED SUBSETS\n"
+               "       crash-replay apply LOG STATE DEVICE\n"
+               "       crash-replay show LOG STATE [FAT_DISK]\n"
+               "       crash-replay whole LOG\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const Error& error) {
+    std::fprintf(stderr, "crash-replay: %s\n", error.what());
+    return 1;
+  }
+}
