@@ -3,7 +3,7 @@
 // each known failure's state and each failed state in full; writes every
 // state's judgement to REPORT. Exits 0 when every state held or is known.
 // With --expect-caught the workload must lose its file: it exits 0 only
-// when some state failed for it.
+// when some state holds neither the earlier file nor the new one.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream report(args[2]);
-  int states = 0, held = 0, known = 0, failed = 0;
+  int states = 0, held = 0, known = 0, failed = 0, lost = 0;
   std::map<std::string, int> knownKinds;
   std::string knownStates, failures;
   for (const verdict::WorkloadRecord& workload : results.workloads) {
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
       }
       if (judgement.outcome == Outcome::kFailed) {
         ++failed;
+        if (judgement.targetLost) ++lost;
         std::ostringstream text;
         describe(text, results, workload, state, judgement);
         failures += text.str();
@@ -101,8 +102,10 @@ int main(int argc, char** argv) {
   if (failed > 0) std::cout << ", " << failed << " failed";
   const std::vector<std::string> broken = verdict::checkFailures(results);
   if (expectCaught) {
-    std::cout << (failed > 0 && broken.empty() ? ": caught, as it must be\n"
-                                               : ": NOT caught\n");
+    std::cout << (lost > 0 && broken.empty()
+                      ? ": caught, " + std::to_string(lost) +
+                            " lose the file, as they must\n"
+                      : ": NOT caught: no state lost the file\n");
   } else {
     std::cout << "\n" << knownStates << failures;
   }
@@ -110,5 +113,5 @@ int main(int argc, char** argv) {
     std::cout << "  the check itself failed: " << failure << "\n";
   }
   if (!broken.empty()) return 1;
-  return expectCaught ? (failed > 0 ? 0 : 1) : (failed > 0 ? 1 : 0);
+  return expectCaught ? (lost > 0 ? 0 : 1) : (failed > 0 ? 1 : 0);
 }

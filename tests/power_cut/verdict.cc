@@ -230,6 +230,7 @@ void judgeNames(Judging* j) {
     const auto it = found.find(was.path);
     if (it == found.end()) {
       j->judgement.failures.push_back(was.path + " is missing");
+      j->judgement.targetLost |= was.path == j->workload.target;
       continue;
     }
     const Name& now = *it->second;
@@ -239,6 +240,7 @@ void judgeNames(Judging* j) {
                                       " now, not a " + was.kind);
     } else if (was.path == j->workload.target) {
       if (now.holds != "same" && now.holds != "new") {
+        j->judgement.targetLost = true;
         j->targetEmptied = now.size == 0;
         j->judgement.failures.push_back(
             was.path + " holds " + std::to_string(now.size) +

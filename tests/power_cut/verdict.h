@@ -62,6 +62,7 @@ enum class Outcome { kHeld, kKnown, kFailed };
 struct Judgement {
   Outcome outcome = Outcome::kHeld;
   std::vector<std::string> failures;  // how the state broke the promise
+  bool targetLost = false;            // the target holds neither file
   std::string known;                  // the known failure it is
   std::vector<std::string> notes;     // what else the state held
 };
