@@ -11,6 +11,8 @@
 //       before the run, names the parts of a FAT file system.
 //   crash-replay whole LOG
 //       The state after the log's last entry.
+//   crash-replay list LOG
+//       Every entry of the log, one a line.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,7 +53,7 @@ class Regions {
   }
   std::string of(const write_log::Log& log,
                  const write_log::Entry& entry) const {
-    if (!layout_) return "sector " + std::to_string(entry.sector);
+    if (!layout_) return "";
     return fatRegion(*layout_, entry.sector * log.sectorSize);
   }
 
@@ -62,7 +64,9 @@ class Regions {
 std::string entryWords(const write_log::Log& log, const Regions& regions,
                        std::size_t i) {
   const write_log::Entry& entry = log.entries[i];
-  std::string words = std::to_string(i) + ": " + regions.of(log, entry) + ", " +
+  const std::string region = regions.of(log, entry);
+  std::string words = std::to_string(i) + ": " +
+                      (region.empty() ? "" : region + ", ") +
                       std::to_string(entry.sectors) +
                       (entry.sectors == 1 ? " sector" : " sectors") + " at " +
                       std::to_string(entry.sector);
@@ -79,7 +83,9 @@ std::string show(const write_log::Log& log, const Regions& regions,
   std::string last = "none";
   const std::size_t from = state.isSubset() ? state.first : state.last;
   if (!held.empty() && held.back() >= from) {
-    last = regions.of(log, log.entries[held.back()]);
+    const write_log::Entry& entry = log.entries[held.back()];
+    last = regions.of(log, entry);
+    if (last.empty()) last = "sector " + std::to_string(entry.sector);
   }
   if (!state.isSubset()) {
     const std::string words =
@@ -137,11 +143,29 @@ int run(const std::vector<std::string>& args) {
     std::printf("%s\n", crash_states::describe(state).c_str());
     return 0;
   }
+  if (args.size() == 2 && args[0] == "list") {
+    const int fd = openOrThrow(args[1], O_RDONLY);
+    const write_log::Log log = write_log::readLog(fd);
+    const Regions regions("");
+    for (std::size_t i = 0; i < log.entries.size(); ++i) {
+      const write_log::Entry& entry = log.entries[i];
+      if (entry.is(write_log::kMark)) {
+        std::printf("%zu: mark %s\n", i, entry.mark.c_str());
+      } else if (!entry.changes()) {
+        std::printf("%zu: flush\n", i);
+      } else {
+        std::printf("%s%s\n", entryWords(log, regions, i).c_str(),
+                    entry.is(write_log::kFlush) ? ", after a flush" : "");
+      }
+    }
+    return 0;
+  }
   std::fprintf(stderr,
                "usage: crash-replay states LOG START END SEED SUBSETS\n"
                "       crash-replay apply LOG STATE DEVICE\n"
                "       crash-replay show LOG STATE [FAT_DISK]\n"
-               "       crash-replay whole LOG\n");
+               "       crash-replay whole LOG\n"
+               "       crash-replay list LOG\n");
   return 2;
 }
 
