@@ -106,66 +106,83 @@ std::string show(const write_log::Log& log, const Regions& regions,
          left + "\nlast-write " + last;
 }
 
-int run(const std::vector<std::string>& args) {
-  if (args.size() == 6 && args[0] == "states") {
-    const int fd = openOrThrow(args[1], O_RDONLY);
-    const write_log::Log log = write_log::readLog(fd);
-    const crash_states::Window window =
-        crash_states::findWindow(log, args[2], args[3]);
-    for (const crash_states::State& state : crash_states::crashStates(
-             log, window, std::strtoull(args[4].c_str(), nullptr, 0),
-             std::atoi(args[5].c_str()))) {
-      std::printf("%s\n", crash_states::describe(state).c_str());
-    }
-    return 0;
-  }
-  if (args.size() == 4 && args[0] == "apply") {
-    const int fd = openOrThrow(args[1], O_RDONLY);
-    const write_log::Log log = write_log::readLog(fd);
-    const int device = openOrThrow(args[3], O_WRONLY);
-    crash_states::apply(fd, log, crash_states::parseState(args[2]), device);
-    return 0;
-  }
-  if ((args.size() == 3 || args.size() == 4) && args[0] == "show") {
-    const int fd = openOrThrow(args[1], O_RDONLY);
-    const write_log::Log log = write_log::readLog(fd);
-    const Regions regions(args.size() == 4 ? args[3] : "");
-    std::printf("%s\n",
-                show(log, regions, crash_states::parseState(args[2])).c_str());
-    return 0;
-  }
-  if (args.size() == 2 && args[0] == "whole") {
-    const int fd = openOrThrow(args[1], O_RDONLY);
-    const write_log::Log log = write_log::readLog(fd);
-    if (log.entries.empty()) throw Error("the log is empty");
-    crash_states::State state;
-    state.last = log.entries.size() - 1;
+using Args = std::vector<std::string>;  // those after LOG
+
+void printStates(int, const write_log::Log& log, const Args& args) {
+  const crash_states::Window window =
+      crash_states::findWindow(log, args[0], args[1]);
+  for (const crash_states::State& state : crash_states::crashStates(
+           log, window, std::strtoull(args[2].c_str(), nullptr, 0),
+           std::atoi(args[3].c_str()))) {
     std::printf("%s\n", crash_states::describe(state).c_str());
-    return 0;
   }
-  if (args.size() == 2 && args[0] == "list") {
-    const int fd = openOrThrow(args[1], O_RDONLY);
-    const write_log::Log log = write_log::readLog(fd);
-    const Regions regions("");
-    for (std::size_t i = 0; i < log.entries.size(); ++i) {
-      const write_log::Entry& entry = log.entries[i];
-      if (entry.is(write_log::kMark)) {
-        std::printf("%zu: mark %s\n", i, entry.mark.c_str());
-      } else if (!entry.changes()) {
-        std::printf("%zu: flush\n", i);
-      } else {
-        std::printf("%s%s\n", entryWords(log, regions, i).c_str(),
-                    entry.is(write_log::kFlush) ? ", after a flush" : "");
-      }
+}
+
+void applyState(int fd, const write_log::Log& log, const Args& args) {
+  const int device = openOrThrow(args[1], O_WRONLY);
+  crash_states::apply(fd, log, crash_states::parseState(args[0]), device);
+  if (close(device) != 0) throw Error(args[1] + ": " + std::strerror(errno));
+}
+
+void showState(int, const write_log::Log& log, const Args& args) {
+  const Regions regions(args.size() == 2 ? args[1] : "");
+  std::printf("%s\n",
+              show(log, regions, crash_states::parseState(args[0])).c_str());
+}
+
+void printWhole(int, const write_log::Log& log, const Args&) {
+  if (log.entries.empty()) throw Error("the log is empty");
+  crash_states::State state;
+  state.last = log.entries.size() - 1;
+  std::printf("%s\n", crash_states::describe(state).c_str());
+}
+
+void listEntries(int, const write_log::Log& log, const Args&) {
+  const Regions regions("");
+  for (std::size_t i = 0; i < log.entries.size(); ++i) {
+    const write_log::Entry& entry = log.entries[i];
+    if (entry.is(write_log::kMark)) {
+      std::printf("%zu: mark %s\n", i, entry.mark.c_str());
+    } else if (!entry.changes()) {
+      std::printf("%zu: flush\n", i);
+    } else {
+      std::printf("%s%s\n", entryWords(log, regions, i).c_str(),
+                  entry.is(write_log::kFlush) ? ", after a flush" : "");
     }
+  }
+}
+
+struct Command {
+  const char* name;
+  const char* usage;  // the arguments after LOG
+  std::size_t fewest;
+  std::size_t most;
+  void (*run)(int logFd, const write_log::Log& log, const Args& args);
+};
+
+const Command kCommands[] = {
+    {"states", "START END SEED SUBSETS", 4, 4, printStates},
+    {"apply", "STATE DEVICE", 2, 2, applyState},
+    {"show", "STATE [FAT_DISK]", 1, 2, showState},
+    {"whole", "", 0, 0, printWhole},
+    {"list", "", 0, 0, listEntries},
+};
+
+int run(const std::vector<std::string>& args) {
+  for (const Command& command : kCommands) {
+    if (args.size() < 2 || args[0] != command.name) continue;
+    const Args rest(args.begin() + 2, args.end());
+    if (rest.size() < command.fewest || rest.size() > command.most) break;
+    const int fd = openOrThrow(args[1], O_RDONLY);
+    command.run(fd, write_log::readLog(fd), rest);
+    close(fd);
     return 0;
   }
-  std::fprintf(stderr,
-               "usage: crash-replay states LOG START END SEED SUBSETS\n"
-               "       crash-replay apply LOG STATE DEVICE\n"
-               "       crash-replay show LOG STATE [FAT_DISK]\n"
-               "       crash-replay whole LOG\n"
-               "       crash-replay list LOG\n");
+  for (const Command& command : kCommands) {
+    std::fprintf(stderr, "%s crash-replay %s LOG%s%s\n",
+                 &command == kCommands ? "usage:" : "      ", command.name,
+                 *command.usage ? " " : "", command.usage);
+  }
   return 2;
 }
 

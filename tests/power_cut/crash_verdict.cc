@@ -46,6 +46,58 @@ void describe(std::ostream& out, const verdict::Results& results,
   for (const std::string& note : judgement.notes) out << "  " << note << "\n";
 }
 
+// The count of each outcome, and what to print of the states below the
+// line.
+struct Tally {
+  int states = 0;
+  int held = 0;
+  int failed = 0;
+  int lost = 0;                      // failed states that hold neither file
+  std::map<std::string, int> known;  // by the known failure's words
+  std::string knownStates;
+  std::string failures;
+
+  void add(const verdict::Results& results,
+           const verdict::WorkloadRecord& workload,
+           const verdict::StateRecord& state, const Judgement& judgement) {
+    ++states;
+    switch (judgement.outcome) {
+      case Outcome::kHeld:
+        ++held;
+        break;
+      case Outcome::kKnown:
+        ++known[judgement.known];
+        knownStates += "  known: " + workload.name + ", state \"" +
+                       state.state + "\", last write to the " +
+                       state.lastWrite + "\n";
+        break;
+      case Outcome::kFailed: {
+        ++failed;
+        lost += judgement.targetLost ? 1 : 0;
+        std::ostringstream text;
+        describe(text, results, workload, state, judgement);
+        failures += text.str();
+        break;
+      }
+    }
+  }
+};
+
+// "ext4: 56 crash states, 56 held", and any known and failed.
+std::string summary(const std::string& name, const Tally& tally) {
+  std::string line = name + ": " + std::to_string(tally.states) +
+                     " crash states, " + std::to_string(tally.held) + " held";
+  int known = 0;
+  std::string kinds;
+  for (const auto& [words, count] : tally.known) {
+    known += count;
+    kinds += " " + words + " (" + std::to_string(count) + ")";
+  }
+  if (known > 0) line += ", " + std::to_string(known) + " known:" + kinds;
+  if (tally.failed > 0) line += ", " + std::to_string(tally.failed) + " failed";
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,53 +117,29 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream report(args[2]);
-  int states = 0, held = 0, known = 0, failed = 0, lost = 0;
-  std::map<std::string, int> knownKinds;
-  std::string knownStates, failures;
+  Tally tally;
+  std::string name = args[0];
   for (const verdict::WorkloadRecord& workload : results.workloads) {
+    if (expectCaught) name = args[0] + " (" + workload.name + ")";
     for (const verdict::StateRecord& state : workload.states) {
       const Judgement judgement = verdict::judge(results, workload, state);
       describe(report, results, workload, state, judgement);
-      ++states;
-      if (judgement.outcome == Outcome::kHeld) ++held;
-      if (judgement.outcome == Outcome::kKnown) {
-        ++known;
-        ++knownKinds[judgement.known];
-        knownStates += "  known: " + workload.name + ", state \"" +
-                       state.state + "\", last write to the " +
-                       state.lastWrite + "\n";
-      }
-      if (judgement.outcome == Outcome::kFailed) {
-        ++failed;
-        if (judgement.targetLost) ++lost;
-        std::ostringstream text;
-        describe(text, results, workload, state, judgement);
-        failures += text.str();
-      }
+      tally.add(results, workload, state, judgement);
     }
   }
-  std::cout << args[0]
-            << (expectCaught ? " (" + results.workloads.front().name + ")" : "")
-            << ": " << states << " crash states, " << held << " held";
-  if (known > 0) {
-    std::cout << ", " << known << " known:";
-    for (const auto& [words, count] : knownKinds) {
-      std::cout << " " << words << " (" << count << ")";
-    }
-  }
-  if (failed > 0) std::cout << ", " << failed << " failed";
   const std::vector<std::string> broken = verdict::checkFailures(results);
+  const bool caught = tally.lost > 0 && broken.empty();
+  std::cout << summary(name, tally);
   if (expectCaught) {
-    std::cout << (lost > 0 && broken.empty()
-                      ? ": caught, " + std::to_string(lost) +
-                            " lose the file, as they must\n"
-                      : ": NOT caught: no state lost the file\n");
+    std::cout << (caught ? ": caught, " + std::to_string(tally.lost) +
+                               " lose the file, as they must\n"
+                         : ": NOT caught: no state lost the file\n");
   } else {
-    std::cout << "\n" << knownStates << failures;
+    std::cout << "\n" << tally.knownStates << tally.failures;
   }
   for (const std::string& failure : broken) {
     std::cout << "  the check itself failed: " << failure << "\n";
   }
-  if (!broken.empty()) return 1;
-  return expectCaught ? (lost > 0 ? 0 : 1) : (failed > 0 ? 1 : 0);
+  if (expectCaught) return caught ? 0 : 1;
+  return broken.empty() && tally.failed == 0 ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace verdict {
 
@@ -62,29 +64,99 @@ void readRun(const std::string& rest, const std::string& line, int* status,
   *holds = what;
 }
 
+// The lines of a state's record, by their first word.
+using StateField = void (*)(const std::string& rest, const std::string& line,
+                            StateRecord* state);
+
+const std::pair<const char*, StateField> kStateFields[] = {
+    {"writes", [](const std::string& rest, const std::string&,
+                  StateRecord* state) { state->writes = rest; }},
+    {"last-write", [](const std::string& rest, const std::string&,
+                      StateRecord* state) { state->lastWrite = rest; }},
+    {"fsck-n",
+     [](const std::string& rest, const std::string& line, StateRecord* state) {
+       state->check.status = number(rest, line);
+     }},
+    {"fsck-n|", [](const std::string& rest, const std::string&,
+                   StateRecord* state) { state->check.lines.push_back(rest); }},
+    {"fsck-a",
+     [](const std::string& rest, const std::string& line, StateRecord* state) {
+       state->repair.status = number(rest, line);
+     }},
+    {"fsck-a|",
+     [](const std::string& rest, const std::string&, StateRecord* state) {
+       state->repair.lines.push_back(rest);
+     }},
+    {"mount",
+     [](const std::string& rest, const std::string& line, StateRecord* state) {
+       state->mounted = rest == "ok";
+       if (rest.rfind("failed:", 0) != 0 && !state->mounted) unreadable(line);
+       if (!state->mounted) state->mountError = rest.substr(7);
+     }},
+    {"rerun",
+     [](const std::string& rest, const std::string& line, StateRecord* state) {
+       readRun(rest, line, &state->rerunStatus, &state->rerunHolds);
+     }},
+};
+
 void readStateLine(const std::string& line, StateRecord* state) {
   const auto [key, rest] = split(line);
-  if (key == "writes") {
-    state->writes = rest;
-  } else if (key == "last-write") {
-    state->lastWrite = rest;
-  } else if (key == "fsck-n") {
-    state->check.status = number(rest, line);
-  } else if (key == "fsck-n|") {
-    state->check.lines.push_back(rest);
-  } else if (key == "fsck-a") {
-    state->repair.status = number(rest, line);
-  } else if (key == "fsck-a|") {
-    state->repair.lines.push_back(rest);
-  } else if (line == "mount ok") {
-    state->mounted = true;
-  } else if (line.rfind("mount failed:", 0) == 0) {
-    state->mountError = line.substr(13);
-  } else if (key == "rerun") {
-    readRun(rest, line, &state->rerunStatus, &state->rerunHolds);
-  } else if (!readName(line, &state->names)) {
-    unreadable(line);
+  for (const auto& [name, read] : kStateFields) {
+    if (key == name) return read(rest, line, state);
   }
+  if (!readName(line, &state->names)) unreadable(line);
+}
+
+// Where the reading is: inside the board's names, or a state's record.
+struct Reader {
+  Results results;
+  std::vector<Name>* names = nullptr;
+  StateRecord* state = nullptr;
+  std::string line;
+
+  WorkloadRecord& workload() {
+    if (results.workloads.empty()) unreadable(line);
+    return results.workloads.back();
+  }
+};
+
+// The lines outside a state's record, by their first word.
+using RecordField = void (*)(Reader* reader, const std::string& rest);
+
+const std::pair<const char*, RecordField> kRecordFields[] = {
+    {"fs", [](Reader* r, const std::string& rest) { r->results.fs = rest; }},
+    {"base",
+     [](Reader* r, const std::string&) { r->names = &r->results.base; }},
+    {"workload",
+     [](Reader* r, const std::string& rest) {
+       WorkloadRecord record;
+       std::tie(record.name, record.target) = split(rest);
+       r->results.workloads.push_back(record);
+     }},
+    {"run",
+     [](Reader* r, const std::string& rest) {
+       readRun(rest, r->line, &r->workload().runStatus,
+               &r->workload().runHolds);
+     }},
+    {"seed",
+     [](Reader* r, const std::string& rest) { r->workload().seed = rest; }},
+    {"state",
+     [](Reader* r, const std::string& rest) {
+       r->workload().states.emplace_back();
+       r->state = &r->workload().states.back();
+       r->state->state = rest;
+     }},
+    {"replay",
+     [](Reader* r, const std::string& rest) { r->workload().replay = rest; }},
+    {"done", [](Reader* r, const std::string&) { r->results.done = true; }},
+};
+
+void readRecordLine(Reader* reader) {
+  const auto [key, rest] = split(reader->line);
+  for (const auto& [name, read] : kRecordFields) {
+    if (key == name) return read(reader, rest);
+  }
+  unreadable(reader->line);
 }
 
 // ---- Judging a state ----
@@ -322,51 +394,23 @@ const KnownFailure* knownFailureOf(const Judging& j) {
 }  // namespace
 
 Results parseResults(std::istream& in) {
-  Results results;
-  std::string line;
-  std::vector<Name>* base = nullptr;
-  StateRecord* state = nullptr;
-  auto workload = [&]() -> WorkloadRecord& {
-    if (results.workloads.empty()) unreadable(line);
-    return results.workloads.back();
-  };
-  while (std::getline(in, line)) {
-    const auto [key, rest] = split(line);
-    if (line == "end" && (base || state)) {
-      base = nullptr;
-      state = nullptr;
-    } else if (base) {
-      if (!readName(line, base)) unreadable(line);
-    } else if (state) {
-      readStateLine(line, state);
-    } else if (key == "fs") {
-      results.fs = rest;
-    } else if (line == "base") {
-      base = &results.base;
-    } else if (key == "workload") {
-      WorkloadRecord record;
-      const auto [name, target] = split(rest);
-      record.name = name;
-      record.target = target;
-      results.workloads.push_back(record);
-    } else if (key == "run") {
-      readRun(rest, line, &workload().runStatus, &workload().runHolds);
-    } else if (key == "seed") {
-      workload().seed = rest;
-    } else if (key == "state") {
-      workload().states.emplace_back();
-      state = &workload().states.back();
-      state->state = rest;
-    } else if (key == "replay") {
-      workload().replay = rest;
-    } else if (line == "done") {
-      results.done = true;
+  Reader reader;
+  while (std::getline(in, reader.line)) {
+    if (reader.line == "end" && (reader.names || reader.state)) {
+      reader.names = nullptr;
+      reader.state = nullptr;
+    } else if (reader.names) {
+      if (!readName(reader.line, reader.names)) unreadable(reader.line);
+    } else if (reader.state) {
+      readStateLine(reader.line, reader.state);
     } else {
-      unreadable(line);
+      readRecordLine(&reader);
     }
   }
-  if (base || state) throw std::runtime_error("the records end inside one");
-  return results;
+  if (reader.names || reader.state) {
+    throw std::runtime_error("the records end inside one");
+  }
+  return reader.results;
 }
 
 Judgement judge(const Results& results, const WorkloadRecord& workload,

@@ -280,7 +280,7 @@ TEST(VerdictTest, RefusesRecordsItCannotRead) {
        {std::string("fs ext4\nsomething else\n"),
         std::string("fs ext4\nrun 0 new\n"),
         records("ext4", "file BOARD/STATES.BBS many same\n"),
-        records("ext4", "rerun x new\n"),
+        records("ext4", "rerun x new\n"), records("ext4", "mount maybe\n"),
         std::string("fs ext4\n") + kBase +
             "workload orvalmere BOARD/STATES.BBS\nstate after 1\nmount ok\n"}) {
     SCOPED_TRACE(text);
