@@ -75,25 +75,37 @@ std::string entryWords(const write_log::Log& log, const Regions& regions,
   return words;
 }
 
+// The parts of the disk that the writes of the state's last epoch that it
+// holds went to, as "epoch-writes first FAT; cluster 3".
+std::string epochWrites(const write_log::Log& log, const Regions& regions,
+                        const crash_states::State& state) {
+  const std::size_t start = crash_states::epochStart(log, state);
+  std::string words = "epoch-writes";
+  const char* between = " ";
+  for (std::size_t i : crash_states::changesOf(log, state)) {
+    if (i < start) continue;
+    const write_log::Entry& entry = log.entries[i];
+    const std::string region = regions.of(log, entry);
+    words += between;
+    words += region.empty() ? "sector " + std::to_string(entry.sector) : region;
+    between = "; ";
+  }
+  return words;
+}
+
 // Two lines: the writes of the state's last epoch that it holds and those
-// it leaves out, then the part of the disk of the last write it holds.
+// it leaves out, then the parts of the disk of those it holds.
 std::string show(const write_log::Log& log, const Regions& regions,
                  const crash_states::State& state) {
-  const std::vector<std::size_t> held = crash_states::changesOf(log, state);
-  std::string last = "none";
-  const std::size_t from = state.isSubset() ? state.first : state.last;
-  if (!held.empty() && held.back() >= from) {
-    const write_log::Entry& entry = log.entries[held.back()];
-    last = regions.of(log, entry);
-    if (last.empty()) last = "sector " + std::to_string(entry.sector);
-  }
+  const std::string parts = "\n" + epochWrites(log, regions, state);
   if (!state.isSubset()) {
     const std::string words =
         log.entries[state.last].changes()
             ? "after write " + entryWords(log, regions, state.last)
             : "after none of the run's writes";
-    return "writes " + words + "\nlast-write " + last;
+    return "writes " + words + parts;
   }
+  const std::vector<std::size_t> held = crash_states::changesOf(log, state);
   std::string kept, left;
   for (std::size_t i = state.first; i <= state.last; ++i) {
     if (!log.entries[i].changes()) continue;
@@ -103,7 +115,7 @@ std::string show(const write_log::Log& log, const Regions& regions,
   }
   return "writes of entries " + std::to_string(state.first) + "-" +
          std::to_string(state.last) + " holds " + kept + " and leaves out " +
-         left + "\nlast-write " + last;
+         left + parts;
 }
 
 using Args = std::vector<std::string>;  // those after LOG

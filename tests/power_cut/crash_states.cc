@@ -154,6 +154,15 @@ std::vector<std::size_t> changesOf(const Log& log, const State& state) {
   return changes;
 }
 
+std::size_t epochStart(const Log& log, const State& state) {
+  if (state.isSubset()) return state.first;
+  for (std::size_t i = std::min(state.last, log.entries.size() - 1); i > 0;
+       --i) {
+    if (log.entries[i].is(write_log::kFlush)) return i;
+  }
+  return 0;
+}
+
 void apply(int logFd, const Log& log, const State& state, int deviceFd) {
   for (std::size_t i : changesOf(log, state)) {
     const Entry& entry = log.entries[i];

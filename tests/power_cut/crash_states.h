@@ -54,6 +54,10 @@ std::vector<State> crashStates(const write_log::Log& log, const Window& window,
 std::vector<std::size_t> changesOf(const write_log::Log& log,
                                    const State& state);
 
+// The first entry of the epoch a state ends in: a subset's own, or that
+// of the last flush up to the state's last entry.
+std::size_t epochStart(const write_log::Log& log, const State& state);
+
 // Writes a state's changes from the log at `logFd` onto `deviceFd`, which
 // holds the disk as it was before the log began.
 void apply(int logFd, const write_log::Log& log, const State& state,

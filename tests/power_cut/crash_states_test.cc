@@ -85,6 +85,20 @@ TEST_F(CrashStatesTest, TheWindowLiesBetweenTheMarksAndSplitsAtFlushes) {
                write_log::Error);
 }
 
+TEST_F(CrashStatesTest, AStateEndsInTheEpochOfItsLastFlush) {
+  const struct {
+    State state;
+    std::size_t start;
+  } cases[] = {
+      {{0, 0, 0}, 0}, {{0, 2, 0}, 1}, {{0, 4, 0}, 1},
+      {{0, 5, 0}, 5}, {{0, 8, 0}, 5}, {{5, 8, 9}, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(crash_states::epochStart(log_, c.state), c.start)
+        << crash_states::describe(c.state);
+  }
+}
+
 TEST_F(CrashStatesTest, AfterEachWriteTheDiskHoldsEveryWriteUpToIt) {
   const std::vector<State> states =
       crash_states::crashStates(log_, window_, 7, 3);

@@ -68,8 +68,7 @@ struct Tally {
       case Outcome::kKnown:
         ++known[judgement.known];
         knownStates += "  known: " + workload.name + ", state \"" +
-                       state.state + "\", last write to the " +
-                       state.lastWrite + "\n";
+                       state.state + "\", " + state.writes + "\n";
         break;
       case Outcome::kFailed: {
         ++failed;

@@ -71,8 +71,15 @@ using StateField = void (*)(const std::string& rest, const std::string& line,
 const std::pair<const char*, StateField> kStateFields[] = {
     {"writes", [](const std::string& rest, const std::string&,
                   StateRecord* state) { state->writes = rest; }},
-    {"last-write", [](const std::string& rest, const std::string&,
-                      StateRecord* state) { state->lastWrite = rest; }},
+    {"epoch-writes",
+     [](const std::string& rest, const std::string&, StateRecord* state) {
+       std::size_t from = 0;
+       while (from < rest.size()) {
+         const std::size_t end = std::min(rest.find("; ", from), rest.size());
+         state->epochWrites.push_back(rest.substr(from, end - from));
+         from = end + 2;
+       }
+     }},
     {"fsck-n",
      [](const std::string& rest, const std::string& line, StateRecord* state) {
        state->check.status = number(rest, line);
@@ -205,13 +212,15 @@ const std::vector<std::vector<std::regex>>& harmlessMessages() {
   return kHarmless;
 }
 
-// A failure this check knows: the part of the disk of the state's last
-// write, and what fsck.vfat -n says of the target, message by message
-// (SIZE stands for the earlier file's size). The state must hold in all
-// else, and the target be left empty.
+// A failure this check knows: a part of the disk that a write of the
+// state's last epoch went to, and what fsck.vfat -n says of the target,
+// message by message (SIZE stands for the earlier file's size). The state
+// must hold in all else, and the target be left empty. The writes of an
+// epoch come into the log in the order they completed, which may change
+// from run to run; so the write may be any of the epoch's.
 struct KnownFailure {
   const char* fs;
-  const char* lastWrite;
+  const char* epochWrite;
   std::vector<std::vector<const char*>> fsckOfTarget;
   const char* words;
 };
@@ -374,7 +383,10 @@ const KnownFailure* knownFailureOf(const Judging& j) {
   }
   const std::uint64_t size = baseSize(j.results, j.workload.target);
   for (const KnownFailure& known : kKnownFailures) {
-    if (j.results.fs != known.fs || j.state.lastWrite != known.lastWrite ||
+    const std::vector<std::string>& writes = j.state.epochWrites;
+    if (j.results.fs != known.fs ||
+        std::find(writes.begin(), writes.end(), known.epochWrite) ==
+            writes.end() ||
         j.aboutTarget.size() != known.fsckOfTarget.size()) {
       continue;
     }

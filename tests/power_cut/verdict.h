@@ -24,11 +24,12 @@ struct FsckRun {
 };
 
 struct StateRecord {
-  std::string state;      // crash-replay's words for it
-  std::string writes;     // the writes of its last epoch it holds
-  std::string lastWrite;  // the part of the disk of the last one
-  FsckRun check;          // fsck.vfat -n
-  FsckRun repair;         // fsck.vfat -a
+  std::string state;   // crash-replay's words for it
+  std::string writes;  // the writes of its last epoch it holds
+  // The parts of the disk those writes went to.
+  std::vector<std::string> epochWrites;
+  FsckRun check;   // fsck.vfat -n
+  FsckRun repair;  // fsck.vfat -a
   bool mounted = false;
   std::string mountError;
   std::vector<Name> names;

@@ -91,18 +91,19 @@ struct Case {
 };
 
 // A state of a vfat board, checked and repaired, that has the target as
-// `target`, its last write to `lastWrite`, and fsck.vfat's words `fsck`.
-std::string vfatState(const std::string& target, const std::string& lastWrite,
+// `target`, the writes of its last epoch to the parts `writes`, and fsck.vfat's
+// words `fsck`.
+std::string vfatState(const std::string& target, const std::string& writes,
                       const std::string& fsck, const std::string& more = "") {
   return lines({"writes after write 10: first FAT, 1 sector at 4",
-                "last-write " + lastWrite, "fsck-n 1", fsck, "fsck-a 1",
+                "epoch-writes " + writes, "fsck-n 1", fsck, "fsck-a 1",
                 "mount ok", kUnchanged, target, more, "rerun 0 new"});
 }
 
 std::string extState(const std::string& names,
                      const std::string& rerun = "rerun 0 new") {
   return lines({"writes after write 3: sector 50178, 8 sectors at 50178",
-                "last-write sector 50178", "mount ok", names, rerun});
+                "epoch-writes sector 50178", "mount ok", names, rerun});
 }
 
 TEST(VerdictTest, JudgesEachWayAStateCanHoldOrFail) {
@@ -148,7 +149,7 @@ TEST(VerdictTest, JudgesEachWayAStateCanHoldOrFail) {
        extState(unchangedAndSame, "rerun 0 other 77"), Outcome::kFailed, false},
       {"no mount", "ext4",
        lines(
-           {"writes after write 3", "last-write sector 3",
+           {"writes after write 3", "epoch-writes sector 3",
             "mount failed: mount: mounting failed: Structure needs cleaning"}),
        Outcome::kFailed, false},
       {"fsck.vfat's own words and the lost clusters it saved", "vfat",
@@ -165,7 +166,7 @@ TEST(VerdictTest, JudgesEachWayAStateCanHoldOrFail) {
            "entries.\n"),
        Outcome::kFailed, false},
       {"fsck.vfat cannot repair", "vfat",
-       lines({"last-write cluster 3", "fsck-n 4", "fsck-a 4", "mount ok",
+       lines({"epoch-writes cluster 3", "fsck-n 4", "fsck-a 4", "mount ok",
               unchangedAndSame, "rerun 0 new"}),
        Outcome::kFailed, false},
   };
@@ -201,18 +202,22 @@ TEST(VerdictTest, KnowsTheFreedClustersOfFatByTheirWriteAndWhatFsckSays) {
   otherSize.replace(otherSize.find("3207"), 4, "3208");
   const Case cases[] = {
       {"the signature", "vfat",
-       vfatState(kEmptied, "first FAT", kFreedClusters), Outcome::kKnown, true},
+       vfatState(kEmptied, "cluster 3; root directory; second FAT; first FAT",
+                 kFreedClusters),
+       Outcome::kKnown, true},
+      {"the first FAT's write in before the second's", "vfat",
+       vfatState(kEmptied, "cluster 3; first FAT; second FAT", kFreedClusters),
+       Outcome::kKnown, true},
       {"the signature among fsck.vfat's own words", "vfat",
        vfatState(kEmptied, "first FAT",
                  std::string(kFsckOwnWords) + kFreedClusters,
                  "file FSCK0000.REC 4096 other 4a"),
        Outcome::kKnown, true},
-      {"last written to the second FAT", "vfat",
-       vfatState(kEmptied, "second FAT", kFreedClusters), Outcome::kFailed,
-       true},
-      {"last written to the directory", "vfat",
-       vfatState(kEmptied, "cluster 3", kFreedClusters), Outcome::kFailed,
-       true},
+      {"no write to the first FAT in the last epoch", "vfat",
+       vfatState(kEmptied, "cluster 3; second FAT", kFreedClusters),
+       Outcome::kFailed, true},
+      {"no write in the last epoch", "vfat",
+       vfatState(kEmptied, "", kFreedClusters), Outcome::kFailed, true},
       {"a size other than the earlier bulletin's", "vfat",
        vfatState(kEmptied, "first FAT", otherSize), Outcome::kFailed, true},
       {"one message of the two, cut short", "vfat",
@@ -225,7 +230,7 @@ TEST(VerdictTest, KnowsTheFreedClustersOfFatByTheirWriteAndWhatFsckSays) {
                  "file BOARD/WELCOME.BBS 23 same"),
        Outcome::kFailed, true},
       {"the signature, and the run in the state fails", "vfat",
-       lines({"last-write first FAT", "fsck-n 1", kFreedClusters, "fsck-a 1",
+       lines({"epoch-writes first FAT", "fsck-n 1", kFreedClusters, "fsck-a 1",
               "mount ok", kUnchanged, kEmptied, "rerun 1 same"}),
        Outcome::kFailed, true},
       {"the bulletin not emptied", "vfat",
@@ -233,7 +238,7 @@ TEST(VerdictTest, KnowsTheFreedClustersOfFatByTheirWriteAndWhatFsckSays) {
                  kFreedClusters),
        Outcome::kFailed, true},
       {"the signature on another file system", "ext4",
-       lines({"last-write first FAT", "mount ok", kUnchanged, kEmptied,
+       lines({"epoch-writes first FAT", "mount ok", kUnchanged, kEmptied,
               "rerun 0 new"}),
        Outcome::kFailed, true},
   };
