@@ -1,0 +1,144 @@
+// crash-verdict FS RESULTS REPORT [--expect-caught]: judges the guest's
+// records of every crash state. Prints one line for the file system, then
+// each known failure's state and each failed state in full; writes every
+// state's judgement to REPORT. Exits 0 when every state held or is known.
+// With --expect-caught the workload must lose its file: it exits 0 only
+// when some state holds neither the earlier file nor the new one.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/power_cut/verdict.h"
+
+namespace {
+
+using verdict::Judgement;
+using verdict::Outcome;
+
+const char* outcomeWords(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kHeld:
+      return "held";
+    case Outcome::kKnown:
+      return "known";
+    case Outcome::kFailed:
+      return "FAILED";
+  }
+  return "";
+}
+
+// Everything said of one state, for the report and for a failure.
+void describe(std::ostream& out, const verdict::Results& results,
+              const verdict::WorkloadRecord& workload,
+              const verdict::StateRecord& state, const Judgement& judgement) {
+  out << results.fs << " " << workload.name << ", state \"" << state.state
+      << "\" (seed " << workload.seed
+      << "): " << outcomeWords(judgement.outcome) << "\n  " << state.writes
+      << "\n";
+  if (!judgement.known.empty()) out << "  known: " << judgement.known << "\n";
+  for (const std::string& failure : judgement.failures) {
+    out << "  " << failure << "\n";
+  }
+  for (const std::string& note : judgement.notes) out << "  " << note << "\n";
+}
+
+// The count of each outcome, and what to print of the states below the
+// line.
+struct Tally {
+  int states = 0;
+  int held = 0;
+  int failed = 0;
+  int lost = 0;                      // failed states that hold neither file
+  std::map<std::string, int> known;  // by the known failure's words
+  std::string knownStates;
+  std::string failures;
+
+  void add(const verdict::Results& results,
+           const verdict::WorkloadRecord& workload,
+           const verdict::StateRecord& state, const Judgement& judgement) {
+    ++states;
+    switch (judgement.outcome) {
+      case Outcome::kHeld:
+        ++held;
+        break;
+      case Outcome::kKnown:
+        ++known[judgement.known];
+        knownStates += "  known: " + workload.name + ", state \"" +
+                       state.state + "\", " + state.writes + "\n";
+        break;
+      case Outcome::kFailed: {
+        ++failed;
+        lost += judgement.targetLost ? 1 : 0;
+        std::ostringstream text;
+        describe(text, results, workload, state, judgement);
+        failures += text.str();
+        break;
+      }
+    }
+  }
+};
+
+// "ext4: 56 crash states, 56 held", and any known and failed.
+std::string summary(const std::string& name, const Tally& tally) {
+  std::string line = name + ": " + std::to_string(tally.states) +
+                     " crash states, " + std::to_string(tally.held) + " held";
+  int known = 0;
+  std::string kinds;
+  for (const auto& [words, count] : tally.known) {
+    known += count;
+    kinds += " " + words + " (" + std::to_string(count) + ")";
+  }
+  if (known > 0) line += ", " + std::to_string(known) + " known:" + kinds;
+  if (tally.failed > 0) line += ", " + std::to_string(tally.failed) + " failed";
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool expectCaught = args.size() == 4 && args[3] == "--expect-caught";
+  if (args.size() != 3 && !expectCaught) {
+    std::fprintf(stderr,
+                 "usage: crash-verdict FS RESULTS REPORT [--expect-caught]\n");
+    return 2;
+  }
+  std::ifstream in(args[1]);
+  verdict::Results results;
+  try {
+    results = verdict::parseResults(in);
+  } catch (const std::runtime_error& error) {
+    std::cout << args[0] << ": " << error.what() << "\n";
+    return 1;
+  }
+  std::ofstream report(args[2]);
+  Tally tally;
+  std::string name = args[0];
+  for (const verdict::WorkloadRecord& workload : results.workloads) {
+    if (expectCaught) name = args[0] + " (" + workload.name + ")";
+    for (const verdict::StateRecord& state : workload.states) {
+      const Judgement judgement = verdict::judge(results, workload, state);
+      describe(report, results, workload, state, judgement);
+      tally.add(results, workload, state, judgement);
+    }
+  }
+  const std::vector<std::string> broken = verdict::checkFailures(results);
+  const bool caught = tally.lost > 0 && broken.empty();
+  std::cout << summary(name, tally);
+  if (expectCaught) {
+    std::cout << (caught ? ": caught, " + std::to_string(tally.lost) +
+                               " lose the file, as they must\n"
+                         : ": NOT caught: no state lost the file\n");
+  } else {
+    std::cout << "\n" << tally.knownStates << tally.failures;
+  }
+  for (const std::string& failure : broken) {
+    std::cout << "  the check itself failed: " << failure << "\n";
+  }
+  if (expectCaught) return caught ? 0 : 1;
+  return broken.empty() && tally.failed == 0 ? 0 : 1;
+}

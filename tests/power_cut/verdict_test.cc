@@ -1,0 +1,296 @@
+#include "tests/power_cut/verdict.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using verdict::Outcome;
+
+// The board before the run, and the names a state holds when it holds
+// them all as they were.
+const char kBase[] =
+    "base\n"
+    "dir BOARD\n"
+    "file BOARD/STATES.BBS 3207 same\n"
+    "file BOARD/USERS.DAT 256000 same\n"
+    "file BOARD/VORMAK.CFG 34 same\n"
+    "file NOTES.TXT 24 same\n"
+    "end\n";
+const char kUnchanged[] =
+    "dir BOARD\n"
+    "file BOARD/USERS.DAT 256000 same\n"
+    "file BOARD/VORMAK.CFG 34 same\n"
+    "file NOTES.TXT 24 same\n";
+const char kTemporary[] =
+    "file BOARD/.STATES.BBS.139.1af9561a00.tmp 3207 other 50";
+const char kEmptied[] =
+    "file BOARD/STATES.BBS 0 other d41d8cd98f00b204e9800998ecf8427e";
+// What fsck.vfat -n says of a bulletin whose clusters the FAT freed.
+const char kFreedClusters[] =
+    "fsck-n| /BOARD/STATES.BBS\n"
+    "fsck-n|   Contains a free cluster (131). Assuming EOF.\n"
+    "fsck-n| /BOARD/STATES.BBS\n"
+    "fsck-n|   File size is 3207 bytes, cluster chain length is 0 bytes.\n"
+    "fsck-n|   Truncating file to 0 bytes.\n";
+const char kFsckOwnWords[] =
+    "fsck-n| fsck.fat 4.2 (2021-01-31)\n"
+    "fsck-n| Cannot initialize conversion from codepage 850 to X: Invalid\n"
+    "fsck-n| Dirty bit is set. Fs was not properly unmounted and some data "
+    "may be corrupt.\n"
+    "fsck-n|  Automatically removing dirty bit.\n"
+    "fsck-n| FATs differ but appear to be intact.\n"
+    "fsck-n|   Using first FAT.\n"
+    "fsck-n| Reclaimed 2 unused clusters (4096 bytes).\n"
+    "fsck-n| \n"
+    "fsck-n| Leaving filesystem unchanged.\n"
+    "fsck-n| /dev/mapper/state: 7 files, 133/32687 clusters\n";
+
+std::string records(const std::string& fs, const std::string& state) {
+  return "fs " + fs + "\n" + kBase +
+         "workload orvalmere BOARD/STATES.BBS\n"
+         "run 0 new\n"
+         "seed 0x5eed\n"
+         "state after 10\n" +
+         state +
+         "end\n"
+         "replay same\n"
+         "done\n";
+}
+
+verdict::Results parsed(const std::string& text) {
+  std::istringstream in(text);
+  return verdict::parseResults(in);
+}
+
+verdict::Judgement judged(const std::string& fs, const std::string& state) {
+  const verdict::Results results = parsed(records(fs, state));
+  EXPECT_TRUE(verdict::checkFailures(results).empty());
+  return verdict::judge(results, results.workloads.at(0),
+                        results.workloads.at(0).states.at(0));
+}
+
+std::string lines(std::initializer_list<std::string> parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    text += part;
+    if (!part.empty() && part.back() != '\n') text += "\n";
+  }
+  return text;
+}
+
+struct Case {
+  const char* what;
+  std::string fs;
+  std::string state;
+  Outcome outcome;
+  bool targetLost;
+};
+
+// A state of a vfat board, checked and repaired, that has the target as
+// `target`, the writes of its last epoch to the parts `writes`, and fsck.vfat's
+// words `fsck`.
+std::string vfatState(const std::string& target, const std::string& writes,
+                      const std::string& fsck, const std::string& more = "") {
+  return lines({"writes after write 10: first FAT, 1 sector at 4",
+                "epoch-writes " + writes, "fsck-n 1", fsck, "fsck-a 1",
+                "mount ok", kUnchanged, target, more, "rerun 0 new"});
+}
+
+std::string extState(const std::string& names,
+                     const std::string& rerun = "rerun 0 new") {
+  return lines({"writes after write 3: sector 50178, 8 sectors at 50178",
+                "epoch-writes sector 50178", "mount ok", names, rerun});
+}
+
+TEST(VerdictTest, JudgesEachWayAStateCanHoldOrFail) {
+  const std::string same = "file BOARD/STATES.BBS 3207 same";
+  const std::string unchangedAndSame = std::string(kUnchanged) + same;
+  const Case cases[] = {
+      {"the earlier bulletin", "ext4", extState(unchangedAndSame),
+       Outcome::kHeld, false},
+      {"the new bulletin, and the run's temporary", "ext4",
+       extState(
+           lines({kUnchanged, "file BOARD/STATES.BBS 3207 new", kTemporary})),
+       Outcome::kHeld, false},
+      {"a bulletin of both", "ext4",
+       extState(lines({kUnchanged, "file BOARD/STATES.BBS 3207 other 5e"})),
+       Outcome::kFailed, true},
+      {"no bulletin", "ext4", extState(kUnchanged), Outcome::kFailed, true},
+      {"the user file changed", "ext4",
+       extState(
+           lines({"dir BOARD", same, "file BOARD/USERS.DAT 256000 other 1",
+                  "file BOARD/VORMAK.CFG 34 same", "file NOTES.TXT 24 same"})),
+       Outcome::kFailed, false},
+      {"a file beside the board gone", "ext4",
+       extState(lines({"dir BOARD", same, "file BOARD/USERS.DAT 256000 same",
+                       "file BOARD/VORMAK.CFG 34 same"})),
+       Outcome::kFailed, false},
+      {"a file of another name", "ext4",
+       extState(lines({unchangedAndSame, "file BOARD/STATES.BAK 3207 same"})),
+       Outcome::kFailed, false},
+      {"a temporary of another naming", "ext4",
+       extState(
+           lines({unchangedAndSame, "file BOARD/.STATES.BBS.tmp 3207 new"})),
+       Outcome::kFailed, false},
+      {"a temporary in another directory", "ext4",
+       extState(lines(
+           {unchangedAndSame, "file .STATES.BBS.139.1af9561a00.tmp 3207 new"})),
+       Outcome::kFailed, false},
+      {"a name that is no file", "ext4",
+       extState(lines({unchangedAndSame, "odd BOARD/FIFO"})), Outcome::kFailed,
+       false},
+      {"the run in the state fails", "ext4",
+       extState(unchangedAndSame, "rerun 1 new"), Outcome::kFailed, false},
+      {"the run in the state leaves no new bulletin", "ext4",
+       extState(unchangedAndSame, "rerun 0 other 77"), Outcome::kFailed, false},
+      {"no mount", "ext4",
+       lines(
+           {"writes after write 3", "epoch-writes sector 3",
+            "mount failed: mount: mounting failed: Structure needs cleaning"}),
+       Outcome::kFailed, false},
+      {"fsck.vfat's own words and the lost clusters it saved", "vfat",
+       vfatState(same, "second FAT", kFsckOwnWords,
+                 "file FSCK0000.REC 4096 other 4a"),
+       Outcome::kHeld, false},
+      {"lost clusters saved where no fsck.vfat ran", "ext4",
+       extState(lines({unchangedAndSame, "file FSCK0000.REC 4096 other 4a"})),
+       Outcome::kFailed, false},
+      {"fsck.vfat finds what it does not always find", "vfat",
+       vfatState(
+           same, "cluster 3",
+           "fsck-n| /BOARD/VORMAK.CFG\nfsck-n|   Has a large number of bad "
+           "entries.\n"),
+       Outcome::kFailed, false},
+      {"fsck.vfat cannot repair", "vfat",
+       lines({"epoch-writes cluster 3", "fsck-n 4", "fsck-a 4", "mount ok",
+              unchangedAndSame, "rerun 0 new"}),
+       Outcome::kFailed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const verdict::Judgement judgement = judged(c.fs, c.state);
+    EXPECT_EQ(judgement.outcome, c.outcome);
+    EXPECT_EQ(judgement.targetLost, c.targetLost);
+    EXPECT_EQ(judgement.failures.empty(), c.outcome == Outcome::kHeld);
+  }
+}
+
+TEST(VerdictTest, NamesWhatElseAStateHolds) {
+  const verdict::Judgement judgement = judged(
+      "vfat",
+      vfatState("file BOARD/STATES.BBS 3207 new", "first FAT", kFsckOwnWords,
+                lines({kTemporary, "file FSCK0000.REC 4096 other 4a"})));
+  ASSERT_EQ(judgement.outcome, Outcome::kHeld);
+  ASSERT_EQ(judgement.notes.size(), 2u);
+  EXPECT_EQ(judgement.notes[0],
+            "the run's temporary BOARD/.STATES.BBS.139.1af9561a00.tmp (3207 "
+            "bytes)");
+  EXPECT_EQ(judgement.notes[1],
+            "fsck.vfat saved lost clusters as FSCK0000.REC");
+}
+
+// The known failure on FAT is its signature exactly, and nothing near it.
+TEST(VerdictTest, KnowsTheFreedClustersOfFatByTheirWriteAndWhatFsckSays) {
+  const std::string freedButOneLine =
+      std::string(kFreedClusters)
+          .substr(0, std::string(kFreedClusters).rfind("fsck-n|   Trunc"));
+  std::string otherSize = kFreedClusters;
+  otherSize.replace(otherSize.find("3207"), 4, "3208");
+  const Case cases[] = {
+      {"the signature", "vfat",
+       vfatState(kEmptied, "cluster 3; root directory; second FAT; first FAT",
+                 kFreedClusters),
+       Outcome::kKnown, true},
+      {"the first FAT's write in before the second's", "vfat",
+       vfatState(kEmptied, "cluster 3; first FAT; second FAT", kFreedClusters),
+       Outcome::kKnown, true},
+      {"the signature among fsck.vfat's own words", "vfat",
+       vfatState(kEmptied, "first FAT",
+                 std::string(kFsckOwnWords) + kFreedClusters,
+                 "file FSCK0000.REC 4096 other 4a"),
+       Outcome::kKnown, true},
+      {"no write to the first FAT in the last epoch", "vfat",
+       vfatState(kEmptied, "cluster 3; second FAT", kFreedClusters),
+       Outcome::kFailed, true},
+      {"no write in the last epoch", "vfat",
+       vfatState(kEmptied, "", kFreedClusters), Outcome::kFailed, true},
+      {"a size other than the earlier bulletin's", "vfat",
+       vfatState(kEmptied, "first FAT", otherSize), Outcome::kFailed, true},
+      {"one message of the two, cut short", "vfat",
+       vfatState(kEmptied, "first FAT", freedButOneLine), Outcome::kFailed,
+       true},
+      {"no word of fsck.vfat", "vfat", vfatState(kEmptied, "first FAT", ""),
+       Outcome::kFailed, true},
+      {"the signature with another file changed too", "vfat",
+       vfatState(kEmptied, "first FAT", kFreedClusters,
+                 "file BOARD/WELCOME.BBS 23 same"),
+       Outcome::kFailed, true},
+      {"the signature, and the run in the state fails", "vfat",
+       lines({"epoch-writes first FAT", "fsck-n 1", kFreedClusters, "fsck-a 1",
+              "mount ok", kUnchanged, kEmptied, "rerun 1 same"}),
+       Outcome::kFailed, true},
+      {"the bulletin not emptied", "vfat",
+       vfatState("file BOARD/STATES.BBS 2048 other 3c", "first FAT",
+                 kFreedClusters),
+       Outcome::kFailed, true},
+      {"the signature on another file system", "ext4",
+       lines({"epoch-writes first FAT", "mount ok", kUnchanged, kEmptied,
+              "rerun 0 new"}),
+       Outcome::kFailed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const verdict::Judgement judgement = judged(c.fs, c.state);
+    EXPECT_EQ(judgement.outcome, c.outcome);
+    EXPECT_EQ(judgement.targetLost, c.targetLost);
+    EXPECT_EQ(judgement.known.empty(), c.outcome != Outcome::kKnown);
+  }
+}
+
+TEST(VerdictTest, TheCheckItselfFailsWithoutWholeRecords) {
+  const std::string good =
+      records("ext4", extState("file BOARD/STATES.BBS 3207 same"));
+  EXPECT_TRUE(verdict::checkFailures(parsed(good)).empty());
+  const struct {
+    const char* what;
+    std::string from, to;
+  } cases[] = {
+      {"the logged run failed", "run 0 new", "run 1 same"},
+      {"the logged run wrote something else", "run 0 new", "run 0 other 12"},
+      {"the log does not give back the disk", "replay same", "replay differs"},
+      {"the guest stopped", "done\n", ""},
+      {"no crash state", "state after 10\n",
+       "state after 10\nend\nreplay same\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = good;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    if (std::string(c.what) == "no crash state") {
+      // A workload whose log gave no state at all.
+      text = "fs ext4\n" + std::string(kBase) +
+             "workload orvalmere BOARD/STATES.BBS\nrun 0 new\nseed 0x5eed\n"
+             "replay same\ndone\n";
+    }
+    EXPECT_FALSE(verdict::checkFailures(parsed(text)).empty());
+  }
+}
+
+TEST(VerdictTest, RefusesRecordsItCannotRead) {
+  for (const std::string& text :
+       {std::string("fs ext4\nsomething else\n"),
+        std::string("fs ext4\nrun 0 new\n"),
+        records("ext4", "file BOARD/STATES.BBS many same\n"),
+        records("ext4", "rerun x new\n"), records("ext4", "mount maybe\n"),
+        std::string("fs ext4\n") + kBase +
+            "workload orvalmere BOARD/STATES.BBS\nstate after 1\nmount ok\n"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(parsed(text), std::runtime_error);
+  }
+}
+
+}  // namespace
