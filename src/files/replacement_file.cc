@@ -101,6 +101,7 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
     return refusal;
   }
   directory_ = std::move(end.directory);
+  target_ = std::move(end.file);
   name_ = end.name;
   path_ = end.path;
   directoryPath_ = end.directoryPath;
@@ -213,14 +214,15 @@ Refusal ReplacementFile::createTemporary() {
 // The lock tells a later run that this file is in use, so it is not taken
 // for one that a killed run left. It is held on a second descriptor of the
 // same open file, so it lasts past the close that reports the last write's
-// errors, up to the rename. A host that gives no lock still gets its file.
-// A later run then keeps this file, as it cannot lock it either, or takes
-// it once it is a minute old. This rename then fails and the target stays.
+// errors, up to the rename and the sync after it. A host that gives no
+// lock still gets its file. A later run then keeps this file, as it cannot
+// lock it either, or takes it once it is a minute old. This rename then
+// fails and the target stays.
 void ReplacementFile::lockTemporary() {
   const int fd = disk_.duplicate(file_.fd());
   if (fd < 0) return;
-  FileHandle lock(disk_, fd);
-  if (disk_.lock(fd) == 0) lock_ = std::move(lock);
+  lock_ = FileHandle(disk_, fd);
+  disk_.lock(fd);
 }
 
 // The owner goes first, so a user who may not give the file away keeps it.
@@ -356,11 +358,25 @@ Refusal ReplacementFile::commit() {
   }
   setInterruptRemoveFile(-1, nullptr);
   temporary_.clear();
-  lock_.close();
-  syncDirectory();
+  makeTheRenameDurable();
   removeLeftovers();
   directory_.close();
   return std::nullopt;
+}
+
+// FAT writes a renamed file's directory entry only with the file itself,
+// not with its directory. It frees the earlier file's clusters once no
+// handle holds that file, and a directory sync then writes the freed
+// clusters. A power cut before the new entry is written would leave the
+// old entry naming freed clusters, and the bulletin empty after a repair.
+// So the new file is synced under its new name before the earlier file is
+// let go. Elsewhere the second sync of each finds nothing left to write.
+void ReplacementFile::makeTheRenameDurable() {
+  syncDirectory();
+  if (lock_.isOpen()) disk_.sync(lock_.fd());
+  lock_.close();
+  target_.close();
+  syncDirectory();
 }
 
 // Makes the new name durable. The file is in place already, so a refusal
@@ -397,6 +413,7 @@ int ReplacementFile::removeTemporary() {
     temporary_.clear();
   }
   lock_.close();
+  target_.close();
   directory_.close();
   return err;
 }

@@ -63,16 +63,18 @@ class ReplacementFile {
   Refused refusedHere(int error);
   Refused undone(Refused refused);
   int removeTemporary();
+  void makeTheRenameDurable();
   void syncDirectory();
   void removeLeftovers();
 
   Disk& disk_;
   RunUser user_;
   FileHandle file_;
-  FileHandle lock_;  // holds the new file's lock
+  FileHandle lock_;  // the new file again: holds its lock, syncs it renamed
   FileHandle directory_;
-  std::string name_;           // the target's, in directory_
-  std::string path_;           // the target's host path, for the operator
+  FileHandle target_;  // a handle on the earlier file, until the new is in
+  std::string name_;   // the target's, in directory_
+  std::string path_;   // the target's host path, for the operator
   std::string directoryPath_;  // its directory's host path
   std::string temporary_;      // the new file's name, in directory_
   bool mayReplace_ = true;

@@ -374,7 +374,10 @@ TEST(ReplacementFileTest, RefusesToReplaceAnInput) {
 
 // The new file is on disk before it takes the old one's place. The
 // directory, which holds the new name, is synced after. The new file's
-// lock, on a second descriptor, is held through the rename.
+// lock, on a second descriptor, is held through the rename. That
+// descriptor then syncs the new file again under its new name, which is
+// where FAT writes its entry. Only then is the earlier file let go and
+// the directory synced again, which is where FAT frees its clusters.
 TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   TempDir dir;
   dir.makeDirectory("GEN");
@@ -384,7 +387,7 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
   PathLog disk(posix);
   ASSERT_FALSE(replace(disk, "GEN\\STATES.BBS", "new"));
   // The calls that make a replacement durable, with what they act on, from
-  // the first sync on. The walk closes its handles before that.
+  // the first sync on. The walk closes its other handles before that.
   std::vector<std::string> log;
   for (const PathLog::Entry& entry : disk.entries()) {
     if (entry.call == PathLog::Call::kSync ||
@@ -393,12 +396,17 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
       log.push_back(std::string(PathLog::name(entry.call)) + " " + entry.path);
     }
   }
-  // Each entry begins with this, and the new file's name ends in a number.
-  // The directory is opened to be synced, and its handle is closed last.
+  // The log names a descriptor by the name it was opened under, so the new
+  // file keeps its hidden name, which ends in a number. The directory is
+  // opened for each sync, and its handle from the walk is closed last.
   const std::vector<std::string> kOrder = {"sync GEN/.STATES.BBS.",
                                            "close GEN/.STATES.BBS.",
                                            "renameAt GEN/.STATES.BBS.",
+                                           "sync GEN",
+                                           "close GEN",
+                                           "sync GEN/.STATES.BBS.",
                                            "close GEN/.STATES.BBS.",
+                                           "close GEN/STATES.BBS",
                                            "sync GEN",
                                            "close GEN",
                                            "close GEN"};
@@ -407,8 +415,8 @@ TEST(ReplacementFileTest, SyncsTheFileThenRenamesThenSyncsTheDirectory) {
     EXPECT_EQ(log[i].substr(0, kOrder[i].size()), kOrder[i]) << i;
   }
   // The directory itself, not a file in it.
-  EXPECT_EQ(log[4], "sync GEN");
-  EXPECT_EQ(log[5], "close GEN");
+  for (std::size_t i : {3, 8}) EXPECT_EQ(log[i], "sync GEN") << i;
+  EXPECT_EQ(log[7], "close GEN/STATES.BBS");
 }
 
 // A replacement keeps what a write in place keeps: the ACL byte for byte,

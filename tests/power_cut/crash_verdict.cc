@@ -1,13 +1,12 @@
 // crash-verdict FS RESULTS REPORT [--expect-caught]: judges the guest's
 // records of every crash state. Prints one line for the file system, then
-// each known failure's state and each failed state in full; writes every
-// state's judgement to REPORT. Exits 0 when every state held or is known.
+// each failed state in full; writes every state's judgement to REPORT.
+// Exits 0 when every state held.
 // With --expect-caught the workload must lose its file: it exits 0 only
 // when some state holds neither the earlier file nor the new one.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,8 +22,6 @@ const char* outcomeWords(Outcome outcome) {
   switch (outcome) {
     case Outcome::kHeld:
       return "held";
-    case Outcome::kKnown:
-      return "known";
     case Outcome::kFailed:
       return "FAILED";
   }
@@ -39,7 +36,9 @@ void describe(std::ostream& out, const verdict::Results& results,
       << "\" (seed " << workload.seed
       << "): " << outcomeWords(judgement.outcome) << "\n  " << state.writes
       << "\n";
-  if (!judgement.known.empty()) out << "  known: " << judgement.known << "\n";
+  if (!judgement.known.empty()) {
+    out << "  seen before: " << judgement.known << "\n";
+  }
   for (const std::string& failure : judgement.failures) {
     out << "  " << failure << "\n";
   }
@@ -52,9 +51,7 @@ struct Tally {
   int states = 0;
   int held = 0;
   int failed = 0;
-  int lost = 0;                      // failed states that hold neither file
-  std::map<std::string, int> known;  // by the known failure's words
-  std::string knownStates;
+  int lost = 0;  // failed states that hold neither file
   std::string failures;
 
   void add(const verdict::Results& results,
@@ -64,11 +61,6 @@ struct Tally {
     switch (judgement.outcome) {
       case Outcome::kHeld:
         ++held;
-        break;
-      case Outcome::kKnown:
-        ++known[judgement.known];
-        knownStates += "  known: " + workload.name + ", state \"" +
-                       state.state + "\", " + state.writes + "\n";
         break;
       case Outcome::kFailed: {
         ++failed;
@@ -82,17 +74,10 @@ struct Tally {
   }
 };
 
-// "ext4: 56 crash states, 56 held", and any known and failed.
+// "ext4: 56 crash states, 56 held", and any failed.
 std::string summary(const std::string& name, const Tally& tally) {
   std::string line = name + ": " + std::to_string(tally.states) +
                      " crash states, " + std::to_string(tally.held) + " held";
-  int known = 0;
-  std::string kinds;
-  for (const auto& [words, count] : tally.known) {
-    known += count;
-    kinds += " " + words + " (" + std::to_string(count) + ")";
-  }
-  if (known > 0) line += ", " + std::to_string(known) + " known:" + kinds;
   if (tally.failed > 0) line += ", " + std::to_string(tally.failed) + " failed";
   return line;
 }
@@ -134,7 +119,7 @@ int main(int argc, char** argv) {
                                " lose the file, as they must\n"
                          : ": NOT caught: no state lost the file\n");
   } else {
-    std::cout << "\n" << tally.knownStates << tally.failures;
+    std::cout << "\n" << tally.failures;
   }
   for (const std::string& failure : broken) {
     std::cout << "  the check itself failed: " << failure << "\n";

@@ -212,10 +212,12 @@ const std::vector<std::vector<std::regex>>& harmlessMessages() {
   return kHarmless;
 }
 
-// A failure this check knows: a part of the disk that a write of the
-// state's last epoch went to, and what fsck.vfat -n says of the target,
-// message by message (SIZE stands for the earlier file's size). The state
-// must hold in all else, and the target be left empty. The writes of an
+// A failure this check has seen before, and a run closed since: a part of
+// the disk that a write of the state's last epoch went to, and what
+// fsck.vfat -n says of the target, message by message (SIZE stands for the
+// earlier file's size). The state must hold in all else, and the target be
+// left empty. Such a state still fails, but its report names the fault
+// that came back. The writes of an
 // epoch come into the log in the order they completed, which may change
 // from run to run; so the write may be any of the epoch's.
 struct KnownFailure {
@@ -232,7 +234,9 @@ const KnownFailure kKnownFailures[] = {
       {R"(  File size is SIZE bytes, cluster chain length is 0 bytes\.)",
        R"(  Truncating file to 0 bytes\.)"}},
      "the first FAT frees the earlier file's clusters while the directory "
-     "entry still names them; fsck.vfat empties the file"},
+     "entry still names them; fsck.vfat empties the file. The run syncs the "
+     "renamed file before it lets the earlier one go, so this means that "
+     "order was lost"},
 };
 
 struct Judging {
@@ -438,11 +442,9 @@ Judgement judge(const Results& results, const WorkloadRecord& workload,
   judgeNames(&j);
   judgeRerun(&j);
   if (j.judgement.failures.empty()) return j.judgement;
+  j.judgement.outcome = Outcome::kFailed;
   if (const KnownFailure* known = knownFailureOf(j)) {
-    j.judgement.outcome = Outcome::kKnown;
     j.judgement.known = known->words;
-  } else {
-    j.judgement.outcome = Outcome::kFailed;
   }
   return j.judgement;
 }

@@ -1,5 +1,5 @@
 // What the guest found in each crash state, and the judgement of it: the
-// state held, it is a known failure of its file system, or it failed.
+// state held, or it failed. A failure seen before is named as well.
 #ifndef ORVALMERE_TESTS_POWER_CUT_VERDICT_H_
 #define ORVALMERE_TESTS_POWER_CUT_VERDICT_H_
 
@@ -58,14 +58,14 @@ struct Results {
 // one it cannot read.
 Results parseResults(std::istream& in);
 
-enum class Outcome { kHeld, kKnown, kFailed };
+enum class Outcome { kHeld, kFailed };
 
 struct Judgement {
   Outcome outcome = Outcome::kHeld;
   std::vector<std::string> failures;  // how the state broke the promise
   bool targetLost = false;            // the target holds neither file
-  std::string known;                  // the known failure it is
-  std::vector<std::string> notes;     // what else the state held
+  std::string known;               // the failure seen before that it is, if any
+  std::vector<std::string> notes;  // what else the state held
 };
 
 Judgement judge(const Results& results, const WorkloadRecord& workload,

@@ -88,6 +88,7 @@ struct Case {
   std::string state;
   Outcome outcome;
   bool targetLost;
+  bool named = false;  // as the failure seen before
 };
 
 // A state of a vfat board, checked and repaired, that has the target as
@@ -193,7 +194,8 @@ TEST(VerdictTest, NamesWhatElseAStateHolds) {
             "fsck.vfat saved lost clusters as FSCK0000.REC");
 }
 
-// The known failure on FAT is its signature exactly, and nothing near it.
+// The failure FAT showed before the run synced its renamed file fails, and
+// is named by its signature exactly, and nothing near it.
 TEST(VerdictTest, KnowsTheFreedClustersOfFatByTheirWriteAndWhatFsckSays) {
   const std::string freedButOneLine =
       std::string(kFreedClusters)
@@ -204,15 +206,15 @@ TEST(VerdictTest, KnowsTheFreedClustersOfFatByTheirWriteAndWhatFsckSays) {
       {"the signature", "vfat",
        vfatState(kEmptied, "cluster 3; root directory; second FAT; first FAT",
                  kFreedClusters),
-       Outcome::kKnown, true},
+       Outcome::kFailed, true, true},
       {"the first FAT's write in before the second's", "vfat",
        vfatState(kEmptied, "cluster 3; first FAT; second FAT", kFreedClusters),
-       Outcome::kKnown, true},
+       Outcome::kFailed, true, true},
       {"the signature among fsck.vfat's own words", "vfat",
        vfatState(kEmptied, "first FAT",
                  std::string(kFsckOwnWords) + kFreedClusters,
                  "file FSCK0000.REC 4096 other 4a"),
-       Outcome::kKnown, true},
+       Outcome::kFailed, true, true},
       {"no write to the first FAT in the last epoch", "vfat",
        vfatState(kEmptied, "cluster 3; second FAT", kFreedClusters),
        Outcome::kFailed, true},
@@ -247,7 +249,7 @@ TEST(VerdictTest, KnowsTheFreedClustersOfFatByTheirWriteAndWhatFsckSays) {
     const verdict::Judgement judgement = judged(c.fs, c.state);
     EXPECT_EQ(judgement.outcome, c.outcome);
     EXPECT_EQ(judgement.targetLost, c.targetLost);
-    EXPECT_EQ(judgement.known.empty(), c.outcome != Outcome::kKnown);
+    EXPECT_EQ(judgement.known.empty(), !c.named);
   }
 }
 
