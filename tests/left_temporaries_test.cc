@@ -107,7 +107,7 @@ class StoppedRun {
   StoppedRun(const StoppedRun&) = delete;
   StoppedRun& operator=(const StoppedRun&) = delete;
 
-  // Waits for the run to stop with its hidden file in GEN, and gives the
+  // Waits for the run to stop with its whole hidden file in GEN, and gives the
   // file's name there, or "" when it does not within ten seconds.
   std::string waitForStop(const TempDir& board) {
     for (int tries = 0; tries < 1000; ++tries) {
@@ -115,7 +115,11 @@ class StoppedRun {
         const std::string name = path.substr(std::string(kGen).size() + 1);
         pid_ = static_cast<pid_t>(
             std::atol(name.c_str() + std::string(".STATES.BBS.").size()));
-        if (pid_ > 0 && isStopped()) return name;
+        // Under strace a process shows as stopped at every call too. Its
+        // whole bulletin written, the next stop is the one at its sync.
+        if (pid_ > 0 && board.read(path).size() == 3207u && isStopped()) {
+          return name;
+        }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

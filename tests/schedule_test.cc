@@ -1,10 +1,11 @@
-// The runs as examples/ gives them: the systemd units verify, the path unit
-// starts a run when the user file is written, and the crontab line, run as
-// cron would, writes the bulletin of a sample board.
+// The runs as examples/ gives them: the systemd units verify, the service's
+// filter lets every call of a run through, and the crontab line, run as cron
+// would, writes the bulletin of a sample board. systemd itself runs the
+// units in a guest, where the path unit starts a run when the user file is
+// written: tests/guest/, ctest --preset units.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -279,89 +280,4 @@ TEST(ScheduleTest, ServiceFilterLetsEveryCallOfARunThrough) {
   for (const std::string& call : made) {
     EXPECT_GT(allowed.count(call), 0u) << call << " is filtered out";
   }
-}
-
-namespace {
-
-// Units of a name of their own in systemd's runtime directory, for one
-// test: removed, and systemd told, when it ends.
-class RuntimeUnits {
- public:
-  explicit RuntimeUnits(const std::string& prefix) : prefix_(prefix) {}
-  ~RuntimeUnits() {
-    runShell("/", "systemctl stop " + shellQuote(prefix_ + "@*") + "; rm -rf " +
-                      shellQuote(kDir) + "/" + shellQuote(prefix_) +
-                      "@.*; systemctl daemon-reload");
-  }
-  RuntimeUnits(const RuntimeUnits&) = delete;
-  RuntimeUnits& operator=(const RuntimeUnits&) = delete;
-
-  // Writes `text` as the template unit of this `suffix` (".path").
-  void write(const std::string& suffix, const std::string& text) const {
-    std::ofstream(std::string(kDir) + "/" + prefix_ + "@" + suffix) << text;
-  }
-
- private:
-  static constexpr char kDir[] = "/run/systemd/system";
-  std::string prefix_;
-};
-
-}  // namespace
-
-// A write of the user file, closed, starts a run through the path unit,
-// as the board's user a drop-in names, in the service's sandbox.
-TEST(ScheduleTest, PathUnitRunsAfterTheUserFileIsWritten) {
-  if (readWhole("/proc/1/comm") != "systemd\n") {
-    GTEST_SKIP() << "systemd is not running here (PID 1): no unit can start";
-  }
-  if (geteuid() != 0) GTEST_SKIP() << "only root may start a system unit";
-  // The service has a /tmp and a /var/tmp of its own: the board lies in
-  // the build's directory instead, the board's user's own.
-  const std::string program = ORVALMERE_BIN;
-  const std::string builds = program.substr(0, program.rfind('/'));
-  const std::string board = builds + "/path-unit-board";
-  ASSERT_EQ(runShell("/", "rm -rf " + shellQuote(board) + " && mkdir " +
-                              shellQuote(board))
-                .status,
-            0);
-  {
-    TempDir made;
-    makeBoard(made, kExactNames, 100);
-    ASSERT_EQ(
-        runShell(made.path(), "cp -R . " + shellQuote(board) +
-                                  " && chown -R nobody " + shellQuote(board))
-            .status,
-        0);
-  }
-  const std::string escaped =
-      runShell("/", "systemd-escape --path " + shellQuote(board)).out;
-  const std::string prefix = "orvalmere-test" + std::to_string(getpid());
-  const std::string instance =
-      prefix + "@" + escaped.substr(0, escaped.find('\n'));
-  const RuntimeUnits units(prefix);
-  units.write(".service", replaced(readExample("orvalmere@.service"),
-                                   kInstalledProgram, program) +
-                              "\n[Service]\nUser=nobody\n");
-  units.write(".path", readExample("orvalmere@.path") +
-                           "\n[Path]\nPathChanged=\nPathChanged=%f/BBS/"
-                           "USERS.DAT\n");
-  ASSERT_EQ(runShell("/", "systemctl daemon-reload && systemctl start " +
-                              shellQuote(instance + ".path"))
-                .status,
-            0);
-
-  // One more caller, written as a board writes: open, write, close.
-  std::ofstream(board + "/BBS/USERS.DAT", std::ios::binary | std::ios::app)
-      << userRecords({"212"});
-  const std::string bulletin = board + "/BBS/GEN/STATES.BBS";
-  for (int tries = 0; tries < 600; ++tries) {
-    if (readWhole(bulletin) != kEarlierBulletin) break;
-    usleep(100000);
-  }
-  EXPECT_NE(readWhole(bulletin).find(" Total                @X1E  101 "),
-            std::string::npos);
-  ProgramResult result = runShell(
-      "/", "systemctl show -P Result " + shellQuote(instance + ".service"));
-  EXPECT_EQ(result.out, "success\n");
-  runShell("/", "rm -rf " + shellQuote(board));
 }
