@@ -97,8 +97,11 @@ class CompletionTest : public ::testing::Test {
 
 TEST_F(CompletionTest, OrvalmereOffersItsOptionsAndTheirWords) {
   const std::vector<Offered> kCases = {
-      {{"orvalmere", "--"}, "--area-codes=\n--help\n--version\n"},
-      {{"orvalmere", "-"}, "--area-codes=\n--help\n--version\n-h\n"},
+      {{"orvalmere", "--"},
+       "--area-codes=\n--check\n--help\n--json\n--version\n"},
+      {{"orvalmere", "-"},
+       "--area-codes=\n--check\n--help\n--json\n--version\n-h\n"},
+      {{"orvalmere", "--c"}, "--check\n"},
       {{"orvalmere", "--a"}, "--area-codes=\n"},
       {{"orvalmere", "--area-codes", "="}, "current\nlisted\n"},
       {{"orvalmere", "--area-codes", "=", "cu"}, "current\n"},

@@ -45,6 +45,15 @@ TEST(ConfigFailuresTest, EachEndsWithItsReportAndStatusOne) {
     if (board.config && std::string(board.config) != "DIR") {
       EXPECT_EQ(dir.read("VORMAK.CFG"), board.config) << board.name;
     }
+    // The dry run fails as the run did, line for line, on both streams.
+    for (const char* json : {"--check", "--json"}) {
+      ProgramResult check =
+          runProgram(dir.path(), {ORVALMERE_BIN, "--check", json});
+      EXPECT_EQ(check.status, result.status) << board.name << json;
+      EXPECT_EQ(check.out, result.out) << board.name << json;
+      EXPECT_EQ(check.err, result.err) << board.name << json;
+      EXPECT_EQ(dir.listing(), before) << board.name << json;
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 // the board's files only (descriptors 1 and 2 are not the board's).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -103,6 +104,7 @@ struct Outcome {
   int reports = 0;
   std::string message;  // of the one report, if exactly one
   std::string problem;  // anything else wrong with the output
+  std::string lines;    // in process: the report's two lines, if one
 };
 
 // A fault to inject: in-process, the call number (0 for none); on the
@@ -124,8 +126,10 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
 
   const BoardLayout& layout() const { return *GetParam().layout; }
 
+  // A run, or with `dryRun` a dry run, through the faulty disk.
   Outcome runInProcess(const TempDir& dir, const Fault& fault,
-                       std::vector<FaultyDisk::Call>* calls) {
+                       std::vector<FaultyDisk::Call>* calls,
+                       bool dryRun = false) {
     InDirectory here(dir.path());
     PosixDisk posix;
     FaultyDisk disk(posix);
@@ -135,9 +139,20 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
     Console console;
     RecordedReports reports;
     Outcome outcome;
-    outcome.status = runOrvalmere(disk, console, reports);
+    std::string out;
+    outcome.status = dryRun
+                         ? checkOrvalmere(disk, reports,
+                                          AreaCodeChoice::kListed, false, &out)
+                         : runOrvalmere(disk, console, reports);
     outcome.reports = static_cast<int>(reports.failures.size());
-    if (outcome.reports == 1) outcome.message = reports.messages()[0];
+    if (outcome.reports == 1) {
+      outcome.message = reports.messages()[0];
+      outcome.lines = failureReportText(reports.failures[0]) +
+                      failureDetailText(reports.failures[0]);
+    }
+    if (dryRun && (outcome.status == 0) == out.empty()) {
+      outcome.problem = "standard output: " + out;
+    }
     if (calls) *calls = disk.calls();
     return outcome;
   }
@@ -288,5 +303,71 @@ TEST_P(FaultSweepTest, EveryFailedCallKeepsThePromise) {
   }
 }
 
+// The dry run, swept in the same way: whichever call fails, every file stays
+// as it was, and so does a dry run that succeeds. Up to the new bulletin it
+// makes the run's own calls, so each failure there is the run's, line for
+// line. In place of making the new file it asks whether it may, and that
+// call's failure is reported as the making's would be.
+// The calls are matched in process only.
+class DryRunSweepTest : public FaultSweepTest {};
+
+TEST_P(DryRunSweepTest, TouchesNothingAndFailsAsARunWould) {
+  std::vector<FaultyDisk::Call> runCalls;
+  ASSERT_NO_FATAL_FAILURE(runSuccessfully(&runCalls, nullptr));
+  std::vector<FaultyDisk::Call> checkCalls;
+  {
+    TempDir dir;
+    makeBoard(dir, layout());
+    const Snapshot before = Snapshot::of(dir.path());
+    const Outcome outcome = runInProcess(dir, Fault{}, &checkCalls, true);
+    ASSERT_EQ(outcome.status, 0) << outcome.problem;
+    ASSERT_TRUE(Snapshot::of(dir.path()) == before)
+        << before.differences(Snapshot::of(dir.path()));
+  }
+  const std::size_t shared = std::mismatch(checkCalls.begin(), checkCalls.end(),
+                                           runCalls.begin(), runCalls.end())
+                                 .first -
+                             checkCalls.begin();
+  ASSERT_LT(shared, checkCalls.size());
+  ASSERT_LT(shared, runCalls.size());
+  EXPECT_EQ(checkCalls[shared], FaultyDisk::Call::kMayWrite);
+  EXPECT_EQ(runCalls[shared], FaultyDisk::Call::kOpenAt);
+  for (std::size_t i = 0; i < checkCalls.size(); ++i) {
+    Fault fault;
+    fault.callNumber = static_cast<int>(i) + 1;
+    SCOPED_TRACE("call " + std::to_string(i + 1) + " (" +
+                 FaultyDisk::name(checkCalls[i]) + ")");
+    TempDir dir;
+    makeBoard(dir, layout());
+    const Snapshot before = Snapshot::of(dir.path());
+    const Outcome check = runInProcess(dir, fault, nullptr, true);
+    EXPECT_TRUE(Snapshot::of(dir.path()) == before)
+        << before.differences(Snapshot::of(dir.path()));
+    EXPECT_EQ(check.problem, "");
+    if (check.status != 0) {
+      EXPECT_EQ(check.status, 1);
+      EXPECT_EQ(check.reports, 1);
+      EXPECT_EQ(check.message, GetParam().error.message);
+    }
+    if (i > shared) continue;
+    TempDir runDir;
+    makeBoard(runDir, layout());
+    const Outcome run = runInProcess(runDir, fault, nullptr);
+    EXPECT_EQ(check.status, run.status);
+    EXPECT_EQ(check.lines, run.lines);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sweep, FaultSweepTest, ::testing::ValuesIn(allCases()),
                          caseName);
+
+std::vector<SweepCase> inProcessCases() {
+  std::vector<SweepCase> cases;
+  for (const SweepCase& c : allCases()) {
+    if (c.way == Way::kInProcess) cases.push_back(c);
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, DryRunSweepTest,
+                         ::testing::ValuesIn(inProcessCases()), caseName);

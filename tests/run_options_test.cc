@@ -15,7 +15,7 @@ constexpr char kUsage[] =
     "Usage: orvalmere [--area-codes=listed|current] [NODE]\n";
 constexpr char kTry[] = "Try 'orvalmere --help' for more information.\n";
 
-enum class Shows { kNothing, kHelp, kVersion };
+enum class Shows { kNothing, kHelp, kVersion, kDryRun, kDryRunJson };
 
 std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n') + 1);
@@ -98,6 +98,16 @@ TEST(RunOptionsTest, OnlyARunTouchesTheBoard) {
       {{"--area-codes", "current"}, 0, Shows::kNothing, "", true},
       {{"--area=cur", "3"}, 0, Shows::kNothing, "", true},
       {{"node", "--area-codes=listed", ""}, 0, Shows::kNothing, "", true},
+      // The dry run, which touches nothing either.
+      {{"--check"}, 0, Shows::kDryRun, "", false},
+      {{"3", "--che", "--area-codes=current"}, 0, Shows::kDryRun, "", false},
+      {{"--json", "--check"}, 0, Shows::kDryRunJson, "", false},
+      {{"--json"},
+       2,
+       Shows::kNothing,
+       "orvalmere: option '--json' needs '--check'\n",
+       false},
+      {{"--json", "--help"}, 0, Shows::kHelp, "", false},
   };
   for (const auto& c : kCases) {
     std::string shown;
@@ -123,6 +133,13 @@ TEST(RunOptionsTest, OnlyARunTouchesTheBoard) {
       case Shows::kVersion:
         EXPECT_EQ(firstLine(result.out),
                   "orvalmere (Orvalmere) " ORVALMERE_VERSION "\n");
+        break;
+      case Shows::kDryRun:
+        EXPECT_EQ(firstLine(result.out),
+                  "A dry run: no file is written or made.\n");
+        break;
+      case Shows::kDryRunJson:
+        EXPECT_EQ(firstLine(result.out), "{\n");
         break;
     }
     const Snapshot after = Snapshot::of(dir.path());

@@ -16,3 +16,11 @@ void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
   raiseIfRefused(file.commit(), sites::kBulletinClose);
   notes->insert(notes->end(), file.notes().begin(), file.notes().end());
 }
+
+BulletinPlace checkBulletin(Disk& disk, const RunUser& user,
+                            const std::string& dosPath,
+                            const std::vector<InputIdentity>& inputs) {
+  ReplacementFile file(disk, user);
+  raiseIfRefused(file.check(dosPath, inputs), sites::kBulletinCreate);
+  return {file.path(), file.targetExists()};
+}

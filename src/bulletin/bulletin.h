@@ -23,4 +23,17 @@ void writeBulletin(Disk& disk, const RunUser& user, const std::string& dosPath,
                    float recordCount, const std::vector<InputIdentity>& inputs,
                    std::vector<FailureDetail>* notes);
 
+// Where a bulletin would be written: its host path, and whether it would
+// replace a file there.
+struct BulletinPlace {
+  std::string path;
+  bool replaces = false;
+};
+
+// A dry run of writeBulletin: every refusal that comes before the new
+// bulletin is made stops the run as writeBulletin would. Nothing is made.
+BulletinPlace checkBulletin(Disk& disk, const RunUser& user,
+                            const std::string& dosPath,
+                            const std::vector<InputIdentity>& inputs);
+
 #endif  // ORVALMERE_BULLETIN_BULLETIN_H_

@@ -55,6 +55,23 @@ constexpr GuardWords kGuardWords[] = {
 
 Refusal ReplacementFile::create(const std::string& dosPath,
                                 const std::vector<InputIdentity>& inputs) {
+  if (Refusal refusal = find(dosPath, inputs)) return refusal;
+  return createTemporary();
+}
+
+// The host is asked in place of making the new file, so nothing is made.
+// The handles are let go again, whatever the answer.
+Refusal ReplacementFile::check(const std::string& dosPath,
+                               const std::vector<InputIdentity>& inputs) {
+  Refusal refusal = find(dosPath, inputs);
+  if (!refusal) refusal = mayMakeFileIn();
+  targetExists_ = target_.isOpen();
+  abandon();
+  return refusal;
+}
+
+Refusal ReplacementFile::find(const std::string& dosPath,
+                              const std::vector<InputIdentity>& inputs) {
   abandon();
   mayReplace_ = true;
   WalkEnd end;
@@ -62,8 +79,17 @@ Refusal ReplacementFile::create(const std::string& dosPath,
           walkDosPath(disk_, dosPath, LinkRule{user_.uid}, &end)) {
     return refusal;
   }
-  if (Refusal refusal = takeTarget(std::move(end), inputs)) return refusal;
-  return createTemporary();
+  return takeTarget(std::move(end), inputs);
+}
+
+// The refusal the new file's creation would meet, worded as it would be.
+Refusal ReplacementFile::mayMakeFileIn() {
+  int err = disk_.mayWrite(directory_.fd());
+  if (err == -ENOSYS) {
+    err = mayWriteByMode(directoryStatus_, user_) ? 0 : -EACCES;
+  }
+  if (err != 0) return refusalAt(directoryPath_, err);
+  return std::nullopt;
 }
 
 Refusal ReplacementFile::createHostFile(const std::string& hostPath,
@@ -101,6 +127,7 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
     return refusal;
   }
   directory_ = std::move(end.directory);
+  directoryStatus_ = end.directoryStatus;
   target_ = std::move(end.file);
   name_ = end.name;
   path_ = end.path;

@@ -34,6 +34,14 @@ class ReplacementFile {
   // Opens at a DOS path. Refuses a target that is one of `inputs`.
   Refusal create(const std::string& dosPath,
                  const std::vector<InputIdentity>& inputs = {});
+  // A dry run of create: the same walk and the same refusals, up to the
+  // new file. In its place the host is asked whether the run may make a
+  // file in the directory. Nothing is made, and nothing is kept open.
+  Refusal check(const std::string& dosPath,
+                const std::vector<InputIdentity>& inputs = {});
+  // After a check: the target's host path, and whether a file is there.
+  const std::string& path() const { return path_; }
+  bool targetExists() const { return targetExists_; }
   // Opens at a host path. Unless `mayReplace`, no file may be there, up to
   // the commit itself.
   Refusal createHostFile(const std::string& hostPath, bool mayReplace);
@@ -48,6 +56,9 @@ class ReplacementFile {
   const std::vector<FailureDetail>& notes() const { return notes_; }
 
  private:
+  Refusal find(const std::string& dosPath,
+               const std::vector<InputIdentity>& inputs);
+  Refusal mayMakeFileIn();
   Refusal takeTarget(WalkEnd&& end, const std::vector<InputIdentity>& inputs);
   Refusal mayTake(const WalkEnd& end, const FileStatus& directory,
                   const std::vector<InputIdentity>& inputs);
@@ -72,12 +83,14 @@ class ReplacementFile {
   FileHandle file_;
   FileHandle lock_;  // the new file again: holds its lock, syncs it renamed
   FileHandle directory_;
+  FileStatus directoryStatus_;  // as the walk judged it
   FileHandle target_;  // a handle on the earlier file, until the new is in
   std::string name_;   // the target's, in directory_
   std::string path_;   // the target's host path, for the operator
   std::string directoryPath_;  // its directory's host path
   std::string temporary_;      // the new file's name, in directory_
   bool mayReplace_ = true;
+  bool targetExists_ = false;
   bool keepsTarget_ = false;  // keeps the target's mode, owner and attributes
   unsigned mode_ = 0;
   unsigned uid_ = 0;

@@ -1,7 +1,8 @@
 // orvalmere counts the board's callers by state and province and writes
-// the bulletin. Its options choose the table of area codes, or show only
-// the help or version. TERM and NO_COLOR say how the progress screen may be
-// painted. They are read only here, and no other variable is read.
+// the bulletin. Its options choose the table of area codes, ask for a dry
+// run, or show only the help or version. TERM and NO_COLOR say how the progress
+// screen may be painted. They are read only here, and no other variable is
+// read.
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +24,17 @@ int show(const std::string& text) {
   return 1;
 }
 
+// The dry run waits for no key: it is asked for at a prompt, and it leaves
+// nothing to mend.
+int check(const RunOptions& options) {
+  StandardFailureReport report(false);
+  PosixDisk disk;
+  std::string out;
+  const int status =
+      checkOrvalmere(disk, report, options.codes, options.json, &out);
+  return status == 0 ? show(out) : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +50,7 @@ int main(int argc, char** argv) {
     return show(runVersion(ORVALMERE_VERSION));
   }
   installInterruptHandlers();
+  if (options->check) return check(*options);
   StandardFailureReport report;
   PosixDisk disk;
   std::unique_ptr<Console> console = Console::forStandardError(

@@ -10,10 +10,12 @@ namespace {
 
 constexpr char kProgram[] = "orvalmere";
 
-enum OptionId { kAreaCodes, kHelp, kVersion };
+enum OptionId { kAreaCodes, kCheck, kJson, kHelp, kVersion };
 
 const std::vector<OptionSpec> kOptions = {
     {"area-codes", 0, OptionSpec::kRequired, kAreaCodes},
+    {"check", 0, OptionSpec::kNone, kCheck},
+    {"json", 0, OptionSpec::kNone, kJson},
     {"help", 'h', OptionSpec::kNone, kHelp, true},
     {"version", 0, OptionSpec::kNone, kVersion, true},
 };
@@ -51,6 +53,8 @@ std::optional<RunOptions> parseRunOptions(int count,
   for (const FoundOption& found : line.options) {
     if (found.id == kHelp) options.action = RunOptions::kHelp;
     if (found.id == kVersion) options.action = RunOptions::kVersion;
+    if (found.id == kCheck) options.check = true;
+    if (found.id == kJson) options.json = true;
     if (found.id != kAreaCodes) continue;
     const int index = matchArgument(kProgram, found.name, found.argument,
                                     codesWords(), &refused);
@@ -60,12 +64,19 @@ std::optional<RunOptions> parseRunOptions(int count,
     }
     options.codes = kCodesWords[index].codes;
   }
+  // Only the dry run has output to give as JSON.
+  if (options.action == RunOptions::kRun && options.json && !options.check) {
+    *error = usageError(
+        kProgram, std::string(kProgram) + ": option '--json' needs '--check'");
+    return std::nullopt;
+  }
   return options;
 }
 
 std::string runHelp() {
   return std::string(
              "Usage: orvalmere [--area-codes=listed|current] [NODE]\n"
+             "  or:  orvalmere --check [--json] [--area-codes=WORD]\n"
              "  or:  orvalmere -h | --help | --version\n"
              "Counts the board's callers by US state and Canadian province\n"
              "and writes the bulletin, as VORMAK.CFG in the current\n"
@@ -85,6 +96,12 @@ std::string runHelp() {
              "                        (from ") +
          kCurrentAreaCodeSource +
          ")\n"
+         "      --check           a dry run: reads and counts as a run does\n"
+         "                        and checks the bulletin's path, but\n"
+         "                        writes and makes no file. Shows the files\n"
+         "                        a run would read and write, the counts,\n"
+         "                        and why callers count as Other Countries\n"
+         "      --json            with --check, shows the same as JSON\n"
          "  -h, --help            shows this help\n"
          "      --version         shows the version\n"
          "\n"

@@ -1,5 +1,5 @@
 // What orvalmere's command line asks for: a run by one table of area codes,
-// or only the help or version.
+// a dry run, or only the help or version.
 #ifndef ORVALMERE_RUN_OPTIONS_H_
 #define ORVALMERE_RUN_OPTIONS_H_
 
@@ -11,6 +11,8 @@
 struct RunOptions {
   enum Action { kRun, kHelp, kVersion } action = kRun;
   AreaCodeChoice codes = AreaCodeChoice::kListed;
+  bool check = false;  // a dry run: nothing is written
+  bool json = false;   // the dry run's output as JSON
 };
 
 // None when an option after the program's name is not orvalmere's, or its

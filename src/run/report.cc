@@ -38,11 +38,12 @@ const char* siteFile(FailureSite site) {
   return "";
 }
 
-// Shows control characters as cat -A does: ^A, ^[, ^?. A C1 or
-// bidirectional control in UTF-8, which a terminal obeys, becomes a '?' for
-// each of its bytes. Any other byte stays, as a DOS name in code page 437
-// may hold it.
-std::string shown(const std::string& text) {
+}  // namespace
+
+// A C1 or bidirectional control in UTF-8, which a terminal obeys, becomes a
+// '?' for each of its bytes. Any other byte stays, as a DOS name in code
+// page 437 may hold it.
+std::string shownOnTerminal(const std::string& text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const auto byte = static_cast<unsigned char>(text[at]);
@@ -61,8 +62,6 @@ std::string shown(const std::string& text) {
   return out;
 }
 
-}  // namespace
-
 std::string failureReportText(const RunFailure& failure) {
   return std::string("\r\n") + failureMessage(failure.code()) +
          " in line No line number in module VORMAK15 at address " +
@@ -80,12 +79,13 @@ std::string failureDetailText(const RunFailure& failure) {
 
 std::string noteText(const FailureDetail& note) {
   std::string text = "orvalmere: ";
-  if (!note.path.empty()) text += shown(note.path) + ": ";
-  return text + shown(note.reason) + "\n";
+  if (!note.path.empty()) text += shownOnTerminal(note.path) + ": ";
+  return text + shownOnTerminal(note.reason) + "\n";
 }
 
-StandardFailureReport::StandardFailureReport()
-    : attended_(standardInputIsTerminal() && standardOutputIsTerminal()),
+StandardFailureReport::StandardFailureReport(bool mayWait)
+    : attended_(mayWait && standardInputIsTerminal() &&
+                standardOutputIsTerminal()),
       outputIsTerminal_(standardOutputIsTerminal()) {}
 
 void StandardFailureReport::report(const RunFailure& failure) {

@@ -25,6 +25,10 @@ std::string failureDetailText(const RunFailure& failure);
 // operator about an input that the run took all the same.
 std::string noteText(const FailureDetail& note);
 
+// `text` with its control characters shown as cat -A shows them (^A, ^[,
+// ^?), so none reaches the terminal.
+std::string shownOnTerminal(const std::string& text);
+
 constexpr const char kFailurePrompt[] = "Hit any key to return to system";
 
 // Where a run's failure report goes.
@@ -40,10 +44,11 @@ class FailureReport {
 };
 
 // The real report. It notes once, at the start of the run, whether the
-// console is attended: standard input and output are both terminals.
+// console is attended: standard input and output are both terminals. A
+// report that may not wait never prompts.
 class StandardFailureReport : public FailureReport {
  public:
-  StandardFailureReport();
+  explicit StandardFailureReport(bool mayWait = true);
   void report(const RunFailure& failure) override;
   void explain(const RunFailure& failure, Console& console) override;
   void note(const FailureDetail& note) override;

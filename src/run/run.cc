@@ -1,11 +1,13 @@
 #include "run/run.h"
 
+#include <functional>
 #include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "bulletin/bulletin.h"
+#include "bulletin/compose.h"
 #include "console/console.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
@@ -15,8 +17,11 @@
 #include "platform/disk.h"
 #include "platform/process.h"
 #include "platform/threads.h"
+#include "readback/bulletin_counts.h"
+#include "run/check_output.h"
 #include "run/report.h"
 #include "tally/area_codes.h"
+#include "tally/other_countries.h"
 #include "tally/tally.h"
 #include "tally/user_file.h"
 
@@ -26,22 +31,26 @@ namespace {
 constexpr int kMostPasses = 3;
 
 void countPass(UserFile& userFile, AreaCodeChoice codes,
-               ProgressScreen& progress, Tally& tally) {
+               ProgressScreen& progress, Tally& tally, OtherCountries* other) {
   // A float would stop growing at 2^24 records, and the loop would never
   // end.
   const std::uint64_t limit = userFile.wholeRecordCount();
   // A large file is counted in blocks, on several threads when there are
   // cores for them. A small file is counted record by record, on no thread.
-  if (countedInBlocks(limit)) {
+  // So is any file whose Other Countries are sorted, which only a dry run
+  // asks for.
+  if (countedInBlocks(limit) && other == nullptr) {
     countInParallel(userFile, codes, countingThreads(limit, usableCores()),
                     tally,
                     [&](std::uint64_t n) { progress.showRecordNumber(n); });
     return;
   }
+  if (other) *other = OtherCountries{};
   for (std::uint64_t n = 1; n <= limit; ++n) {
     const UserRecord& record = userFile.read(n);
     progress.showRecordNumber(n);
     classifyRecord(record, codes, tally);
+    if (other) other->add(telephoneOf(record), codes);
   }
 }
 
@@ -52,12 +61,12 @@ void countPass(UserFile& userFile, AreaCodeChoice codes,
 // read left by a board that packed its file or wrote a record meanwhile.
 void countCallers(UserFile& userFile, const Config& config,
                   AreaCodeChoice codes, ProgressScreen& progress, Tally& tally,
-                  std::vector<FailureDetail>* notes) {
+                  std::vector<FailureDetail>* notes, OtherCountries* other) {
   userFile.open(userFilePath(config));
   for (int pass = 1;; ++pass) {
     tally = Tally{};
     tally.recordCount = userFile.recordCount();
-    countPass(userFile, codes, progress, tally);
+    countPass(userFile, codes, progress, tally, other);
     if (!userFile.lookAgain()) break;
     if (pass == kMostPasses) userFile.raiseStillChanging(pass);
   }
@@ -69,29 +78,83 @@ void countCallers(UserFile& userFile, const Config& config,
 
 namespace {
 
+// What a run and a dry run both read and count, up to the bulletin.
+struct Counted {
+  RunUser user;
+  std::string configPath;
+  std::string userFilePath;
+  std::uint64_t records = 0;
+  std::vector<InputIdentity> inputs;  // which the bulletin may never replace
+  Tally tally;
+  RegionLabels labels;
+  Figures figures;
+};
+
 // `config` is filled as soon as it is read, for the failure report. The
 // run holds the readers of its inputs, so it knows the files the bulletin
 // may never replace.
+void readAndCount(Disk& disk, ProgressScreen& progress, AreaCodeChoice codes,
+                  Config& config, std::vector<FailureDetail>* notes,
+                  OtherCountries* other, Counted* counted) {
+  progress.showBanner();
+  // Who the run is, read once. Every file it opens goes by this.
+  counted->user = currentRunUser();
+  InputFile configFile(disk, LinkRule{counted->user.uid});
+  config = readConfig(configFile);
+  counted->labels = initRegions(counted->tally);
+  progress.showSteps(1);
+  UserFile userFile(disk, counted->user);
+  countCallers(userFile, config, codes, progress, counted->tally, notes, other);
+  counted->figures = computeFigures(counted->tally);
+  counted->configPath = configFile.path();
+  counted->userFilePath = userFile.path();
+  counted->records = userFile.wholeRecordCount();
+  counted->inputs = {{configFile.identity(), "the configuration file"},
+                     {userFile.identity(), "the user file"}};
+}
+
 void runSteps(Disk& disk, Console& console, AreaCodeChoice codes,
               Config& config, std::vector<FailureDetail>* notes) {
   ProgressScreen progress(console);
-  progress.showBanner();
-  // Who the run is, read once. Every file it opens goes by this.
-  const RunUser user = currentRunUser();
-  InputFile configFile(disk, LinkRule{user.uid});
-  config = readConfig(configFile);
-  Tally tally;
-  const RegionLabels labels = initRegions(tally);
-  progress.showSteps(1);
-  UserFile userFile(disk, user);
-  countCallers(userFile, config, codes, progress, tally, notes);
-  const Figures figures = computeFigures(tally);
+  Counted counted;
+  readAndCount(disk, progress, codes, config, notes, nullptr, &counted);
   progress.showSteps(2);
-  writeBulletin(disk, user, bulletinPath(config), labels, figures,
-                tally.recordCount,
-                {{configFile.identity(), "the configuration file"},
-                 {userFile.identity(), "the user file"}},
+  writeBulletin(disk, counted.user, bulletinPath(config), counted.labels,
+                counted.figures, counted.tally.recordCount, counted.inputs,
                 notes);
+}
+
+// The bulletin's counts as its bytes hold them, so the dry run shows what
+// the bulletin would. Making the bytes makes the grand total field, which
+// may stop the run as a real run's writing would.
+BulletinCounts countsOfBulletin(const Counted& counted) {
+  std::string bytes;
+  composeBulletin(counted.labels, counted.figures, counted.tally.recordCount,
+                  bytes);
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  if (!readBulletinCounts(bytes, &counts, &mismatch)) {
+    raiseFailure(FailureCode::kInternalError, sites::kInternalError);
+  }
+  return counts;
+}
+
+void checkSteps(Disk& disk, Console& console, AreaCodeChoice codes,
+                Config& config, std::vector<FailureDetail>* notes,
+                CheckedRun* checked) {
+  ProgressScreen progress(console);
+  Counted counted;
+  readAndCount(disk, progress, codes, config, notes, &checked->other, &counted);
+  progress.showSteps(2);
+  const BulletinPlace place =
+      checkBulletin(disk, counted.user, bulletinPath(config), counted.inputs);
+  checked->counts = countsOfBulletin(counted);
+  const std::string here = currentDirectoryPath();
+  checked->configPath = pathFromRoot(here, counted.configPath);
+  checked->userFilePath = pathFromRoot(here, counted.userFilePath);
+  checked->records = counted.records;
+  checked->bulletinPath = pathFromRoot(here, place.path);
+  checked->replaces = place.replaces;
 }
 
 int reportFailure(Console& console, FailureReport& report,
@@ -104,11 +167,11 @@ int reportFailure(Console& console, FailureReport& report,
 
 // What the library throws is reported as a failure too. It is caught here
 // so the run unwinds, and a new bulletin is removed as after any failure.
-int runCaught(Disk& disk, Console& console, FailureReport& report,
-              AreaCodeChoice codes, std::vector<FailureDetail>* notes) {
+int runCaught(Console& console, FailureReport& report,
+              const std::function<void(Config&)>& steps) {
   Config config;
   try {
-    runSteps(disk, console, codes, config, notes);
+    steps(config);
   } catch (const RunFailure& failure) {
     return reportFailure(console, report, explainedByConfig(failure, config));
   } catch (const std::bad_alloc&) {
@@ -131,7 +194,24 @@ int runCaught(Disk& disk, Console& console, FailureReport& report,
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
                  AreaCodeChoice codes) {
   std::vector<FailureDetail> notes;
-  const int status = runCaught(disk, console, report, codes, &notes);
+  const int status = runCaught(console, report, [&](Config& config) {
+    runSteps(disk, console, codes, config, &notes);
+  });
   for (const FailureDetail& note : notes) report.note(note);
+  return status;
+}
+
+// The dry run paints no progress screen: its output is on standard output.
+int checkOrvalmere(Disk& disk, FailureReport& report, AreaCodeChoice codes,
+                   bool json, std::string* out) {
+  Console console;
+  CheckedRun checked;
+  checked.codes = codes;
+  std::vector<FailureDetail> notes;
+  const int status = runCaught(console, report, [&](Config& config) {
+    checkSteps(disk, console, codes, config, &notes, &checked);
+  });
+  for (const FailureDetail& note : notes) report.note(note);
+  if (status == 0) *out = json ? checkAsJson(checked) : checkAsText(checked);
   return status;
 }

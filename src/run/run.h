@@ -2,6 +2,7 @@
 #ifndef ORVALMERE_RUN_RUN_H_
 #define ORVALMERE_RUN_RUN_H_
 
+#include <string>
 #include <vector>
 
 #include "failure/failure.h"
@@ -13,6 +14,7 @@ class Console;
 class Disk;
 class ProgressScreen;
 class FailureReport;
+class OtherCountries;
 struct Tally;
 class UserFile;
 
@@ -20,10 +22,12 @@ class UserFile;
 // names through `userFile`, shows it, and classifies it into the tally by
 // the chosen table. A file that changed while it was counted is counted
 // again, up to three passes in all, and then stops the run. It adds to
-// `notes` what the operator should know of the file.
+// `notes` what the operator should know of the file. With `other`, each
+// pass also sorts the records of Other Countries into it.
 void countCallers(UserFile& userFile, const Config& config,
                   AreaCodeChoice codes, ProgressScreen& progress, Tally& tally,
-                  std::vector<FailureDetail>* notes);
+                  std::vector<FailureDetail>* notes,
+                  OtherCountries* other = nullptr);
 
 // Runs the whole job in the current directory, by the chosen table of area
 // codes. Returns the exit status: 0 after a written bulletin, 1 after a
@@ -31,5 +35,12 @@ void countCallers(UserFile& userFile, const Config& config,
 // last.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
                  AreaCodeChoice codes = AreaCodeChoice::kListed);
+
+// A dry run in the current directory: it reads and counts as a run does,
+// and checks the bulletin's path, but makes and writes no file. Returns 0
+// with what a run would read and write, and the counts, in `out` (as text,
+// or as JSON); or 1 after a failure report, as a run would end.
+int checkOrvalmere(Disk& disk, FailureReport& report, AreaCodeChoice codes,
+                   bool json, std::string* out);
 
 #endif  // ORVALMERE_RUN_RUN_H_

@@ -22,6 +22,8 @@ void UserFile::open(const std::string& dosPath) {
 
 FileIdentity UserFile::identity() const { return input_->identity(); }
 
+const std::string& UserFile::path() const { return input_->path(); }
+
 void UserFile::fill(std::uint64_t first) {
   const std::uint64_t count =
       std::min<std::uint64_t>(kBlockRecords, records_ - first);

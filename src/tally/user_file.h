@@ -62,8 +62,9 @@ class UserFile {
 
   // Opens the user file at a DOS path for reading, or stops the run.
   void open(const std::string& dosPath);
-  // Which file was opened.
+  // Which file was opened, and its host path.
   FileIdentity identity() const;
+  const std::string& path() const;
   float recordCount() const { return static_cast<float>(records_); }
   // The same as a whole number. A file larger than the DOS limit may hold more
   // records than a float counts exactly.
