@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <cstdio>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -816,6 +816,21 @@ TEST_F(BbsviewTest, ReadmesRecipesTitleThePageWithTheBoardsName) {
       {"", "STATES.BBS"},
       {"Board\x1b[2J", ""},
   };
+  // The manual page gives the same lines.
+  std::string manual;
+  for (const std::string& line : lines(sourceFile("doc/bbsview.1"))) {
+    manual +=
+        std::regex_replace(std::regex_replace(line, std::regex(R"(\\-)"), "-"),
+                           std::regex(R"(\\e)"), "\\") +
+        "\n";
+  }
+  for (const std::string& line : lines(sourceFile("README.md"))) {
+    if (line.find("bbsview --html") != std::string::npos &&
+        (line.rfind("    30 4", 0) == 0 || line.rfind("    Exec", 0) == 0)) {
+      EXPECT_NE(manual.find("\n" + line.substr(4) + "\n"), std::string::npos)
+          << line;
+    }
+  }
   for (const std::string& recipe : recipes) {
     SCOPED_TRACE(recipe);
     ASSERT_NE(recipe.find("--title=\"$title\""), std::string::npos);
@@ -825,8 +840,7 @@ TEST_F(BbsviewTest, ReadmesRecipesTitleThePageWithTheBoardsName) {
     dir_.makeDirectory("GEN");
     std::string before = "none";
     for (const auto& c : kCases) {
-      writeFile("VORMAK.CFG",
-                c.line1 + "\r\nSysop\r\n\r\nGEN\\STATES\r\n");
+      writeFile("VORMAK.CFG", c.line1 + "\r\nSysop\r\n\r\nGEN\\STATES\r\n");
       writeFile("GEN/STATES.BBS", golden_bulletin::bytes());
       const ProgramResult published = run({"/bin/sh", "-c", command});
       const std::string page = slurp(path("GEN/states.html"));

@@ -146,7 +146,10 @@ TEST(ViewOptionsTest, TakesATitleOnlyForAPage) {
        kInvalid + "control character U+0009 at byte 2"},
       {{"--html", "--title=a\x7f", "A"},
        kInvalid + "control character U+007F at byte 2"},
-      {{"--html", "--title=\xc2\x9b" "31m", "A"},
+      {{"--html",
+        "--title=\xc2\x9b"
+        "31m",
+        "A"},
        kInvalid + "control character U+009B at byte 1"},
       {{"--html", "--title=AB\xe2\x80\xaeSBB", "A"},
        kInvalid + "control character U+202E at byte 3"},

@@ -279,9 +279,9 @@ std::string summary(std::vector<Placed> tiles, const BulletinCounts& counts) {
             std::to_string(tiles[i].count);
   }
   most = most.empty() ? " No state or province has callers." : most + ".";
-  return "Map of callers by state and province." + most +
-         " United States " + std::to_string(counts.unitedStates) +
-         ", Canada " + std::to_string(counts.canada) + ", Other Countries " +
+  return "Map of callers by state and province." + most + " United States " +
+         std::to_string(counts.unitedStates) + ", Canada " +
+         std::to_string(counts.canada) + ", Other Countries " +
          std::to_string(counts.otherCountries) + ", Total " +
          std::to_string(counts.total) + ".";
 }

@@ -292,8 +292,9 @@ TEST(CallerMapTest, TheScaleGrowsAsTheSquareRootOfTheCount) {
   std::smatch empty;
   ASSERT_TRUE(std::regex_search(
       svg, empty,
-      std::regex("<rect x=\"([0-9]+)\"[^>]* width=\"([0-9]+)\"[^>]*"
-                 "fill=\"#ffffff\" stroke=\"#767676\"/><line x1=\"([0-9]+)\"")));
+      std::regex(
+          "<rect x=\"([0-9]+)\"[^>]* width=\"([0-9]+)\"[^>]*"
+          "fill=\"#ffffff\" stroke=\"#767676\"/><line x1=\"([0-9]+)\"")));
   const double emptyLeft = std::stod(empty[1]);
   const double emptyMiddle = emptyLeft + std::stod(empty[2]) / 2;
   EXPECT_NEAR(std::stod(empty[3]), emptyMiddle, 1);
@@ -331,9 +332,11 @@ TEST(CallerMapTest, AScreenReaderHearsOneSummary) {
     std::vector<std::pair<int, float>> states;  // region number, count
     std::string most;
   } kCases[] = {
-      {"the three largest", {{32, 412}, {5, 120}, {43, 98}, {9, 75}},
+      {"the three largest",
+       {{32, 412}, {5, 120}, {43, 98}, {9, 75}},
        " Most callers: New York 412, California 120, Texas 98."},
-      {"a tie goes by name", {{43, 5}, {1, 5}, {50, 7}},
+      {"a tie goes by name",
+       {{43, 5}, {1, 5}, {50, 7}},
        " Most callers: Wyoming 7, Alabama 5, Texas 5."},
       {"fewer than three", {{50, 1}}, " Most callers: Wyoming 1."},
       {"none", {}, " No state or province has callers."},
