@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +28,7 @@
 #include "tests/support/process_runner.h"
 #include "tests/support/program_finder.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/readme_tables.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_safety.h"
 #include "tests/support/text.h"
@@ -163,6 +167,16 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
        "bbsview: only one of --html, --text, --json, --csv, --svg may be "
        "given\n" +
            kTry},
+      // A title with its CR left on, or not converted from code page 437.
+      {{"--html", "--title=My Board\r", "NONE.BBS"},
+       2,
+       "bbsview: invalid title: control character U+000D at byte 9\n" + kTry},
+      {{"--html", "--title=Caf\x82", "NONE.BBS"},
+       2,
+       "bbsview: invalid title: not UTF-8 at byte 4 (0x82)\n" + kTry},
+      {{"--text", "--title=My Board", "NONE.BBS"},
+       2,
+       "bbsview: --title is only for --html\n" + kTry},
   };
   for (const Case& c : cases) {
     ProgramResult outcome = bbsview(c.args);
@@ -567,8 +581,9 @@ std::vector<double> writtenNumbers(const std::string& dom,
 }
 
 // The grid is as large as fits both ways: 96% of the frame's width, or of
-// its 900px height, whichever comes first, in the middle of the width;
-// nothing scrolls sideways, the phone's frame included.
+// its 900px height less room for the line under it, whichever comes first,
+// in the middle of the width; nothing scrolls sideways, the phone's frame
+// included.
 TEST_F(BbsviewTest, PageScalesToTheWindow) {
   const std::vector<std::string> browser = this->browser();
   if (browser.empty()) GTEST_SKIP() << "chromium or timeout is not installed";
@@ -576,9 +591,11 @@ TEST_F(BbsviewTest, PageScalesToTheWindow) {
   ProgramResult html = bbsview({"--html", "STATES.BBS"});
   ASSERT_EQ(html.status, 0);
   // 72 columns of the face are 72 * 0.6021 times its size; 22 rows as
-  // many times as that.
+  // many times as that. The rows leave 4.5rem of the height for the line
+  // under them.
   auto fitting = [](double width) {
-    return std::min(0.96 * width / (72 * 0.6021), 0.96 * 900 / 22);
+    return std::min(0.96 * width / (72 * 0.6021),
+                    std::min(0.96 * 900, 900 - 4.5 * 16) / 22);
   };
   const struct {
     int width;
@@ -755,10 +772,133 @@ TEST_F(BbsviewTest, MapOfABulletinAndNoneOfAnotherFile) {
   }
 }
 
+// The shell commands of README's two nightly recipes that publish the page,
+// run as the shell gets them: the crontab line from its title on, and the
+// systemd line as systemd passes it ("$$" as "$", "\\\\" as "\\").
+std::vector<std::string> readmePublishingCommands() {
+  std::vector<std::string> commands;
+  const std::string kUnit = "    ExecStartPost=/bin/sh -c '";
+  for (std::string line : lines(sourceFile("README.md"))) {
+    const std::size_t title = line.find("title=");
+    if (line.rfind("    30 4 * * * ", 0) == 0 && title != std::string::npos) {
+      commands.push_back(line.substr(title));
+    }
+    if (line.rfind(kUnit, 0) == 0 && line.find("--html") != std::string::npos) {
+      line = line.substr(kUnit.size(), line.size() - kUnit.size() - 1);
+      std::string unescaped;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool doubled = i + 1 < line.size() && line[i + 1] == line[i];
+        if (doubled && (line[i] == '$' || line[i] == '\\')) ++i;
+        unescaped += line[i];
+      }
+      commands.push_back(unescaped);
+    }
+  }
+  return commands;
+}
+
+// Each of README's recipes titles the page with line 1 of VORMAK.CFG, its
+// CR taken off and its code page 437 made UTF-8, and escaped for the page.
+// A board with no name keeps the file's name. A name with a control byte
+// left is refused, and the page of the night before stays.
+TEST_F(BbsviewTest, ReadmesRecipesTitleThePageWithTheBoardsName) {
+  if (findProgram("iconv").empty()) GTEST_SKIP() << "iconv is not installed";
+  const std::vector<std::string> recipes = readmePublishingCommands();
+  ASSERT_EQ(recipes.size(), 2u);
+  const std::string bin = BBSVIEW_BIN;
+  const struct {
+    std::string line1;
+    std::string title;  // "" when refused
+  } kCases[] = {
+      // 0x82, 0x8E and 0xE1 are e-acute, A-umlaut and sharp s in 437.
+      {"Caf\x82 \x8e\xe1 & <Co>",
+       "Caf\xc3\xa9 \xc3\x84\xc3\x9f &amp; &lt;Co&gt;"},
+      {"", "STATES.BBS"},
+      {"Board\x1b[2J", ""},
+  };
+  // The manual page gives the same lines.
+  std::string manual;
+  for (const std::string& line : lines(sourceFile("doc/bbsview.1"))) {
+    manual +=
+        std::regex_replace(std::regex_replace(line, std::regex(R"(\\-)"), "-"),
+                           std::regex(R"(\\e)"), "\\") +
+        "\n";
+  }
+  for (const std::string& line : lines(sourceFile("README.md"))) {
+    if (line.find("bbsview --html") != std::string::npos &&
+        (line.rfind("    30 4", 0) == 0 || line.rfind("    Exec", 0) == 0)) {
+      EXPECT_NE(manual.find("\n" + line.substr(4) + "\n"), std::string::npos)
+          << line;
+    }
+  }
+  for (const std::string& recipe : recipes) {
+    SCOPED_TRACE(recipe);
+    ASSERT_NE(recipe.find("--title=\"$title\""), std::string::npos);
+    std::string command = std::regex_replace(
+        recipe, std::regex("/usr/bin/bbsview"), std::string("bbsview"));
+    command = "PATH='" + bin.substr(0, bin.rfind('/')) + "':$PATH; " + command;
+    dir_.makeDirectory("GEN");
+    std::string before = "none";
+    for (const auto& c : kCases) {
+      writeFile("VORMAK.CFG", c.line1 + "\r\nSysop\r\n\r\nGEN\\STATES\r\n");
+      writeFile("GEN/STATES.BBS", golden_bulletin::bytes());
+      const ProgramResult published = run({"/bin/sh", "-c", command});
+      const std::string page = slurp(path("GEN/states.html"));
+      if (c.title.empty()) {
+        EXPECT_NE(published.status, 0);
+        EXPECT_NE(published.err.find("bbsview: invalid title: control "
+                                     "character U+001B at byte 6\n"),
+                  std::string::npos)
+            << published.err;
+        EXPECT_EQ(page, before);
+        continue;
+      }
+      ASSERT_EQ(published.status, 0) << published.err;
+      EXPECT_NE(page.find("<title>" + c.title + "</title>"), std::string::npos)
+          << c.title;
+      EXPECT_NE(page.find("<h1 class=\"unseen\">" + c.title + "</h1>"),
+                std::string::npos)
+          << c.title;
+      before = page;
+    }
+    std::remove(path("GEN/states.html").c_str());
+  }
+}
+
+// A line of the page script's report: numbers under the words before them
+// ("box 1 2 3 4 scroll 5"), and the words after "violations" and its count.
+struct ReportLine {
+  std::map<std::string, std::vector<double>> numbers;
+  std::string ids;
+
+  explicit ReportLine(const std::string& line) {
+    std::istringstream in(line);
+    std::string key;
+    for (std::string word; in >> word;) {
+      char* end = nullptr;
+      const double number = std::strtod(word.c_str(), &end);
+      if (*end == '\0' && !key.empty()) {
+        numbers[key].push_back(number);
+        if (key == "violations") break;
+      } else {
+        key = word;
+      }
+    }
+    std::getline(in, ids);
+  }
+  double at(const std::string& key, std::size_t index) const {
+    auto found = numbers.find(key);
+    return found == numbers.end() || index >= found->second.size()
+               ? -1
+               : found->second[index];
+  }
+};
+
 // The page in Chromium, driven by the test's own script
-// (tests/page/check_page.js), at a phone's window and two desktop ones:
-// the bulletin's box against the window, nothing scrolling sideways, the
-// table's letters, and axe-core's findings.
+// (tests/page/check_page.js), at a phone's window and two desktop ones: the
+// bulletin's box against the window, nothing scrolling sideways, the table's
+// letters, the line that points to the counts, the map's letters, axe-core's
+// findings, and what the accessibility tree gives a screen reader.
 TEST_F(BbsviewTest, PageFitsEveryWindowAndPassesAxe) {
   const std::string node = findProgram("node");
   const std::string chromium = findProgram("chromium");
@@ -789,22 +929,21 @@ TEST_F(BbsviewTest, PageFitsEveryWindowAndPassesAxe) {
   const std::string report = slurp(path("checked"));
   ASSERT_EQ(checked.status, 0) << checked.err << report;
   int windows = 0;
+  std::map<std::string, std::string> heard;
   for (const std::string& line : lines(report)) {
-    if (line == "map xml ok" || line.rfind("window ", 0) != 0) continue;
-    std::istringstream in(line);
-    std::string word;
-    double width = 0, height = 0, left = 0, top = 0, right = 0, bottom = 0,
-           scrollWidth = 0, innerWidth = 0, tableFont = 0;
-    int violations = -1;
-    in >> word >> width >> height >> word >> left >> top >> right >> bottom >>
-        word >> scrollWidth >> innerWidth >> word >> tableFont >> word >>
-        violations;
-    std::string ids;
-    std::getline(in, ids);
+    if (line.rfind("heard ", 0) == 0) {
+      const std::size_t what = line.find(' ', 6);
+      heard[line.substr(6, what - 6)] = line.substr(what + 1);
+    }
+    if (line.rfind("window ", 0) != 0) continue;
+    const ReportLine m(line);
+    const double width = m.at("window", 0), height = m.at("window", 1);
+    const double left = m.at("box", 0), top = m.at("box", 1),
+                 right = m.at("box", 2), bottom = m.at("box", 3);
     ++windows;
-    EXPECT_EQ(violations, 0) << line;
-    EXPECT_LE(scrollWidth, innerWidth) << line;
-    EXPECT_GE(tableFont, 16) << line;
+    EXPECT_EQ(m.at("violations", 0), 0) << line;
+    EXPECT_LE(m.at("scroll", 0), m.at("scroll", 1)) << line;
+    EXPECT_GE(m.at("table", 0), 16) << line;
     // Centred across; whole and inside the window.
     EXPECT_NEAR(left, width - right, 1.0) << line;
     EXPECT_GE(left, 0) << line;
@@ -819,8 +958,23 @@ TEST_F(BbsviewTest, PageFitsEveryWindowAndPassesAxe) {
       EXPECT_LE(bottom, height) << line;
       EXPECT_GE(right - left, 0.9 * width) << line;
     }
+    // Under the bulletin and in sight on the first screen, a link to the
+    // tables.
+    EXPECT_GE(m.at("cue", 0), bottom) << line;
+    EXPECT_LE(m.at("cue", 1), height) << line;
+    EXPECT_EQ(m.at("cue", 2), 3) << line;
+    // The map's letters are no smaller than 12px; on a phone its box
+    // scrolls rather than the page.
+    EXPECT_GE(m.at("map", 0), 12) << line;
   }
   EXPECT_EQ(windows, 3) << report;
+  // The map is heard once, as one picture by its label; none of what it
+  // draws is heard. The tables are heard, row by row.
+  EXPECT_EQ(heard["map"], "1 image 0") << report;
+  EXPECT_EQ(heard["drawn"], "0") << report;
+  EXPECT_EQ(heard["tables"], "United States|Canada|Totals") << report;
+  // A header row each, and 51, 9 and 4 rows of counts.
+  EXPECT_EQ(heard["rows"], "67") << report;
   EXPECT_NE(report.find("map xml ok"), std::string::npos) << report;
 }
 

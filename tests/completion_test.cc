@@ -117,7 +117,14 @@ TEST_F(CompletionTest, OrvalmereOffersItsOptionsAndTheirWords) {
 TEST_F(CompletionTest, BbsviewOffersItsOptionsAndFiles) {
   const std::vector<Offered> kCases = {
       {{"bbsview", "--c"}, "--color\n--color=\n--csv\n"},
-      {{"bbsview", "--t"}, "--text\n"},
+      {{"bbsview", "--t"}, "--text\n--title=\n"},
+      {{"bbsview", "--ti"}, "--title=\n"},
+      // A title is typed, not a file.
+      {{"bbsview", "--title", "="}, "\n"},
+      {{"bbsview", "--title", "=", "S"}, "\n"},
+      {{"bbsview", "--title", "S"}, "\n"},
+      {{"bbsview", "--title=S"}, "\n"},
+      {{"bbsview", "--html", "--title", "=", "B", "ST"}, "STATES.BBS\n"},
       {{"bbsview", "--color", "="}, "always\nauto\nnever\n"},
       {{"bbsview", "--color", "=", "n"}, "never\n"},
       {{"bbsview", "--color=a"}, "--color=always\n--color=auto\n"},

@@ -23,7 +23,9 @@ constexpr char kHead[] =
 // The grid is as large as fits the window both ways, centred in it. 80 columns
 // of a monospaced font are about 48.2 times its size. The grid takes 96% of the
 // width or the height, whichever it reaches first, so a slightly wider font
-// still fits. In a narrow window, such as a phone's, the grid is scaled to the
+// still fits. A bulletin's page keeps room under the grid for the line that
+// points to the counts below, so the grid takes less of a short window's
+// height. In a narrow window, such as a phone's, the grid is scaled to the
 // width and placed at the top, with the counts right below it. The screen's
 // rows and columns come with the grid; without them it is sized as a full 80 by
 // 25 screen. A browser that supports none of this keeps the fixed 20px.
@@ -31,15 +33,19 @@ constexpr char kStyle[] =
     "html{background:#000;color:#e0e0e0;"
     "font:16px/1.4 \"DejaVu Sans\",\"Liberation Sans\",sans-serif}\n"
     "body{margin:0}\n"
+    "a{color:#8ab4f8}\n"
     ".unseen{position:absolute;width:1px;height:1px;overflow:hidden;"
     "clip:rect(0 0 0 0);white-space:nowrap}\n"
     ".screen{container-type:inline-size;display:flex;align-items:center;"
     "justify-content:center}\n"
-    "@media (min-width:40em){.screen{min-height:100vh;min-height:100svh}}\n"
+    ".cued{--room:min(96vh,100vh - 4.5rem)}\n"
     "pre{margin:0;color:#aaa;background:#000;"
     "font:20px/1 \"DejaVu Sans Mono\",\"Liberation Mono\",monospace;"
     "font-size:min(96cqw / (var(--columns,80) * 0.6021),"
-    "96vh / var(--rows,25))}\n"
+    "var(--room,96vh) / var(--rows,25))}\n"
+    ".below{margin:0;padding:.5em;text-align:center;font-size:1.125rem}\n"
+    "@media (min-width:40em){.screen{min-height:100vh;min-height:100svh}\n"
+    ".below{margin-top:-2.25rem;padding:0;line-height:2.25rem}}\n"
     ".counts{display:flex;flex-wrap:wrap;justify-content:center;"
     "align-items:flex-start;gap:1em 3em;padding:1em .5em}\n"
     "table{border-collapse:collapse;font-size:1.125rem}\n"
@@ -49,9 +55,18 @@ constexpr char kStyle[] =
     "thead th{font-weight:bold;color:#fff}\n"
     "td.n{text-align:right}\n"
     ".written{text-align:center;margin:0 1em 1em}\n"
-    ".map{padding:0 .5em 2em}\n"
+    ".map{padding:0 .5em 2em;overflow-x:auto}\n"
     ".map svg{display:block;width:100%;height:auto;max-width:44rem;"
     "margin:0 auto}\n";
+
+// A narrow window does not shrink the map below the width at which its
+// smallest text is 12px; the map's box scrolls sideways instead.
+std::string mapWidthRule() {
+  constexpr int kReadable = 12;
+  const int width =
+      (kMapWidth * kReadable + kMapSmallestText - 1) / kMapSmallestText;
+  return ".map svg{min-width:" + std::to_string(width) + "px}\n";
+}
 
 void appendEscaped(std::string& out, char32_t c) {
   switch (c) {
@@ -172,7 +187,7 @@ void appendPlaceTable(std::string& out, const char* caption, const char* place,
 
 // The counts in words: the states and DC, the provinces' rows, the totals.
 void appendCountTables(std::string& out, const BulletinCounts& counts) {
-  out += "<div class=\"counts\">\n";
+  out += "<div class=\"counts\" id=\"counts\">\n";
   appendPlaceTable(out, "United States", "State", counts.states, stateName,
                    stateAbbreviation);
   appendPlaceTable(out, "Canada", "Province", counts.provinces, provinceRowName,
@@ -197,9 +212,10 @@ class HtmlRenderer : public Renderer {
   void begin() override {
     out_ += kHead;
     out_ += "<title>";
-    appendTitle(out_, title_);
+    appendTitle(out_, heading());
     out_ += "</title>\n<style>\n";
     out_ += kStyle;
+    out_ += mapWidthRule();
     for (int colour = 0; colour < 16; ++colour) {
       appendColourRule(out_, "color", colour);
     }
@@ -207,8 +223,10 @@ class HtmlRenderer : public Renderer {
       appendColourRule(out_, "background", colour);
     }
     out_ += "</style>\n</head>\n<body>\n<main>\n<h1 class=\"unseen\">";
-    appendTitle(out_, title_);
-    out_ += "</h1>\n<div class=\"screen\">\n<pre";
+    appendTitle(out_, heading());
+    out_ += "</h1>\n<div class=\"screen";
+    if (extras_.counts != nullptr) out_ += " cued";
+    out_ += "\">\n<pre";
     appendGridAttributes();
     // The HTML parser drops a line end right after <pre>: this one, not a
     // row's.
@@ -232,19 +250,28 @@ class HtmlRenderer : public Renderer {
   void end() override {
     out_ += "</pre>\n</div>\n";
     if (extras_.counts != nullptr) {
+      out_ +=
+          "<p class=\"below\"><a href=\"#counts\">Counts as tables and a map "
+          "below</a></p>\n";
       appendCountTables(out_, *extras_.counts);
       if (!extras_.written.empty()) {
         out_ += "<p class=\"written\">Written ";
         appendTitle(out_, readableTime(extras_.written));
         out_ += ".</p>\n";
       }
-      out_ += "<div class=\"map\">\n" + callerMapElement(*extras_.counts) +
-              "</div>\n";
+      // The box is in the keyboard's reach, since it may scroll.
+      out_ += "<div class=\"map\" tabindex=\"0\">\n" +
+              callerMapElement(*extras_.counts) + "</div>\n";
     }
     out_ += "</main>\n</body>\n</html>\n";
   }
 
  private:
+  // The page's title and heading: the one asked for, or else the file's name.
+  const std::string& heading() const {
+    return extras_.title.empty() ? title_ : extras_.title;
+  }
+
   // To a screen reader, a bulletin's art is one picture, and the table below
   // gives it in words. Any other file's text is read as it is.
   void appendGridAttributes() {

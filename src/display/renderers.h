@@ -33,6 +33,9 @@ struct PageExtras {
   // A bulletin's counts, for a table and a map below the screen; null for any
   // other display file.
   const BulletinCounts* counts = nullptr;
+  // The page's title and heading in place of the file's name: UTF-8 with no
+  // control character. Empty for the name.
+  std::string title;
 };
 
 // The rows and columns the screen shows, which the page scales to fit the

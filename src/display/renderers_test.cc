@@ -145,6 +145,26 @@ TEST(HtmlRendererTest, TitleIsTheNameAsUtf8) {
   }
 }
 
+// A title asked for names the page and its heading, escaped; the bulletin's
+// picture is still labelled with the file's name.
+TEST(HtmlRendererTest, ATitleAskedForNamesThePage) {
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  ASSERT_TRUE(readBulletinCounts(golden_bulletin::bytes(), &counts, &mismatch));
+  PageExtras extras;
+  extras.counts = &counts;
+  extras.title = "Caf\xc3\xa9 <B&B> \"BBS\"";
+  const std::string page =
+      render(ViewMode::kHtml, golden_bulletin::bytes(), "STATES.BBS", extras);
+  const std::string escaped = "Caf\xc3\xa9 &lt;B&amp;B&gt; &quot;BBS&quot;";
+  EXPECT_NE(page.find("<title>" + escaped + "</title>"), std::string::npos);
+  EXPECT_NE(page.find("<h1 class=\"unseen\">" + escaped + "</h1>"),
+            std::string::npos);
+  EXPECT_NE(page.find("aria-label=\"The bulletin STATES.BBS as"),
+            std::string::npos);
+  EXPECT_EQ(page.find("<B&B>"), std::string::npos);
+}
+
 TEST(HtmlRendererTest, SelfContainedPage) {
   std::string page = render(ViewMode::kHtml, "@X1Ehello");
   for (const char* reference :
@@ -208,13 +228,28 @@ TEST(HtmlRendererTest, ABulletinsPageSaysItsCountsInWords) {
   EXPECT_LT(map, page.find("</main>"));
   // One heading of the first level, and the map's own title.
   EXPECT_EQ(page.find("<h1"), page.rfind("<h1"));
-  EXPECT_NE(page.find("<title>Callers by state and province</title>"),
+  EXPECT_NE(page.find("<title id=\"caller-map-title\">Map of callers"),
+            std::string::npos);
+  // Right under the grid, a line points to the tables and the map, and the
+  // grid leaves room for it. The map's box, which may scroll, takes the
+  // keyboard.
+  const std::size_t cue = page.find(
+      "<p class=\"below\"><a href=\"#counts\">Counts as tables and a map "
+      "below</a></p>\n");
+  const std::string gridEnd = "</pre>\n</div>\n", cueEnd = "</p>\n";
+  EXPECT_EQ(cue, page.find(gridEnd) + gridEnd.size());
+  EXPECT_EQ(page.find("<div class=\"counts\" id=\"counts\">"),
+            page.find(cueEnd, cue) + cueEnd.size());
+  EXPECT_NE(page.find("<div class=\"screen cued\">"), std::string::npos);
+  EXPECT_NE(page.find("<div class=\"map\" tabindex=\"0\">\n<svg "),
             std::string::npos);
 
   const std::string plain = render(ViewMode::kHtml, golden_bulletin::bytes());
   EXPECT_EQ(plain.find("role=\"img\""), std::string::npos);
   EXPECT_EQ(plain.find("<table>"), std::string::npos);
   EXPECT_EQ(plain.find("<svg"), std::string::npos);
+  EXPECT_EQ(plain.find("href="), std::string::npos);
+  EXPECT_EQ(plain.find(" cued"), std::string::npos);
   EXPECT_NE(plain.find("<main>"), std::string::npos);
 }
 

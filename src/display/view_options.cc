@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "screen/utf8.h"
 
 namespace {
 
@@ -38,11 +39,12 @@ constexpr ColourWord kColourWords[] = {
 };
 
 // The modes' options are numbered from 0, in the table's order.
-enum OptionId { kColour = 100, kHelp, kVersion };
+enum OptionId { kColour = 100, kTitle, kHelp, kVersion };
 
 std::vector<OptionSpec> optionSpecs() {
   std::vector<OptionSpec> specs = {
       {"color", 0, OptionSpec::kOptional, kColour},
+      {"title", 0, OptionSpec::kRequired, kTitle},
       {"help", 'h', OptionSpec::kNone, kHelp, true},
       {"version", 0, OptionSpec::kNone, kVersion, true},
   };
@@ -77,16 +79,59 @@ bool takeColour(const FoundOption& found, ViewOptions* options,
   return true;
 }
 
+std::string hexByte(unsigned char byte) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
+}
+
+std::string codePoint(char32_t code) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
+    digits += kDigits[(code >> shift) & 15];
+  }
+  return "U+" + digits;
+}
+
+// The title goes into the page as text. It must be whole UTF-8 characters, and
+// none of them a control: a line end or an escape has no place in a title. An
+// empty one, as from a board with no name, leaves the file's name.
+bool takeTitle(const FoundOption& found, ViewOptions* options,
+               std::string* error) {
+  const std::string& title = found.argument;
+  const std::string refused = std::string(kProgram) + ": invalid title: ";
+  for (std::size_t at = 0; at < title.size();) {
+    char32_t code = 0;
+    const std::size_t length = utf8Character(title, at, &code);
+    const std::string where = " at byte " + std::to_string(at + 1);
+    if (length == 0) {
+      *error = refused + "not UTF-8" + where + " (" +
+               hexByte(static_cast<unsigned char>(title[at])) + ")";
+      return false;
+    }
+    if (isTerminalControl(code)) {
+      *error = refused + "control character " + codePoint(code) + where;
+      return false;
+    }
+    at += length;
+  }
+  options->title = title;
+  return true;
+}
+
 // Takes the options found, in order, into `options`.
 bool takeOptions(const CommandLine& line, ViewOptions* options,
                  std::string* error) {
   bool modeGiven = false;
+  bool titleGiven = false;
   for (const FoundOption& found : line.options) {
     if (found.id == kHelp) options->help = true;
     if (found.id == kVersion) options->version = true;
     if (found.id == kColour && !takeColour(found, options, error)) {
       return false;
     }
+    if (found.id == kTitle && !takeTitle(found, options, error)) return false;
+    titleGiven = titleGiven || found.id == kTitle;
     if (found.id >= kColour) continue;
     if (modeGiven) {
       *error = std::string(kProgram) + ": only one of " + modesNamed() +
@@ -97,6 +142,10 @@ bool takeOptions(const CommandLine& line, ViewOptions* options,
     options->mode = word.mode;
     options->counts = word.counts;
     modeGiven = true;
+  }
+  if (titleGiven && options->mode != ViewMode::kHtml) {
+    *error = std::string(kProgram) + ": --title is only for --html";
+    return false;
   }
   return true;
 }

@@ -20,6 +20,8 @@ struct ViewOptions {
   ViewMode mode = ViewMode::kTerminal;
   CountsFormat counts = CountsFormat::kNone;
   ColourWhen colour = ColourWhen::kAuto;
+  // The web page's title and heading, as given; empty for the file's name.
+  std::string title;
   std::string file;  // "-" is standard input
 };
 

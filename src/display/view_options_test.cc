@@ -109,6 +109,74 @@ TEST(ViewOptionsTest, HelpWinsAndWrongArgumentsAreRefused) {
   }
 }
 
+// The page's title is whole UTF-8 characters with no control among them, and
+// only a page has one.
+TEST(ViewOptionsTest, TakesATitleOnlyForAPage) {
+  const struct {
+    std::vector<const char*> arguments;
+    std::string title;
+  } kTaken[] = {
+      {{"--html", "--title=Bramble Worthy", "A"}, "Bramble Worthy"},
+      {{"--title", "Caf\xc3\xa9 <&>", "--html", "A"}, "Caf\xc3\xa9 <&>"},
+      {{"--html", "--ti=-x-", "A"}, "-x-"},
+      {{"--html", "--title=\xf0\x9f\x93\x9e \xe2\x98\x8e", "A"},
+       "\xf0\x9f\x93\x9e \xe2\x98\x8e"},
+      {{"--html", "--title=A", "--title=B", "A"}, "B"},
+      {{"--html", "A"}, ""},
+      // A board without a name: the page keeps the file's.
+      {{"--html", "--title=", "A"}, ""},
+  };
+  for (const auto& c : kTaken) {
+    std::string error;
+    const std::optional<ViewOptions> options = parse(c.arguments, &error);
+    ASSERT_TRUE(options) << c.title << ": " << error;
+    EXPECT_EQ(options->title, c.title);
+    EXPECT_EQ(options->file, "A");
+  }
+  const std::string kInvalid = "bbsview: invalid title: ";
+  const struct {
+    std::vector<const char*> arguments;
+    std::string error;  // its first line
+  } kRefused[] = {
+      {{"--html", "--title=Board\r", "A"},
+       kInvalid + "control character U+000D at byte 6"},
+      {{"--html", "--title=\x1b[2JBoard", "A"},
+       kInvalid + "control character U+001B at byte 1"},
+      {{"--html", "--title=a\tb", "A"},
+       kInvalid + "control character U+0009 at byte 2"},
+      {{"--html", "--title=a\x7f", "A"},
+       kInvalid + "control character U+007F at byte 2"},
+      {{"--html",
+        "--title=\xc2\x9b"
+        "31m",
+        "A"},
+       kInvalid + "control character U+009B at byte 1"},
+      {{"--html", "--title=AB\xe2\x80\xaeSBB", "A"},
+       kInvalid + "control character U+202E at byte 3"},
+      // CP437 bytes, not converted: 0x82 is its e-acute.
+      {{"--html", "--title=Caf\x82", "A"},
+       kInvalid + "not UTF-8 at byte 4 (0x82)"},
+      {{"--html", "--title=Caf\xc3", "A"},
+       kInvalid + "not UTF-8 at byte 4 (0xC3)"},
+      {{"--html", "--title=\xc0\xaf", "A"},
+       kInvalid + "not UTF-8 at byte 1 (0xC0)"},
+      {{"--html", "--title=\xed\xa0\x80", "A"},
+       kInvalid + "not UTF-8 at byte 1 (0xED)"},
+      {{"--html", "--title", "A"}, "bbsview: missing file operand"},
+      {{"--title=X", "A"}, "bbsview: --title is only for --html"},
+      {{"--text", "--title=X", "A"}, "bbsview: --title is only for --html"},
+      {{"--json", "--title=X", "A"}, "bbsview: --title is only for --html"},
+      {{"--svg", "--title=", "A"}, "bbsview: --title is only for --html"},
+  };
+  for (const auto& c : kRefused) {
+    std::string error;
+    EXPECT_FALSE(parse(c.arguments, &error)) << c.error;
+    EXPECT_EQ(error.substr(0, error.find('\n')), c.error);
+    EXPECT_NE(error.find("\nTry 'bbsview --help'"), std::string::npos)
+        << c.error;
+  }
+}
+
 TEST(ViewOptionsTest, ColourOnlyWhereItIsWanted) {
   const struct {
     ColourWhen when;

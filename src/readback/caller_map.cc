@@ -93,7 +93,8 @@ constexpr int kMargin = 20;
 constexpr int kColumns = 11;
 constexpr int kGridTop = 56;    // below the title
 constexpr int kCanadaGap = 20;  // between Canada's row and the states
-constexpr int kWidth = 2 * kMargin + kColumns * kPitch - (kPitch - kTile);
+constexpr int kWidth = kMapWidth;
+static_assert(kWidth == 2 * kMargin + kColumns * kPitch - (kPitch - kTile));
 constexpr int kGridBottom = kGridTop + kCanadaGap + 9 * kPitch;
 constexpr int kHeight = kGridBottom + 110;
 
@@ -183,7 +184,7 @@ void appendTile(std::string& out, const Placed& tile, int most) {
   const bool empty = tile.count == 0;
   const std::uint32_t fill = empty ? 0xffffff : mapShade(tile.count, most);
   const std::string ink = textOn(fill);
-  out += "<g role=\"img\"><title>" + tile.name + ": " + callers(tile.count) +
+  out += "<g><title>" + tile.name + ": " + callers(tile.count) +
          "</title><rect x=\"" + std::to_string(tile.x) + "\" y=\"" +
          std::to_string(tile.y) + "\" width=\"" + std::to_string(kTile) +
          "\" height=\"" + std::to_string(kTile) + "\" rx=\"4\" fill=\"" +
@@ -192,7 +193,7 @@ void appendTile(std::string& out, const Placed& tile, int most) {
   out += "/>";
   const int middle = tile.x + kTile / 2;
   const std::string shown = "text-anchor=\"middle\" fill=\"" + ink + "\"";
-  const int letters = tile.abbreviation.size() > 2 ? 13 : 16;
+  const int letters = tile.abbreviation.size() > 2 ? kMapSmallestText : 16;
   out += text(middle, tile.y + 24,
               shown + " font-size=\"" + std::to_string(letters) +
                   "\" font-weight=\"bold\"",
@@ -202,47 +203,58 @@ void appendTile(std::string& out, const Placed& tile, int most) {
   out += "</g>\n";
 }
 
-// The scale as a bar from the smallest count to the largest, with the counts on
-// it marked, and how a tile without callers looks.
+std::string rect(int x, int y, int width, const std::string& fill) {
+  return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+         "\" width=\"" + std::to_string(width) + "\" height=\"16\" fill=\"" +
+         fill + "\"";
+}
+
+// A count marked under the legend at `x`.
+void appendMark(std::string& out, int x, int top, int count) {
+  out += "<line x1=\"" + std::to_string(x) + "\" y1=\"" +
+         std::to_string(top + 16) + "\" x2=\"" + std::to_string(x) +
+         "\" y2=\"" + std::to_string(top + 22) + "\" stroke=\"#000000\"/>";
+  out += text(x, top + 36,
+              "text-anchor=\"middle\" font-size=\"" +
+                  std::to_string(kMapSmallestText) + "\" fill=\"#000000\"",
+              std::to_string(count));
+}
+
+// The scale: the white of no callers marked 0, then a bar from 1 to the
+// largest count with counts on it marked, and the bar's kind of scale. The 0
+// stands apart from the bar, so its dark end does not read as none.
 void appendLegend(std::string& out, int most) {
   const int top = kGridBottom + 16;
+  const int emptyLeft = kMargin + 70;
+  const int emptyWidth = 20;
+  const int barLeft = emptyLeft + emptyWidth + 6;
   const int barWidth = 320;
   out +=
       text(kMargin, top + 12, "font-size=\"14\" fill=\"#000000\"", "Callers");
-  const int barLeft = kMargin + 70;
-  if (most > 0) {
-    out += "<defs><linearGradient id=\"callers-scale\">";
-    for (int step = 0; step <= kScaleSteps; ++step) {
-      out += "<stop offset=\"" + std::to_string(step * 100 / kScaleSteps) +
-             "%\" stop-color=\"" + hex(kScale[step]) + "\"/>";
-    }
-    out += "</linearGradient></defs>";
-    out += "<rect x=\"" + std::to_string(barLeft) + "\" y=\"" +
-           std::to_string(top) + "\" width=\"" + std::to_string(barWidth) +
-           "\" height=\"16\" fill=\"url(#callers-scale)\"/>";
-    std::vector<int> marks = {1, most / 4, most};
-    marks.erase(std::remove_if(marks.begin(), marks.end(),
-                               [&](int m) { return m < 1 || m > most; }),
-                marks.end());
-    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-    for (int mark : marks) {
-      const int x =
-          barLeft +
-          static_cast<int>(std::lround(barWidth * scalePlace(mark, most)));
-      out += "<line x1=\"" + std::to_string(x) + "\" y1=\"" +
-             std::to_string(top + 16) + "\" x2=\"" + std::to_string(x) +
-             "\" y2=\"" + std::to_string(top + 22) + "\" stroke=\"#000000\"/>";
-      out += text(x, top + 36,
-                  "text-anchor=\"middle\" font-size=\"13\" fill=\"#000000\"",
-                  std::to_string(mark));
-    }
+  out += rect(emptyLeft, top, emptyWidth, kEmptyFill) + " stroke=\"" +
+         kEmptyEdge + "\"/>";
+  appendMark(out, emptyLeft + emptyWidth / 2, top, 0);
+  if (most <= 0) return;
+  out += "<defs><linearGradient id=\"callers-scale\">";
+  for (int step = 0; step <= kScaleSteps; ++step) {
+    out += "<stop offset=\"" + std::to_string(step * 100 / kScaleSteps) +
+           "%\" stop-color=\"" + hex(kScale[step]) + "\"/>";
   }
-  const int emptyLeft = barLeft + (most > 0 ? barWidth + 30 : 0);
-  out += "<rect x=\"" + std::to_string(emptyLeft) + "\" y=\"" +
-         std::to_string(top) + "\" width=\"16\" height=\"16\" fill=\"" +
-         kEmptyFill + "\" stroke=\"" + kEmptyEdge + "\"/>";
-  out += text(emptyLeft + 22, top + 13, "font-size=\"14\" fill=\"#000000\"",
-              "no callers");
+  out += "</linearGradient></defs>";
+  out += rect(barLeft, top, barWidth, "url(#callers-scale)") + "/>";
+  std::vector<int> marks = {1, most / 4, most};
+  marks.erase(std::remove_if(marks.begin(), marks.end(),
+                             [&](int m) { return m < 1 || m > most; }),
+              marks.end());
+  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+  for (int mark : marks) {
+    appendMark(out,
+               barLeft + static_cast<int>(
+                             std::lround(barWidth * scalePlace(mark, most))),
+               top, mark);
+  }
+  out += text(barLeft + barWidth + 12, top + 13,
+              "font-size=\"14\" fill=\"#000000\"", "square-root scale");
 }
 
 void appendTotals(std::string& out, const BulletinCounts& counts) {
@@ -253,6 +265,25 @@ void appendTotals(std::string& out, const BulletinCounts& counts) {
       " \xc2\xb7 Total " + std::to_string(counts.total);
   out += text(kMargin, kHeight - 20, "font-size=\"15\" fill=\"#000000\"", line);
   out += "\n";
+}
+
+// The map in words, as a screen reader hears it: the places with the most
+// callers, then the totals.
+std::string summary(std::vector<Placed> tiles, const BulletinCounts& counts) {
+  std::sort(tiles.begin(), tiles.end(), [](const Placed& a, const Placed& b) {
+    return a.count != b.count ? a.count > b.count : a.name < b.name;
+  });
+  std::string most;
+  for (std::size_t i = 0; i < 3 && tiles[i].count > 0; ++i) {
+    most += (i == 0 ? " Most callers: " : ", ") + tiles[i].name + " " +
+            std::to_string(tiles[i].count);
+  }
+  most = most.empty() ? " No state or province has callers." : most + ".";
+  return "Map of callers by state and province." + most + " United States " +
+         std::to_string(counts.unitedStates) + ", Canada " +
+         std::to_string(counts.canada) + ", Other Countries " +
+         std::to_string(counts.otherCountries) + ", Total " +
+         std::to_string(counts.total) + ".";
 }
 
 }  // namespace
@@ -276,8 +307,14 @@ std::string callerMapElement(const BulletinCounts& counts) {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
       std::to_string(kWidth) + " " + std::to_string(kHeight) + "\" width=\"" +
       size +
-      "\" font-family=\"DejaVu Sans, Liberation Sans, sans-serif\">\n"
-      "<title>Callers by state and province</title>\n"
+      "\" font-family=\"DejaVu Sans, Liberation Sans, sans-serif\" "
+      "role=\"img\" aria-labelledby=\"caller-map-title\">\n"
+      "<title id=\"caller-map-title\">" +
+      summary(tiles, counts) +
+      "</title>\n"
+      // A screen reader hears the map once, by its title; the tiles' own
+      // titles are for the pointer.
+      "<g aria-hidden=\"true\">\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   out += text(kMargin, 34,
               "font-size=\"20\" font-weight=\"bold\" fill=\"#000000\"",
@@ -286,7 +323,7 @@ std::string callerMapElement(const BulletinCounts& counts) {
   for (const Placed& tile : tiles) appendTile(out, tile, most);
   appendLegend(out, most);
   appendTotals(out, counts);
-  out += "</svg>\n";
+  out += "</g>\n</svg>\n";
   return out;
 }
 

@@ -18,6 +18,11 @@ struct MapTile {
   int row;  // 0 is Canada's, the states' start at 1
 };
 
+// The map's width in its own units, which are pixels at its natural size, and
+// the size of its smallest text in them.
+constexpr int kMapWidth = 696;
+constexpr int kMapSmallestText = 14;
+
 constexpr int kMapTileCount = kStateCount + kProvinceRows;
 extern const MapTile kMapTiles[kMapTileCount];
 
@@ -25,7 +30,8 @@ extern const MapTile kMapTiles[kMapTileCount];
 // on the map. A tile with no callers is not shaded.
 std::uint32_t mapShade(int count, int most);
 
-// The map as an <svg> element, to embed in a page.
+// The map as an <svg> element, to embed in a page. Assistive technology takes
+// it as one picture, named by a summary of its counts.
 std::string callerMapElement(const BulletinCounts& counts);
 // The map as a file of its own.
 std::string callerMapDocument(const BulletinCounts& counts);

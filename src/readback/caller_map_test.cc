@@ -99,7 +99,7 @@ std::string fillOf(const std::string& attributes) {
 
 std::vector<DrawnTile> drawnTiles(const std::string& svg) {
   static const std::regex kTile(
-      "<g role=\"img\"><title>([^<:]+): ([0-9]+) callers?</title>"
+      "<g><title>([^<:]+): ([0-9]+) callers?</title>"
       "<rect ([^>]*)/><text ([^>]*)>([A-Z/]+)</text><text ([^>]*)>([0-9]+)"
       "</text></g>");
   std::vector<DrawnTile> tiles;
@@ -282,11 +282,25 @@ TEST(CallerMapTest, TheScaleGrowsAsTheSquareRootOfTheCount) {
        ++m) {
     marks[std::stoi((*m)[2])] = (std::stod((*m)[1]) - left) / width;
   }
+  // 0 stands left of the bar, on the white of no callers.
   const std::map<int, double> kPlaces = {{1, 0.05}, {100, 0.5}, {400, 1.0}};
-  ASSERT_EQ(marks.size(), kPlaces.size());
+  ASSERT_EQ(marks.size(), kPlaces.size() + 1);
+  EXPECT_LT(marks[0], 0);
   for (const auto& [count, place] : kPlaces) {
     EXPECT_NEAR(marks[count], place, 0.5 / width) << count;
   }
+  std::smatch empty;
+  ASSERT_TRUE(std::regex_search(
+      svg, empty,
+      std::regex(
+          "<rect x=\"([0-9]+)\"[^>]* width=\"([0-9]+)\"[^>]*"
+          "fill=\"#ffffff\" stroke=\"#767676\"/><line x1=\"([0-9]+)\"")));
+  const double emptyLeft = std::stod(empty[1]);
+  const double emptyMiddle = emptyLeft + std::stod(empty[2]) / 2;
+  EXPECT_NEAR(std::stod(empty[3]), emptyMiddle, 1);
+  EXPECT_LT(emptyLeft + std::stod(empty[2]), left);
+  // The legend names its scale.
+  EXPECT_NE(svg.find(">square-root scale</text>"), std::string::npos);
 }
 
 TEST(CallerMapTest, TheScaleRunsFromDarkToBright) {
@@ -305,6 +319,59 @@ TEST(CallerMapTest, TheScaleRunsFromDarkToBright) {
   for (int count = 1; count + 40 <= 400; count += 10) {
     auto shade = [](int c) { return luminance(hex(mapShade(c, 400))); };
     EXPECT_GT(shade(count + 40), shade(count) + 5 * kRounding) << count;
+  }
+}
+
+// Assistive technology hears the map once, by a title that sums it up: the
+// three places with the most callers, largest first and ties by name, and the
+// totals. Everything drawn is hidden from it, each tile's title included,
+// which stays for the pointer.
+TEST(CallerMapTest, AScreenReaderHearsOneSummary) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, float>> states;  // region number, count
+    std::string most;
+  } kCases[] = {
+      {"the three largest",
+       {{32, 412}, {5, 120}, {43, 98}, {9, 75}},
+       " Most callers: New York 412, California 120, Texas 98."},
+      {"a tie goes by name",
+       {{43, 5}, {1, 5}, {50, 7}},
+       " Most callers: Wyoming 7, Alabama 5, Texas 5."},
+      {"fewer than three", {{50, 1}}, " Most callers: Wyoming 1."},
+      {"none", {}, " No state or province has callers."},
+  };
+  for (const auto& c : kCases) {
+    Tally tally;
+    const RegionLabels labels = initRegions(tally);
+    float sum = 0;
+    for (const auto& [region, count] : c.states) {
+      tally.stateCounters[region - 1] = count;
+      sum += count;
+    }
+    tally.recordCount = sum + 2;
+    const std::string svg = mapOf(tally, labels);
+    const std::string title =
+        "<title id=\"caller-map-title\">Map of callers by state and "
+        "province." +
+        c.most + " United States " + std::to_string(static_cast<int>(sum)) +
+        ", Canada 0, Other Countries 2, Total " +
+        std::to_string(static_cast<int>(sum) + 2) + ".</title>\n";
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" "),
+              std::string::npos);
+    const std::size_t open = svg.find("<svg ");
+    const std::string tag = svg.substr(open, svg.find('>', open) - open);
+    EXPECT_NE(tag.find(" role=\"img\" aria-labelledby=\"caller-map-title\""),
+              std::string::npos)
+        << tag;
+    // The title comes first, and all else is in one hidden group.
+    EXPECT_EQ(svg.find(title), tag.size() + open + 2) << c.what << "\n" << svg;
+    const std::size_t hidden = svg.find("<g aria-hidden=\"true\">\n");
+    EXPECT_EQ(hidden, svg.find(title) + title.size()) << c.what;
+    const std::string end = "</g>\n</svg>\n";
+    EXPECT_EQ(svg.rfind(end), svg.size() - end.size()) << c.what;
+    EXPECT_GT(svg.find("<g><title>Alabama: "), hidden) << c.what;
+    EXPECT_EQ(svg.find("role=", open + tag.size()), std::string::npos);
   }
 }
 

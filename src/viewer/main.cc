@@ -19,7 +19,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: bbsview [--html | --text] [--color[=WHEN]] FILE\n"
+    "Usage: bbsview [--html [--title=TEXT] | --text] [--color[=WHEN]] FILE\n"
     "  or:  bbsview --json | --csv | --svg FILE\n"
     "  or:  bbsview -h | --help | --version\n";
 
@@ -31,6 +31,8 @@ constexpr char kHelp[] =
     "  --text        as plain UTF-8 text\n"
     "  --html        as a self-contained web page; a bulletin's page\n"
     "                shows its counts in a table and on a map too\n"
+    "  --title=TEXT  the page's title and heading, in place of FILE's\n"
+    "                name; TEXT is UTF-8 with no control character\n"
     "  --json        the counts of a bulletin orvalmere wrote, as JSON\n"
     "  --csv         the same counts as CSV\n"
     "  --svg         a map of the same counts, as SVG\n"
@@ -218,6 +220,7 @@ int showScreen(const ViewOptions& options, BlockFileReader& file,
   const bool page = mode == ViewMode::kHtml;
   std::string ahead;
   PageExtras extras;
+  extras.title = options.title;
   BulletinCounts counts;
   if (page && !readAheadForPage(file, &ahead, &counts, &extras)) {
     return fail(path, file.error());

@@ -1,8 +1,14 @@
 // Measures bbsview's page in Chromium at a phone's window and two desktop
-// windows, runs axe-core on it, and parses the map as XML. Prints one line
-// a window:
+// windows, runs axe-core on it, reads what its accessibility tree gives a
+// screen reader, and parses the map as XML. Prints one line a window:
 //   window W H box LEFT TOP RIGHT BOTTOM scroll SCROLLWIDTH INNERWIDTH
-//   table SMALLEST-FONT-PX violations COUNT [ID...]
+//   table SMALLEST-FONT-PX cue TOP BOTTOM TABLES-AT-TARGET
+//   map SMALLEST-TEXT-PX BOX-WIDTH violations COUNT [ID...]
+// then what is heard:
+//   heard map TIMES ROLE CHILDREN   nodes named by the map's label
+//   heard drawn COUNT               nodes that a tile or the map's text names
+//   heard tables NAME|NAME...       the tables, by their captions
+//   heard rows COUNT                the tables' rows
 // then "map xml ok" or "map xml bad". Usage: node check_page.js PAGE MAP
 'use strict';
 const fs = require('fs');
@@ -20,8 +26,69 @@ function measure() {
     const size = parseFloat(getComputedStyle(cell).fontSize);
     smallest = smallest === 0 ? size : Math.min(smallest, size);
   }
+  const cue = document.querySelector('a[href^="#"]');
+  const cueBox = cue ? cue.getBoundingClientRect() : {top: -1, bottom: -1};
+  const target = cue ? document.querySelector(cue.getAttribute('href')) : null;
+  const map = document.querySelector('.map');
+  let smallestMap = 0;
+  for (const text of map.querySelectorAll('svg text')) {
+    const size =
+        parseFloat(getComputedStyle(text).fontSize) * text.getScreenCTM().a;
+    smallestMap = smallestMap === 0 ? size : Math.min(smallestMap, size);
+  }
   return [box.left, box.top, box.right, box.bottom,
-          document.scrollingElement.scrollWidth, innerWidth, smallest];
+          document.scrollingElement.scrollWidth, innerWidth, smallest,
+          cueBox.top, cueBox.bottom,
+          target ? target.querySelectorAll('table').length : 0,
+          smallestMap, map.clientWidth];
+}
+
+function flatten(node, into = []) {
+  if (!node) return into;
+  into.push(node);
+  for (const child of node.children || []) flatten(child, into);
+  return into;
+}
+
+// What the accessibility tree gives a screen reader: the interesting nodes,
+// as it hears them, and the whole tree for the tables' structure.
+async function heard(tab) {
+  const label = await tab.evaluate(() => {
+    const svg = document.querySelector('.map svg');
+    const title = svg.querySelector('title');
+    return svg.getAttribute('aria-label') || (title ? title.textContent : '');
+  });
+  // The words only the map shows: the tiles' titles and the map's own text,
+  // less what the tables say too ("Callers").
+  const drawn = new Set(await tab.evaluate(() => {
+    const elsewhere = new Set();
+    for (const node of document.querySelectorAll('th, td, caption')) {
+      elsewhere.add(node.textContent);
+    }
+    const texts = [];
+    for (const node of document.querySelectorAll('.map svg g title, ' +
+                                                 '.map svg text')) {
+      const text = node.textContent;
+      if (/[a-z]{3}/.test(text) && !elsewhere.has(text)) texts.push(text);
+    }
+    return texts;
+  }));
+  const interesting = flatten(await tab.accessibility.snapshot());
+  const whole = flatten(await tab.accessibility.snapshot(
+      {interestingOnly: false}));
+  const map = interesting.filter((node) => label && node.name === label);
+  const lines = [];
+  lines.push(['heard map', map.length, map.length ? map[0].role : '-',
+              map.length ? (map[0].children || []).length : 0].join(' '));
+  const drawnHeard = [...interesting, ...whole].filter(
+      (node) => drawn.has(node.name) || /: \d+ callers?$/.test(node.name));
+  lines.push('heard drawn ' + drawnHeard.length);
+  lines.push('heard tables ' +
+             whole.filter((node) => node.role === 'table')
+                 .map((node) => node.name).join('|'));
+  lines.push('heard rows ' +
+             whole.filter((node) => node.role === 'row').length);
+  return lines;
 }
 
 async function main() {
@@ -46,9 +113,11 @@ async function main() {
         return result.violations.map((v) => v.id);
       });
       console.log(['window', width, height, 'box', m[0], m[1], m[2], m[3],
-                   'scroll', m[4], m[5], 'table', m[6], 'violations',
-                   ids.length, ...ids].join(' '));
+                   'scroll', m[4], m[5], 'table', m[6], 'cue', m[7], m[8],
+                   m[9], 'map', m[10], m[11], 'violations', ids.length,
+                   ...ids].join(' '));
     }
+    for (const line of await heard(tab)) console.log(line);
     const map = fs.readFileSync(mapPath, 'utf8');
     const parsed = await tab.evaluate((text) => {
       const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
