@@ -12,7 +12,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: orvalmere [--area-codes=listed|current] [NODE]\n";
+    "Usage: orvalmere [-C DIR] [--area-codes=listed|current] [NODE]\n";
 constexpr char kTry[] = "Try 'orvalmere --help' for more information.\n";
 
 enum class Shows { kNothing, kHelp, kVersion };
@@ -59,6 +59,22 @@ TEST(RunOptionsTest, OnlyARunTouchesTheBoard) {
        Shows::kNothing,
        "orvalmere: option '--area-codes' requires an argument\n",
        false},
+      {{"-C"},
+       2,
+       Shows::kNothing,
+       "orvalmere: option requires an argument -- 'C'\n",
+       false},
+      {{"--directory"},
+       2,
+       Shows::kNothing,
+       "orvalmere: option '--directory' requires an argument\n",
+       false},
+      {{"-C", "/nonexistent", "--bogus"},
+       2,
+       Shows::kNothing,
+       "orvalmere: unrecognized option '--bogus'\n",
+       false},
+      {{"-C", "/nonexistent", "--help"}, 0, Shows::kHelp, "", false},
       {{"--help=yes"},
        2,
        Shows::kNothing,
@@ -98,6 +114,7 @@ TEST(RunOptionsTest, OnlyARunTouchesTheBoard) {
       {{"--area-codes", "current"}, 0, Shows::kNothing, "", true},
       {{"--area=cur", "3"}, 0, Shows::kNothing, "", true},
       {{"node", "--area-codes=listed", ""}, 0, Shows::kNothing, "", true},
+      {{"-C", "."}, 0, Shows::kNothing, "", true},
   };
   for (const auto& c : kCases) {
     std::string shown;

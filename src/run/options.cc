@@ -10,12 +10,13 @@ namespace {
 
 constexpr char kProgram[] = "orvalmere";
 
-enum OptionId { kAreaCodes, kHelp, kVersion };
+enum OptionId { kAreaCodes, kHelp, kVersion, kDirectory };
 
 const std::vector<OptionSpec> kOptions = {
     {"area-codes", 0, OptionSpec::kRequired, kAreaCodes},
     {"help", 'h', OptionSpec::kNone, kHelp, true},
     {"version", 0, OptionSpec::kNone, kVersion, true},
+    {"directory", 'C', OptionSpec::kRequired, kDirectory},
 };
 
 // The words --area-codes takes, in the order the help gives them.
@@ -35,6 +36,14 @@ std::vector<std::string_view> codesWords() {
   return words;
 }
 
+// `next` taken from `from`, as cd would take it there. An empty one leaves
+// the directory as it is.
+std::string directoryFrom(const std::string& from, const std::string& next) {
+  if (next.empty() || from.empty() || next[0] == '/')
+    return next.empty() ? from : next;
+  return from + "/" + next;
+}
+
 }  // namespace
 
 std::optional<RunOptions> parseRunOptions(int count,
@@ -48,7 +57,11 @@ std::optional<RunOptions> parseRunOptions(int count,
     return std::nullopt;
   }
   RunOptions options;
+  options.ignored = line.operands;
   for (const FoundOption& found : line.options) {
+    if (found.id == kDirectory) {
+      options.directory = directoryFrom(options.directory, found.argument);
+    }
     if (found.id == kHelp) options.action = RunOptions::kHelp;
     if (found.id == kVersion) options.action = RunOptions::kVersion;
     if (found.id != kAreaCodes) continue;
@@ -65,7 +78,8 @@ std::optional<RunOptions> parseRunOptions(int count,
 
 std::string runHelp() {
   return std::string(
-             "Usage: orvalmere [--area-codes=listed|current] [NODE]\n"
+             "Usage: orvalmere [-C DIR] [--area-codes=listed|current] "
+             "[NODE]\n"
              "  or:  orvalmere -h | --help | --version\n"
              "Counts the board's callers by US state and Canadian province\n"
              "and writes the bulletin, as VORMAK.CFG in the current\n"
@@ -85,6 +99,8 @@ std::string runHelp() {
              "                        (from ") +
          kCurrentAreaCodeSource +
          ")\n"
+         "  -C, --directory=DIR   runs in DIR, as if started there; DIR\n"
+         "                        holds VORMAK.CFG\n"
          "  -h, --help            shows this help\n"
          "      --version         shows the version\n"
          "\n"

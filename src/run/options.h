@@ -5,12 +5,18 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tally/area_code_choice.h"
 
 struct RunOptions {
   enum Action { kRun, kHelp, kVersion } action = kRun;
   AreaCodeChoice codes = AreaCodeChoice::kListed;
+  // Where the run starts, from -C: "" for the current directory. Each -C
+  // after the first is taken from the one before, as make and tar take it.
+  std::string directory;
+  // The arguments that are no option, which the run ignores.
+  std::vector<std::string> ignored;
 };
 
 // None when an option after the program's name is not orvalmere's, or its

@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "bulletin/bulletin.h"
 #include "console/console.h"
+#include "dos/refusal.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
 #include "figures/labels.h"
@@ -69,13 +71,28 @@ void countCallers(UserFile& userFile, const Config& config,
 
 namespace {
 
+// The directory -C names. A missing one is a path not found, as MS-DOS's
+// CHDIR says it, and not a missing file.
+void enterDirectory(Disk& disk, const std::string& directory) {
+  if (directory.empty()) return;
+  const int err = disk.changeDirectory(directory);
+  if (err == 0) return;
+  Refused refused = refusalAt(directory, err);
+  if (err == -ENOENT) {
+    refused = Refused(FailureCode::kPathNotFound, refused.detail);
+  }
+  raiseIfRefused(refused, sites::kDirectoryChange);
+}
+
 // `config` is filled as soon as it is read, for the failure report. The
 // run holds the readers of its inputs, so it knows the files the bulletin
 // may never replace.
 void runSteps(Disk& disk, Console& console, AreaCodeChoice codes,
-              Config& config, std::vector<FailureDetail>* notes) {
+              const std::string& directory, Config& config,
+              std::vector<FailureDetail>* notes) {
   ProgressScreen progress(console);
   progress.showBanner();
+  enterDirectory(disk, directory);
   // Who the run is, read once. Every file it opens goes by this.
   const RunUser user = currentRunUser();
   InputFile configFile(disk, LinkRule{user.uid});
@@ -105,10 +122,11 @@ int reportFailure(Console& console, FailureReport& report,
 // What the library throws is reported as a failure too. It is caught here
 // so the run unwinds, and a new bulletin is removed as after any failure.
 int runCaught(Disk& disk, Console& console, FailureReport& report,
-              AreaCodeChoice codes, std::vector<FailureDetail>* notes) {
+              AreaCodeChoice codes, const std::string& directory,
+              std::vector<FailureDetail>* notes) {
   Config config;
   try {
-    runSteps(disk, console, codes, config, notes);
+    runSteps(disk, console, codes, directory, config, notes);
   } catch (const RunFailure& failure) {
     return reportFailure(console, report, explainedByConfig(failure, config));
   } catch (const std::bad_alloc&) {
@@ -129,9 +147,9 @@ int runCaught(Disk& disk, Console& console, FailureReport& report,
 // The notes come once the console is finished. A line among its paints
 // would spoil what the terminal shows.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
-                 AreaCodeChoice codes) {
+                 AreaCodeChoice codes, const std::string& directory) {
   std::vector<FailureDetail> notes;
-  const int status = runCaught(disk, console, report, codes, &notes);
+  const int status = runCaught(disk, console, report, codes, directory, &notes);
   for (const FailureDetail& note : notes) report.note(note);
   return status;
 }

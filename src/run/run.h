@@ -2,6 +2,7 @@
 #ifndef ORVALMERE_RUN_RUN_H_
 #define ORVALMERE_RUN_RUN_H_
 
+#include <string>
 #include <vector>
 
 #include "failure/failure.h"
@@ -26,10 +27,12 @@ void countCallers(UserFile& userFile, const Config& config,
                   std::vector<FailureDetail>* notes);
 
 // Runs the whole job in the current directory, by the chosen table of area
-// codes. Returns the exit status: 0 after a written bulletin, 1 after a
-// failure report. The notes on the inputs and the bulletin go to the report
-// last.
+// codes. A `directory` that is not empty becomes the current directory
+// first, as cd makes it. Returns the exit status: 0 after a written
+// bulletin, 1 after a failure report. The notes on the inputs and the
+// bulletin go to the report last.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
-                 AreaCodeChoice codes = AreaCodeChoice::kListed);
+                 AreaCodeChoice codes = AreaCodeChoice::kListed,
+                 const std::string& directory = "");
 
 #endif  // ORVALMERE_RUN_RUN_H_
