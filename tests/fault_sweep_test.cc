@@ -163,12 +163,14 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
       outcome.reports = -1;
       outcome.problem = "standard output: " + result.out;
     }
-    // After a report, the host's words for the error injected, in one line.
+    // After a report, the host's words for the error injected, in one line:
+    // at its end, or before what decides them.
     const std::string words = std::strerror(GetParam().error.err);
     const bool explained =
         result.err.rfind("orvalmere: ", 0) == 0 &&
         result.err.find('\n') == result.err.size() - 1 &&
-        result.err.find(": " + words + "\n") != std::string::npos;
+        (result.err.find(": " + words + "\n") != std::string::npos ||
+         result.err.find(": " + words + ": ") != std::string::npos);
     if (outcome.reports == 1 ? !explained : !result.err.empty()) {
       outcome.problem += " standard error: " + result.err;
     }

@@ -75,8 +75,9 @@ class ReplacementFile {
   FileHandle target_;  // a handle on the earlier file, until the new is in
   std::string name_;   // the target's, in directory_
   std::string path_;   // the target's host path, for the operator
-  std::string directoryPath_;  // its directory's host path
-  std::string temporary_;      // the new file's name, in directory_
+  std::string directoryPath_;   // its directory's host path
+  FileStatus directoryStatus_;  // as the walk judged it
+  std::string temporary_;       // the new file's name, in directory_
   bool mayReplace_ = true;
   bool keepsTarget_ = false;  // keeps the target's mode, owner and attributes
   unsigned mode_ = 0;
