@@ -222,7 +222,13 @@ TEST_F(BbsviewTest, RefusesWhatNoDisplayFileIsAtOnce) {
       {{"--text", "BIG.BBS"}, "/dev/null", 1, "bbsview: BIG.BBS" + tooLarge},
       {{"--text", "-"}, "/dev/zero", 1, "bbsview: standard input" + tooLarge},
       {{"--html", "-"}, "/dev/zero", 1, "bbsview: standard input" + tooLarge},
-      {{"--text", "EDGE.BBS"}, "/dev/null", 0, ""},
+      // Shown, though its zero bytes make it no display file.
+      {{"--text", "EDGE.BBS"},
+       "/dev/null",
+       0,
+       "bbsview: EDGE.BBS: holds " + std::to_string(4 * 1024 * 1024 - 3207) +
+           " bytes no display file has, the first 0x00 at offset 3207; it "
+           "may not be a display file\n"},
   };
   for (const auto& c : kCases) {
     std::vector<std::string> argv = {timeout, "10", BBSVIEW_BIN};
@@ -429,6 +435,53 @@ TEST_F(BbsviewTest, HostileFileReachesNoTerminalAsEscapes) {
   for (const std::string& row : lines(text.out)) {
     EXPECT_LE(columns(row), 80u);
   }
+}
+
+// A file that is not a display file is shown all the same, in every mode,
+// and one line after it says what it holds. A display file with the control
+// bytes that terminals and boards use gets no line.
+TEST_F(BbsviewTest, AFileNoDisplayFileIsLikeIsShownAndSaidSo) {
+  std::string users(512, ' ');
+  users[78] = '\0';
+  users[300] = '\x01';
+  users[301] = '\0';
+  std::string noise;
+  for (unsigned value = 1; noise.size() < 3000; value = value * 75 % 65537) {
+    noise += static_cast<char>(value & 0xff);
+  }
+  writeFile("USERS.DAT", users);
+  writeFile("NOISE.BIN", noise);
+  writeFile("ART.ANS", "\x1b[2J\x1b[1;33mHi\x07\x08\x0c\tthere\r\n\x1a");
+  const struct {
+    const char* file;
+    std::string err;  // after "bbsview: NAME: "; "" for none
+  } kCases[] = {
+      {"USERS.DAT",
+       "holds 3 bytes no display file has, the first 0x00 at offset 78; it "
+       "may not be a display file"},
+      {"NOISE.BIN", ""},  // counted below
+      {"ART.ANS", ""},
+  };
+  for (const auto& c : kCases) {
+    for (const char* mode : {"--text", "--color=always", "--html"}) {
+      SCOPED_TRACE(std::string(c.file) + " " + mode);
+      const ProgramResult shown = bbsview({mode, c.file});
+      EXPECT_EQ(shown.status, 0);
+      EXPECT_FALSE(shown.out.empty());
+      if (std::string(c.file) == "NOISE.BIN") {
+        EXPECT_EQ(shown.err.rfind("bbsview: NOISE.BIN: holds ", 0), 0u)
+            << shown.err;
+        EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), 1);
+      } else {
+        EXPECT_EQ(shown.err, c.err.empty() ? ""
+                                           : "bbsview: " + std::string(c.file) +
+                                                 ": " + c.err + "\n");
+      }
+    }
+  }
+  const ProgramResult piped = bbsview({"--text", "-"}, "", path("USERS.DAT"));
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "bbsview: standard input: " + kCases[0].err + "\n");
 }
 
 std::string pageTextOfGrid(const std::string& dom) {

@@ -96,12 +96,24 @@ class CompletionTest : public ::testing::Test {
 };
 
 TEST_F(CompletionTest, OrvalmereOffersItsOptionsAndTheirWords) {
+  dir_.makeDirectory("SAMPLE DIR");
   const std::vector<Offered> kCases = {
       {{"orvalmere", "--"},
-       "--area-codes=\n--check\n--help\n--json\n--version\n"},
+       "--area-codes=\n--check\n--directory=\n--help\n--json\n--version\n"},
       {{"orvalmere", "-"},
-       "--area-codes=\n--check\n--help\n--json\n--version\n-h\n"},
+       "--area-codes=\n--check\n--directory=\n--help\n--json\n--version\n-"
+       "C\n-h\n"},
       {{"orvalmere", "--c"}, "--check\n"},
+      {{"orvalmere", "--d"}, "--directory=\n"},
+      // -C takes a directory: only the directories are offered, each once.
+      {{"orvalmere", "-C", ""}, "GEN\nSAMPLE DIR\n"},
+      {{"orvalmere", "-C", "S"}, "SAMPLE DIR\n"},
+      {{"orvalmere", "--directory", "="}, "GEN\nSAMPLE DIR\n"},
+      {{"orvalmere", "--directory", "=", "G"}, "GEN\n"},
+      {{"orvalmere", "--directory", "G"}, "GEN\n"},
+      {{"orvalmere", "--directory=G"}, "--directory=GEN\n"},
+      {{"orvalmere", "-CG"}, "-CGEN\n"},
+      {{"orvalmere", "-C", "ST"}, "\n"},
       {{"orvalmere", "--a"}, "--area-codes=\n"},
       {{"orvalmere", "--area-codes", "="}, "current\nlisted\n"},
       {{"orvalmere", "--area-codes", "=", "cu"}, "current\n"},

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,21 @@ void saveAsUtf16(const Board& b, bool bigEndian, bool mark) {
 
 constexpr char kUtf16[] =
     "saved as UTF-16; save it as plain text with CR LF line ends";
+constexpr char kLine3[] =
+    "line 3 of VORMAK.CFG is joined to USERS.DAT as it stands, so it must "
+    "end with \\ to name a directory";
+constexpr char kLongName[] =
+    " characters; a name has at most 8, and its extension at most 3";
+constexpr char kChangeIt[] =
+    "; run as a user who may, or change that with chown, chmod or setfacl";
+
+// The user the run is as, as the line names it.
+std::string nobody() {
+  const struct passwd* entry = getpwuid(nobodyId());
+  const std::string number = "(uid " + std::to_string(nobodyId()) + ")";
+  return entry ? std::string(entry->pw_name) + " " + number
+               : "another user " + number;
+}
 
 struct Case {
   const char* name;
@@ -101,8 +117,9 @@ struct Case {
   bool asNobody;  // run as another user than the files' owner (needs root)
   const char* message;
   const char* address;
-  const char* path;    // below the root; "" when the line names none
-  const char* reason;  // the whole reason, or null for any (the run's own)
+  const char* path;  // below the root; "" when the line names none
+  // The whole reason, or none for any (the run's own).
+  std::optional<std::string> reason;
 };
 
 const Case kCases[] = {
@@ -121,7 +138,25 @@ const Case kCases[] = {
        b.dir().write("run/VORMAK.CFG", config("C:\\BBS", "C:\\BBS\\STATES"));
      },
      false, "File not found", "2C41:0019", "dos/BBSUSERS.DAT",
-     "No such file or directory"},
+     std::string("No such file or directory; ") + kLine3},
+    {"line 3 without its backslash, which makes a name too long",
+     [](const Board& b) {
+       b.dir().write("run/VORMAK.CFG",
+                     config("C:\\DATA", "C:\\BBS\\GEN\\STATES"));
+     },
+     false, "Bad file name", "2C41:0019", "",
+     std::string("C:\\DATAUSERS.DAT: not a name MS-DOS allows: DATAUSERS has "
+                 "9") +
+         kLongName + "; " + kLine3},
+    {"a name of more than 8 + 3 in line 4",
+     [](const Board& b) {
+       b.dir().write("run/VORMAK.CFG",
+                     config("C:\\BBS\\", "C:\\BBS\\GEN\\CALLERSTATES"));
+     },
+     false, "Bad file name", "3A08:0023", "",
+     std::string("C:\\BBS\\GEN\\CALLERSTATES.BBS: not a name MS-DOS "
+                 "allows: CALLERSTATES has 12") +
+         kLongName},
     {"the short name an emulator shows",
      [](const Board& b) {
        ASSERT_EQ(rename((b.dir() / "dos/BBS").c_str(),
@@ -130,25 +165,25 @@ const Case kCases[] = {
        b.dir().write("run/VORMAK.CFG",
                      config("C:\\BULLET~1\\", "C:\\BULLET~1\\GEN\\STATES"));
      },
-     false, "Path not found", "2C41:0019", "dos/BULLET~1", nullptr},
+     false, "Path not found", "2C41:0019", "dos/BULLET~1", std::nullopt},
     {"a drive with no link",
      [](const Board& b) {
        b.dir().write("run/VORMAK.CFG",
                      config("Q:\\BBS\\", "C:\\BBS\\GEN\\STATES"));
      },
-     false, "Path not found", "2C41:0019", "run/dosdevices/q:", nullptr},
+     false, "Path not found", "2C41:0019", "run/dosdevices/q:", std::nullopt},
     {"a bulletin directory that is not there",
      [](const Board& b) {
        b.dir().write("run/VORMAK.CFG",
                      config("C:\\BBS\\", "C:\\BBS\\NEWS\\STATES"));
      },
-     false, "Path not found", "3A08:0023", "dos/BBS/NEWS", nullptr},
+     false, "Path not found", "3A08:0023", "dos/BBS/NEWS", std::nullopt},
     {"a read-only bulletin",
      [](const Board& b) {
        chmod((b.dir() / "dos/BBS/GEN/STATES.BBS").c_str(), 0444);
      },
      false, "Path/File access error", "3A08:0023", "dos/BBS/GEN/STATES.BBS",
-     nullptr},
+     std::nullopt},
     // Its lines begin with the LF of the line end before: the report is
     // the one the bytes give, the words say what to do.
     {"a configuration in UTF-16, little-endian",
@@ -187,16 +222,22 @@ const Case kCases[] = {
      [](const Board& b) {
        b.give("dos/BBS/GEN", nobodyId());
        b.give("run", nobodyId());
+       chmod((b.dir() / "dos/BBS/GEN/STATES.BBS").c_str(), 0644);
      },
      true, "Path/File access error", "3A08:0023", "dos/BBS/GEN/STATES.BBS",
-     "Permission denied"},
+     "Permission denied: it belongs to root (uid 0), group root (gid 0), mode "
+     "0644 (rw-r--r--), and " +
+         nobody() + " may not write it" + kChangeIt},
     {"a bulletin directory of root's, the run the board's user's",
      [](const Board& b) {
        b.give("dos/BBS/GEN/STATES.BBS", nobodyId());
        b.give("run", nobodyId());
+       chmod((b.dir() / "dos/BBS/GEN").c_str(), 0755);
      },
      true, "Path/File access error", "3A08:0023", "dos/BBS/GEN",
-     "Permission denied"},
+     "Permission denied: it belongs to root (uid 0), group root (gid 0), mode "
+     "0755 (rwxr-xr-x), and " +
+         nobody() + " may not make a file in it" + kChangeIt},
 };
 
 }  // namespace
@@ -220,7 +261,7 @@ TEST(FailureWordsTest, TheReportStaysAndTheHostsWordsFollow) {
         result.err.substr(named.size(), result.err.size() - named.size() - 1);
     EXPECT_EQ(reason.find('\n'), std::string::npos) << result.err;
     if (c.reason) {
-      EXPECT_EQ(reason, c.reason);
+      EXPECT_EQ(reason, *c.reason);
     } else {
       EXPECT_FALSE(reason.empty());
     }

@@ -140,10 +140,10 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
     RecordedReports reports;
     Outcome outcome;
     std::string out;
-    outcome.status = dryRun
-                         ? checkOrvalmere(disk, reports,
-                                          AreaCodeChoice::kListed, false, &out)
-                         : runOrvalmere(disk, console, reports);
+    outcome.status =
+        dryRun ? checkOrvalmere(disk, reports, AreaCodeChoice::kListed, "",
+                                false, &out)
+               : runOrvalmere(disk, console, reports);
     outcome.reports = static_cast<int>(reports.failures.size());
     if (outcome.reports == 1) {
       outcome.message = reports.messages()[0];
@@ -178,12 +178,14 @@ class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {
       outcome.reports = -1;
       outcome.problem = "standard output: " + result.out;
     }
-    // After a report, the host's words for the error injected, in one line.
+    // After a report, the host's words for the error injected, in one line:
+    // at its end, or before what decides them.
     const std::string words = std::strerror(GetParam().error.err);
     const bool explained =
         result.err.rfind("orvalmere: ", 0) == 0 &&
         result.err.find('\n') == result.err.size() - 1 &&
-        result.err.find(": " + words + "\n") != std::string::npos;
+        (result.err.find(": " + words + "\n") != std::string::npos ||
+         result.err.find(": " + words + ": ") != std::string::npos);
     if (outcome.reports == 1 ? !explained : !result.err.empty()) {
       outcome.problem += " standard error: " + result.err;
     }

@@ -178,6 +178,8 @@ const std::map<Call, std::vector<int>> kRealErrors = {
 };
 
 // Runs on a sample board with call `number` failing with `err` (0: none).
+// The run is given the board's directory as -C gives it, so that entering
+// it is among the calls.
 RecordedReports runWithFault(int number, int err, std::vector<Call>* calls) {
   TempDir board;
   makeBoard(board, kExactNames, 20);
@@ -187,7 +189,7 @@ RecordedReports runWithFault(int number, int err, std::vector<Call>* calls) {
   if (number > 0) disk.failCallNumber(number, err);
   Console console;
   RecordedReports reports;
-  runOrvalmere(disk, console, reports);
+  runOrvalmere(disk, console, reports, AreaCodeChoice::kListed, ".");
   if (calls) *calls = disk.calls();
   return reports;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: orvalmere [--area-codes=listed|current] [NODE]\n";
+    "Usage: orvalmere [-C DIR] [--area-codes=listed|current] [NODE]\n";
 constexpr char kTry[] = "Try 'orvalmere --help' for more information.\n";
 
 enum class Shows { kNothing, kHelp, kVersion, kDryRun, kDryRunJson };
@@ -59,6 +59,22 @@ TEST(RunOptionsTest, OnlyARunTouchesTheBoard) {
        Shows::kNothing,
        "orvalmere: option '--area-codes' requires an argument\n",
        false},
+      {{"-C"},
+       2,
+       Shows::kNothing,
+       "orvalmere: option requires an argument -- 'C'\n",
+       false},
+      {{"--directory"},
+       2,
+       Shows::kNothing,
+       "orvalmere: option '--directory' requires an argument\n",
+       false},
+      {{"-C", "/nonexistent", "--bogus"},
+       2,
+       Shows::kNothing,
+       "orvalmere: unrecognized option '--bogus'\n",
+       false},
+      {{"-C", "/nonexistent", "--help"}, 0, Shows::kHelp, "", false},
       {{"--help=yes"},
        2,
        Shows::kNothing,
@@ -108,6 +124,7 @@ TEST(RunOptionsTest, OnlyARunTouchesTheBoard) {
        "orvalmere: option '--json' needs '--check'\n",
        false},
       {{"--json", "--help"}, 0, Shows::kHelp, "", false},
+      {{"-C", "."}, 0, Shows::kNothing, "", true},
   };
   for (const auto& c : kCases) {
     std::string shown;

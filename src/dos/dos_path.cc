@@ -1,6 +1,7 @@
 #include "dos/dos_path.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,22 +26,59 @@ bool isValidCharacter(char c, std::size_t index, std::string_view path) {
   return std::strchr(kForbidden, c) == nullptr;
 }
 
+// Why a character may not stand where it does.
+std::string characterFault(char c) {
+  if (static_cast<unsigned char>(c) < 32) return "it holds a control character";
+  if (c == ':') return "it holds a ':' that does not follow a drive letter";
+  return std::string("it holds '") + c + "', which no name may hold";
+}
+
+enum class PartFault { kNone, kLeadingDot, kSecondDot, kTooLong };
+
 // A name of nine or more characters without a dot gets one after its
-// eighth. So a dot after that is a second dot.
-bool isValidPart(std::string_view part) {
-  if (part == "." || part == "..") return true;
-  if (!part.empty() && part[0] == '.') return false;
+// eighth. So a dot after that is a second dot, and the name was too long.
+PartFault partFault(std::string_view part) {
+  if (part == "." || part == "..") return PartFault::kNone;
+  if (!part.empty() && part[0] == '.') return PartFault::kLeadingDot;
   bool seenDot = false;
   int nameLength = 0;
   for (char c : part) {
     if (c == '.') {
-      if (seenDot) return false;
+      if (seenDot) {
+        return nameLength > 8 ? PartFault::kTooLong : PartFault::kSecondDot;
+      }
       seenDot = true;
     } else if (!seenDot && ++nameLength > 8) {
       seenDot = true;
     }
   }
-  return true;
+  return PartFault::kNone;
+}
+
+struct PartFaultWords {
+  PartFault fault;
+  const char* words;  // after the part itself
+};
+
+constexpr PartFaultWords kPartFaultWords[] = {
+    {PartFault::kLeadingDot, " starts with a dot"},
+    {PartFault::kSecondDot, " has a second dot"},
+    {PartFault::kTooLong,
+     " characters; a name has at most 8, and its "
+     "extension at most 3"},
+};
+
+// Why `part` breaks the rules, as the operator is told.
+std::string partFaultText(std::string_view part, PartFault fault) {
+  std::string text(part);
+  if (fault == PartFault::kTooLong) {
+    const std::size_t dot = part.find('.');
+    text = std::string(part.substr(0, dot)) + " has " + std::to_string(dot);
+  }
+  for (const PartFaultWords& entry : kPartFaultWords) {
+    if (entry.fault == fault) return text + entry.words;
+  }
+  return text;
 }
 
 // On MS-DOS ".." at the root of a drive is that root. Each ".." above the
@@ -111,15 +149,20 @@ std::string newDosName(std::string_view name) {
   return upper;
 }
 
-bool isValidDosFileName(std::string_view path) {
+std::string dosNameFault(std::string_view path) {
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (!isValidCharacter(path[i], i, path)) return false;
+    if (!isValidCharacter(path[i], i, path)) return characterFault(path[i]);
   }
   std::string_view rest = hasDrive(path) ? path.substr(2) : path;
   for (std::string_view part : splitAtAny(rest, "\\/")) {
-    if (!isValidPart(part)) return false;
+    const PartFault fault = partFault(part);
+    if (fault != PartFault::kNone) return partFaultText(part, fault);
   }
-  return true;
+  return "";
+}
+
+bool isValidDosFileName(std::string_view path) {
+  return dosNameFault(path).empty();
 }
 
 bool sameNameIgnoringCase(std::string_view a, std::string_view b) {

@@ -14,6 +14,11 @@
 // gets one after its eighth.
 bool isValidDosFileName(std::string_view path);
 
+// Why the path breaks those rules, for the operator, or "" when it keeps
+// them: "CALLERSTATES has 12 characters; a name has at most 8, and its
+// extension at most 3".
+std::string dosNameFault(std::string_view path);
+
 // A name without its padding. MS-DOS holds a name in a field of 8 + 3
 // padded with blanks. Blanks at the end of the name or of the extension are
 // padding, so "STATES .BBS" is "STATES.BBS". Other blanks are part of the

@@ -2,54 +2,67 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+// Each name the rules refuse, with why.
 TEST(DosPathTest, FileNameRules) {
+  constexpr char kLong[] =
+      " characters; a name has at most 8, and its "
+      "extension at most 3";
+  constexpr char kColon[] =
+      "it holds a ':' that does not follow a drive "
+      "letter";
   const struct {
     const char* path;
-    bool valid;
+    std::string fault;  // "" for a name that keeps the rules
   } kCases[] = {
-      {"USERS.DAT", true},
-      {"D:\\BBS\\USERS.DAT", true},
-      {"d:/bbs/gen/STATES.BBS", true},
-      {"D:USERS.DAT", true},
-      {"..\\BBS\\.\\USERS.DAT", true},
-      {"BBS BOARD\\USERS.DAT", true},  // blanks are allowed
+      {"USERS.DAT", ""},
+      {"D:\\BBS\\USERS.DAT", ""},
+      {"d:/bbs/gen/STATES.BBS", ""},
+      {"D:USERS.DAT", ""},
+      {"..\\BBS\\.\\USERS.DAT", ""},
+      {"BBS BOARD\\USERS.DAT", ""},  // blanks are allowed
       {"\x81"
        "BER.DAT",
-       true},                    // so are bytes above 127
-      {"LONGFILENAME", true},    // no dot: the implied one only
-      {"STATES.LONGEXT", true},  // not cut, not refused
-      {"ABCDEFGH.BBS", true},    // eight characters and a dot
-      {"STATES.", true},
-      {"ABCDEFGHI.BBS", false},  // implied dot, then a second
-      {"D:\\BBSUSERSDIR\\X.DAT", true},
-      {"D:\\BOARDUSERS.DAT", false},  // line 3 without its backslash
-      {"STATES.TXT.BBS", false},      // second dot
-      {".BBS", false},                // empty line 4
-      {"D:\\BULL\\.BBS", false},      // line 4 ending in a backslash
-      {"...\\X", false},
-      {"A\\.HIDDEN\\X", false},
-      {"STATES*.BBS", false},
-      {"STATES?.BBS", false},
-      {"A\"B", false},
-      {"A+B", false},
-      {"A,B", false},
-      {"A;B", false},
-      {"A<B", false},
-      {"A=B", false},
-      {"A>B", false},
-      {"A[B", false},
-      {"A]B", false},
-      {"A|B", false},
-      {"AB:C", false},  // colon not after a drive
-      {"A:B", true},    // file B on drive A
-      {"1:USERS.DAT", false},
-      {"D:\\X:Y", false},
-      {"USERS\tDAT", false},
-      {"USERS\x1b.DAT", false},
-      {"USERS\x7f.DAT", true},
+       ""},                    // so are bytes above 127
+      {"LONGFILENAME", ""},    // no dot: the implied one only
+      {"STATES.LONGEXT", ""},  // not cut, not refused
+      {"ABCDEFGH.BBS", ""},    // eight characters and a dot
+      {"STATES.", ""},
+      // An implied dot, then a second.
+      {"ABCDEFGHI.BBS", std::string("ABCDEFGHI has 9") + kLong},
+      {"D:\\BBSUSERSDIR\\X.DAT", ""},
+      // Line 3 without its backslash, and a long name in line 4.
+      {"D:\\BOARDUSERS.DAT", std::string("BOARDUSERS has 10") + kLong},
+      {"GEN\\CALLERSTATES.BBS", std::string("CALLERSTATES has 12") + kLong},
+      {"STATES.TXT.BBS", "STATES.TXT.BBS has a second dot"},
+      {".BBS", ".BBS starts with a dot"},            // empty line 4
+      {"D:\\BULL\\.BBS", ".BBS starts with a dot"},  // line 4 ending in "\"
+      {"...\\X", "... starts with a dot"},
+      {"A\\.HIDDEN\\X", ".HIDDEN starts with a dot"},
+      {"STATES*.BBS", "it holds '*', which no name may hold"},
+      {"STATES?.BBS", "it holds '?', which no name may hold"},
+      {"A\"B", "it holds '\"', which no name may hold"},
+      {"A+B", "it holds '+', which no name may hold"},
+      {"A,B", "it holds ',', which no name may hold"},
+      {"A;B", "it holds ';', which no name may hold"},
+      {"A<B", "it holds '<', which no name may hold"},
+      {"A=B", "it holds '=', which no name may hold"},
+      {"A>B", "it holds '>', which no name may hold"},
+      {"A[B", "it holds '[', which no name may hold"},
+      {"A]B", "it holds ']', which no name may hold"},
+      {"A|B", "it holds '|', which no name may hold"},
+      {"AB:C", kColon},  // colon not after a drive
+      {"A:B", ""},       // file B on drive A
+      {"1:USERS.DAT", kColon},
+      {"D:\\X:Y", kColon},
+      {"USERS\tDAT", "it holds a control character"},
+      {"USERS\x1b.DAT", "it holds a control character"},
+      {"USERS\x7f.DAT", ""},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(isValidDosFileName(c.path), c.valid) << c.path;
+    EXPECT_EQ(dosNameFault(c.path), c.fault) << c.path;
+    EXPECT_EQ(isValidDosFileName(c.path), c.fault.empty()) << c.path;
   }
 }
 

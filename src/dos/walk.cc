@@ -510,9 +510,11 @@ Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
   // The padding goes first. A bad name is shown as written, as it is not a
   // host path.
   const std::string held = dosPathWithoutPadding(dosPath);
-  if (!isValidDosFileName(held)) {
-    return Refused(FailureCode::kBadFileName,
-                   {"", std::string(dosPath) + ": not a name MS-DOS allows"});
+  const std::string fault = dosNameFault(held);
+  if (!fault.empty()) {
+    return Refused(
+        FailureCode::kBadFileName,
+        {"", std::string(dosPath) + ": not a name MS-DOS allows: " + fault});
   }
   const DosPathParts split = splitDosPath(held);
   Walker walker(disk, rule);

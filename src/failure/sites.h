@@ -7,6 +7,11 @@
 
 namespace sites {
 
+// The directory -C names, entered before the configuration is read. A
+// missing directory is a path not found, as MS-DOS's CHDIR says.
+constexpr FailureSite kDirectoryChange{0x1A2B, 0x0008,
+                                       FailureCode::kPathNotFound};
+
 // Configuration file. An error on opening it that the table does not list
 // is taken for a missing file.
 constexpr FailureSite kConfigOpen{0x1A2B, 0x0014, FailureCode::kFileNotFound};
@@ -37,10 +42,10 @@ constexpr FailureSite kOutOfMemory{0x0F3E, 0x0027};
 constexpr FailureSite kInternalError{0x0F3E, 0x004D};
 
 constexpr FailureSite kAll[] = {
-    kConfigOpen,     kConfigRead,    kConfigPastEnd, kConfigLineTooLong,
-    kUserFileOpen,   kUserFileRead,  kCountField,    kGrandTotalField,
-    kBulletinCreate, kBulletinWrite, kBulletinClose, kConsoleColour,
-    kConsoleCursor,  kOutOfMemory,   kInternalError,
+    kDirectoryChange,   kConfigOpen,     kConfigRead,    kConfigPastEnd,
+    kConfigLineTooLong, kUserFileOpen,   kUserFileRead,  kCountField,
+    kGrandTotalField,   kBulletinCreate, kBulletinWrite, kBulletinClose,
+    kConsoleColour,     kConsoleCursor,  kOutOfMemory,   kInternalError,
 };
 
 }  // namespace sites

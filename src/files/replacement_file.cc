@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -51,6 +52,32 @@ constexpr GuardWords kGuardWords[] = {
     {&FileGuards::appendOnly, "append-only (chattr +a)"},
 };
 
+// The mode as ls shows it: rw-r--r--.
+std::string modeLetters(unsigned mode) {
+  constexpr char kLetters[] = "rwxrwxrwx";
+  std::string letters;
+  for (int bit = 0; bit < 9; ++bit) {
+    letters += (mode & (0400u >> bit)) != 0 ? kLetters[bit] : '-';
+  }
+  return letters;
+}
+
+// The host's refusal to let the run's user write a file or a directory,
+// with what decides it: the owner, the group and the mode.
+Refused deniedToUser(const std::string& path, const FileStatus& status,
+                     const RunUser& user, const char* what) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", status.mode & 07777u);
+  return Refused::ofHost(
+      -EACCES,
+      {path, "Permission denied: it belongs to " + describeUser(status.uid) +
+                 ", group " + describeGroup(status.gid) + ", mode " + mode +
+                 " (" + modeLetters(status.mode) + "), and " +
+                 describeUser(user.uid) + " may not " + what +
+                 "; run as a user who may, or change that with "
+                 "chown, chmod or setfacl"});
+}
+
 }  // namespace
 
 Refusal ReplacementFile::create(const std::string& dosPath,
@@ -87,6 +114,11 @@ Refusal ReplacementFile::mayMakeFileIn() {
   int err = disk_.mayWrite(directory_.fd());
   if (err == -ENOSYS) {
     err = mayWriteByMode(directoryStatus_, user_) ? 0 : -EACCES;
+  }
+  // Worded as the run's own create would be refused.
+  if (err == -EACCES) {
+    return deniedToUser(directoryPath_, directoryStatus_, user_,
+                        "make a file in it");
   }
   if (err != 0) return refusalAt(directoryPath_, err);
   return std::nullopt;
@@ -192,6 +224,9 @@ Refusal ReplacementFile::mayWrite(const WalkEnd& end) {
   }
   int err = disk_.mayWrite(end.file.fd());
   if (err == -ENOSYS) err = mayWriteByMode(end.status, user_) ? 0 : -EACCES;
+  if (err == -EACCES) {
+    return deniedToUser(end.path, end.status, user_, "write it");
+  }
   if (err != 0) return refusalAt(end.path, err);
   return std::nullopt;
 }
@@ -224,6 +259,10 @@ Refusal ReplacementFile::createTemporary() {
     if (fd == -ENOENT) {
       return Refused(FailureCode::kPathNotFound,
                      {directoryPath_, "removed during the run"});
+    }
+    if (fd == -EACCES) {
+      return deniedToUser(directoryPath_, directoryStatus_, user_,
+                          "make a file in it");
     }
     if (fd < 0) return refusalAt(directoryPath_, fd);
     file_ = FileHandle(disk_, fd);

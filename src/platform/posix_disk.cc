@@ -179,6 +179,10 @@ int PosixDisk::reopenForReading(int handle) {
                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
 }
 
+int PosixDisk::changeDirectory(const std::string& directory) {
+  return ::chdir(directory.c_str()) == 0 ? 0 : failed();
+}
+
 long PosixDisk::read(int fd, void* buffer, std::size_t size) {
   ssize_t n;
   do {

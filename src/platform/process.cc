@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -251,6 +253,41 @@ std::string currentDirectoryPath() {
   }
   path.resize(std::strlen(path.c_str()));
   return path;
+}
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// O_DIRECTORY refuses a FIFO or a device before it is opened, so nothing
+// waits.
+bool directoryHasName(const std::string& directory, std::string_view name) {
+  const int fd =
+      open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    close(fd);
+    return false;
+  }
+  bool found = false;
+  const struct dirent* entry = nullptr;
+  while (!found && (entry = readdir(stream)) != nullptr) {
+    found = sameIgnoringCase(entry->d_name, name);
+  }
+  closedir(stream);
+  return found;
 }
 
 void installInterruptHandlers() {

@@ -46,6 +46,10 @@ RunUser currentRunUser();
 // no links in it. Empty when it has none, as when it was removed.
 std::string currentDirectoryPath();
 
+// True when `directory` is a directory, reached as cd reaches it, that has
+// an entry `name` in any ASCII case. Nothing in it is opened.
+bool directoryHasName(const std::string& directory, std::string_view name);
+
 // Every catchable signal whose default ends the process undoes what is
 // registered below, then ends the process as the signal would, with status 128
 // + its number. A signal ignored when the process started stays ignored.

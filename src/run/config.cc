@@ -1,6 +1,7 @@
 #include "run/config.h"
 
 #include <string>
+#include <utility>
 
 #include "failure/sites.h"
 #include "files/input_file.h"
@@ -77,20 +78,55 @@ Config readConfig(InputFile& input) {
   return config;
 }
 
+namespace {
+
+constexpr char kLine3Reason[] =
+    "line 3 of VORMAK.CFG is joined to USERS.DAT as it stands, so it must "
+    "end with \\ to name a directory";
+
+bool isSite(FailureSite site, FailureSite other) {
+  return site.segment == other.segment && site.offset == other.offset;
+}
+
+// Line 3 names a directory only when it ends in a separator. An empty line
+// names the current directory, and a drive alone the drive's.
+bool lacksSeparator(const std::string& line3) {
+  if (line3.empty()) return false;
+  const char last = line3.back();
+  return last != '\\' && last != '/' && !(line3.size() == 2 && last == ':');
+}
+
+// A user file that is no name, or not there, because line 3 lacks its
+// backslash: "DATA" names DATAUSERS.DAT. The words say so.
+RunFailure explainedByLine3(const RunFailure& failure, const Config& config) {
+  const FailureCode code = failure.code();
+  const bool missedName =
+      code == FailureCode::kBadFileName || code == FailureCode::kFileNotFound;
+  if (!isSite(failure.site(), sites::kUserFileOpen) || !missedName ||
+      !lacksSeparator(config.line3)) {
+    return failure;
+  }
+  FailureDetail detail = failure.detail();
+  if (detail.reason.empty()) detail.reason = failureMessage(code);
+  detail.reason += std::string("; ") + kLine3Reason;
+  return RunFailure(code, failure.site(), std::move(detail));
+}
+
+}  // namespace
+
 RunFailure explainedByConfig(const RunFailure& failure, const Config& config) {
   const FailureSite site = failure.site();
-  const auto is = [&site](FailureSite other) {
-    return site.segment == other.segment && site.offset == other.offset;
-  };
   // The sites where the lines name a file: the user file's opening and the
   // bulletin's. Only the failures a garbled name gives are explained so; a
   // refusal of the file itself keeps its own words.
-  const bool namedByLines =
-      is(sites::kUserFileOpen) || is(sites::kBulletinCreate);
+  const bool namedByLines = isSite(site, sites::kUserFileOpen) ||
+                            isSite(site, sites::kBulletinCreate);
   const FailureCode code = failure.code();
   const bool garbledName = code == FailureCode::kBadFileName ||
                            code == FailureCode::kPathNotFound ||
                            code == FailureCode::kFileNotFound;
-  if (!config.savedAsUtf16 || !namedByLines || !garbledName) return failure;
+  if (!config.savedAsUtf16 || !namedByLines || !garbledName) {
+    return explainedByLine3(failure, config);
+  }
   return RunFailure(failure.code(), site, {kConfigFileName, kUtf16Reason});
 }

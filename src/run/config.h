@@ -34,7 +34,9 @@ Config readConfig(InputFile& input);
 
 // The failure as the operator is told of it. When a configuration saved as
 // UTF-16 made the lines that name the files, the words say so and say what
-// to do. The report line stays as it is.
+// to do. So they do when a user file was no name or not there, and line 3
+// lacks the backslash that would make it a directory. The report line
+// stays as it is.
 RunFailure explainedByConfig(const RunFailure& failure, const Config& config);
 
 #endif  // ORVALMERE_RUN_CONFIG_H_

@@ -182,3 +182,43 @@ TEST(ConfigTest, AFailureOfTheLinesOfAUtf16FileSaysSo) {
                   : words.reason);
   }
 }
+
+// A user file that is no name or not there, where line 3 lacks the
+// backslash that makes it a directory: the words add why and what to do.
+// Every other failure, and a line 3 that ends right, keeps its words.
+TEST(ConfigTest, ALine3WithoutItsBackslashIsNamed) {
+  const FailureDetail words = {"/srv/bbs/BBSUSERS.DAT", "the host's words"};
+  const struct {
+    const char* line3;
+    FailureSite site;
+    FailureCode code;
+    bool explained;
+  } kCases[] = {
+      {"DATA", sites::kUserFileOpen, FailureCode::kBadFileName, true},
+      {"C:\\BBS", sites::kUserFileOpen, FailureCode::kFileNotFound, true},
+      {"C:\\BBS\\ ", sites::kUserFileOpen, FailureCode::kFileNotFound, true},
+      {"C:\\BBS\\", sites::kUserFileOpen, FailureCode::kFileNotFound, false},
+      {"/srv/bbs/", sites::kUserFileOpen, FailureCode::kFileNotFound, false},
+      {"", sites::kUserFileOpen, FailureCode::kFileNotFound, false},
+      {"C:", sites::kUserFileOpen, FailureCode::kFileNotFound, false},
+      {"DATA", sites::kUserFileOpen, FailureCode::kPathNotFound, false},
+      {"DATA", sites::kUserFileOpen, FailureCode::kPathFileAccessError, false},
+      {"DATA", sites::kBulletinCreate, FailureCode::kBadFileName, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.line3) + " " + failureMessage(c.code));
+    Config config;
+    config.line3 = c.line3;
+    const RunFailure told =
+        explainedByConfig(RunFailure(c.code, c.site, words), config);
+    EXPECT_EQ(told.code(), c.code);
+    EXPECT_EQ(failureAddress(told.site()), failureAddress(c.site));
+    EXPECT_EQ(told.detail().path, words.path);
+    EXPECT_EQ(told.detail().reason,
+              c.explained ? words.reason +
+                                "; line 3 of VORMAK.CFG is joined to "
+                                "USERS.DAT as it stands, so it must end "
+                                "with \\ to name a directory"
+                          : words.reason);
+  }
+}

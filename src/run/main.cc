@@ -1,8 +1,8 @@
 // orvalmere counts the board's callers by state and province and writes
-// the bulletin. Its options choose the table of area codes, ask for a dry
-// run, or show only the help or version. TERM and NO_COLOR say how the progress
-// screen may be painted. They are read only here, and no other variable is
-// read.
+// the bulletin. Its options choose the table of area codes and the
+// directory to run in, ask for a dry run, or show only the help or version.
+// TERM and NO_COLOR say how the progress screen may be painted. They are
+// read only here, and no other variable is read.
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "platform/posix_disk.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
+#include "run/board_hint.h"
 #include "run/options.h"
 #include "run/report.h"
 #include "run/run.h"
@@ -30,9 +31,17 @@ int check(const RunOptions& options) {
   StandardFailureReport report(false);
   PosixDisk disk;
   std::string out;
-  const int status =
-      checkOrvalmere(disk, report, options.codes, options.json, &out);
+  const int status = checkOrvalmere(disk, report, options.codes,
+                                    options.directory, options.json, &out);
   return status == 0 ? show(out) : status;
+}
+
+int run(const RunOptions& options) {
+  StandardFailureReport report;
+  PosixDisk disk;
+  std::unique_ptr<Console> console = Console::forStandardError(
+      terminalWishes(std::getenv("TERM"), std::getenv("NO_COLOR")));
+  return runOrvalmere(disk, *console, report, options.codes, options.directory);
 }
 
 }  // namespace
@@ -49,11 +58,10 @@ int main(int argc, char** argv) {
   if (options->action == RunOptions::kVersion) {
     return show(runVersion(ORVALMERE_VERSION));
   }
+  // Looked for where the run starts, and told once the console is done.
+  const std::string hints = boardHints(options->ignored);
   installInterruptHandlers();
-  if (options->check) return check(*options);
-  StandardFailureReport report;
-  PosixDisk disk;
-  std::unique_ptr<Console> console = Console::forStandardError(
-      terminalWishes(std::getenv("TERM"), std::getenv("NO_COLOR")));
-  return runOrvalmere(disk, *console, report, options->codes);
+  const int status = options->check ? check(*options) : run(*options);
+  if (!hints.empty()) writeStandardError(hints);
+  return status;
 }

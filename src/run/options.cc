@@ -10,7 +10,7 @@ namespace {
 
 constexpr char kProgram[] = "orvalmere";
 
-enum OptionId { kAreaCodes, kCheck, kJson, kHelp, kVersion };
+enum OptionId { kAreaCodes, kCheck, kJson, kHelp, kVersion, kDirectory };
 
 const std::vector<OptionSpec> kOptions = {
     {"area-codes", 0, OptionSpec::kRequired, kAreaCodes},
@@ -18,6 +18,7 @@ const std::vector<OptionSpec> kOptions = {
     {"json", 0, OptionSpec::kNone, kJson},
     {"help", 'h', OptionSpec::kNone, kHelp, true},
     {"version", 0, OptionSpec::kNone, kVersion, true},
+    {"directory", 'C', OptionSpec::kRequired, kDirectory},
 };
 
 // The words --area-codes takes, in the order the help gives them.
@@ -37,6 +38,14 @@ std::vector<std::string_view> codesWords() {
   return words;
 }
 
+// `next` taken from `from`, as cd would take it there. An empty one leaves
+// the directory as it is.
+std::string directoryFrom(const std::string& from, const std::string& next) {
+  if (next.empty() || from.empty() || next[0] == '/')
+    return next.empty() ? from : next;
+  return from + "/" + next;
+}
+
 }  // namespace
 
 std::optional<RunOptions> parseRunOptions(int count,
@@ -50,7 +59,11 @@ std::optional<RunOptions> parseRunOptions(int count,
     return std::nullopt;
   }
   RunOptions options;
+  options.ignored = line.operands;
   for (const FoundOption& found : line.options) {
+    if (found.id == kDirectory) {
+      options.directory = directoryFrom(options.directory, found.argument);
+    }
     if (found.id == kHelp) options.action = RunOptions::kHelp;
     if (found.id == kVersion) options.action = RunOptions::kVersion;
     if (found.id == kCheck) options.check = true;
@@ -75,13 +88,15 @@ std::optional<RunOptions> parseRunOptions(int count,
 
 std::string runHelp() {
   return std::string(
-             "Usage: orvalmere [--area-codes=listed|current] [NODE]\n"
-             "  or:  orvalmere --check [--json] [--area-codes=WORD]\n"
+             "Usage: orvalmere [-C DIR] [--area-codes=listed|current] "
+             "[NODE]\n"
+             "  or:  orvalmere --check [--json] [-C DIR] "
+             "[--area-codes=WORD]\n"
              "  or:  orvalmere -h | --help | --version\n"
              "Counts the board's callers by US state and Canadian province\n"
              "and writes the bulletin, as VORMAK.CFG in the current\n"
-             "directory says. Arguments that are no option (a node number)\n"
-             "are ignored.\n"
+             "directory (or in DIR) says. Arguments that are no option (a\n"
+             "node number) are ignored.\n"
              "\n"
              "  --area-codes=listed   the area codes listed in mid-1995,\n"
              "                        read as the first three characters of\n"
@@ -96,6 +111,8 @@ std::string runHelp() {
              "                        (from ") +
          kCurrentAreaCodeSource +
          ")\n"
+         "  -C, --directory=DIR   runs in DIR, as if started there; DIR\n"
+         "                        holds VORMAK.CFG\n"
          "      --check           a dry run: reads and counts as a run does\n"
          "                        and checks the bulletin's path, but\n"
          "                        writes and makes no file. Shows the files\n"

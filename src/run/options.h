@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tally/area_code_choice.h"
 
@@ -13,6 +14,11 @@ struct RunOptions {
   AreaCodeChoice codes = AreaCodeChoice::kListed;
   bool check = false;  // a dry run: nothing is written
   bool json = false;   // the dry run's output as JSON
+  // Where the run starts, from -C: "" for the current directory. Each -C
+  // after the first is taken from the one before, as make and tar take it.
+  std::string directory;
+  // The arguments that are no option, which the run ignores.
+  std::vector<std::string> ignored;
 };
 
 // None when an option after the program's name is not orvalmere's, or its

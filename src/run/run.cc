@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <cerrno>
 #include <functional>
 #include <new>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "bulletin/bulletin.h"
 #include "bulletin/compose.h"
 #include "console/console.h"
+#include "dos/refusal.h"
 #include "failure/sites.h"
 #include "figures/figures.h"
 #include "figures/labels.h"
@@ -78,6 +80,19 @@ void countCallers(UserFile& userFile, const Config& config,
 
 namespace {
 
+// The directory -C names. A missing one is a path not found, as MS-DOS's
+// CHDIR says it, and not a missing file.
+void enterDirectory(Disk& disk, const std::string& directory) {
+  if (directory.empty()) return;
+  const int err = disk.changeDirectory(directory);
+  if (err == 0) return;
+  Refused refused = refusalAt(directory, err);
+  if (err == -ENOENT) {
+    refused = Refused(FailureCode::kPathNotFound, refused.detail);
+  }
+  raiseIfRefused(refused, sites::kDirectoryChange);
+}
+
 // What a run and a dry run both read and count, up to the bulletin.
 struct Counted {
   RunUser user;
@@ -94,9 +109,11 @@ struct Counted {
 // run holds the readers of its inputs, so it knows the files the bulletin
 // may never replace.
 void readAndCount(Disk& disk, ProgressScreen& progress, AreaCodeChoice codes,
-                  Config& config, std::vector<FailureDetail>* notes,
-                  OtherCountries* other, Counted* counted) {
+                  const std::string& directory, Config& config,
+                  std::vector<FailureDetail>* notes, OtherCountries* other,
+                  Counted* counted) {
   progress.showBanner();
+  enterDirectory(disk, directory);
   // Who the run is, read once. Every file it opens goes by this.
   counted->user = currentRunUser();
   InputFile configFile(disk, LinkRule{counted->user.uid});
@@ -114,10 +131,12 @@ void readAndCount(Disk& disk, ProgressScreen& progress, AreaCodeChoice codes,
 }
 
 void runSteps(Disk& disk, Console& console, AreaCodeChoice codes,
-              Config& config, std::vector<FailureDetail>* notes) {
+              const std::string& directory, Config& config,
+              std::vector<FailureDetail>* notes) {
   ProgressScreen progress(console);
   Counted counted;
-  readAndCount(disk, progress, codes, config, notes, nullptr, &counted);
+  readAndCount(disk, progress, codes, directory, config, notes, nullptr,
+               &counted);
   progress.showSteps(2);
   writeBulletin(disk, counted.user, bulletinPath(config), counted.labels,
                 counted.figures, counted.tally.recordCount, counted.inputs,
@@ -140,11 +159,12 @@ BulletinCounts countsOfBulletin(const Counted& counted) {
 }
 
 void checkSteps(Disk& disk, Console& console, AreaCodeChoice codes,
-                Config& config, std::vector<FailureDetail>* notes,
-                CheckedRun* checked) {
+                const std::string& directory, Config& config,
+                std::vector<FailureDetail>* notes, CheckedRun* checked) {
   ProgressScreen progress(console);
   Counted counted;
-  readAndCount(disk, progress, codes, config, notes, &checked->other, &counted);
+  readAndCount(disk, progress, codes, directory, config, notes, &checked->other,
+               &counted);
   progress.showSteps(2);
   const BulletinPlace place =
       checkBulletin(disk, counted.user, bulletinPath(config), counted.inputs);
@@ -192,10 +212,10 @@ int runCaught(Console& console, FailureReport& report,
 // The notes come once the console is finished. A line among its paints
 // would spoil what the terminal shows.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
-                 AreaCodeChoice codes) {
+                 AreaCodeChoice codes, const std::string& directory) {
   std::vector<FailureDetail> notes;
   const int status = runCaught(console, report, [&](Config& config) {
-    runSteps(disk, console, codes, config, &notes);
+    runSteps(disk, console, codes, directory, config, &notes);
   });
   for (const FailureDetail& note : notes) report.note(note);
   return status;
@@ -203,13 +223,13 @@ int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
 
 // The dry run paints no progress screen: its output is on standard output.
 int checkOrvalmere(Disk& disk, FailureReport& report, AreaCodeChoice codes,
-                   bool json, std::string* out) {
+                   const std::string& directory, bool json, std::string* out) {
   Console console;
   CheckedRun checked;
   checked.codes = codes;
   std::vector<FailureDetail> notes;
   const int status = runCaught(console, report, [&](Config& config) {
-    checkSteps(disk, console, codes, config, &notes, &checked);
+    checkSteps(disk, console, codes, directory, config, &notes, &checked);
   });
   for (const FailureDetail& note : notes) report.note(note);
   if (status == 0) *out = json ? checkAsJson(checked) : checkAsText(checked);

@@ -30,17 +30,20 @@ void countCallers(UserFile& userFile, const Config& config,
                   OtherCountries* other = nullptr);
 
 // Runs the whole job in the current directory, by the chosen table of area
-// codes. Returns the exit status: 0 after a written bulletin, 1 after a
-// failure report. The notes on the inputs and the bulletin go to the report
-// last.
+// codes. A `directory` that is not empty becomes the current directory
+// first, as cd makes it. Returns the exit status: 0 after a written
+// bulletin, 1 after a failure report. The notes on the inputs and the
+// bulletin go to the report last.
 int runOrvalmere(Disk& disk, Console& console, FailureReport& report,
-                 AreaCodeChoice codes = AreaCodeChoice::kListed);
+                 AreaCodeChoice codes = AreaCodeChoice::kListed,
+                 const std::string& directory = "");
 
-// A dry run in the current directory: it reads and counts as a run does,
+// A dry run in the current directory, or in `directory` as runOrvalmere
+// takes it: it reads and counts as a run does,
 // and checks the bulletin's path, but makes and writes no file. Returns 0
 // with what a run would read and write, and the counts, in `out` (as text,
 // or as JSON); or 1 after a failure report, as a run would end.
 int checkOrvalmere(Disk& disk, FailureReport& report, AreaCodeChoice codes,
-                   bool json, std::string* out);
+                   const std::string& directory, bool json, std::string* out);
 
 #endif  // ORVALMERE_RUN_RUN_H_

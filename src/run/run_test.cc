@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ using Call = FaultyDisk::Call;
 struct DriverRun {
   int status = -1;
   std::vector<FailureCode> reports;
+  std::vector<RunFailure> failures;
   std::vector<PathLog::Entry> files;
   std::vector<Call> calls;
   std::vector<std::string> opened;
@@ -37,9 +40,11 @@ struct DriverRun {
 };
 
 // Runs the driver in `dir` through the fake disk. Call number `failNumber`,
-// counting all calls, fails with `err`.
-DriverRun runDriver(const TempDir& dir, int failNumber = 0, int err = 0) {
-  InDirectory here(dir.path());
+// counting all calls, fails with `err`. A `directory` is given to the run
+// as -C gives it, taken from `dir`.
+DriverRun runDriver(const std::string& dir, int failNumber = 0, int err = 0,
+                    const std::string& directory = "") {
+  InDirectory here(dir);
   PosixDisk posix;
   PathLog paths(posix);
   FaultyDisk disk(paths);
@@ -47,8 +52,10 @@ DriverRun runDriver(const TempDir& dir, int failNumber = 0, int err = 0) {
   Console console;
   RecordedReports reports;
   DriverRun run;
-  run.status = runOrvalmere(disk, console, reports);
+  run.status =
+      runOrvalmere(disk, console, reports, AreaCodeChoice::kListed, directory);
   run.reports = reports.codes();
+  run.failures = reports.failures;
   run.files = paths.entries();
   run.calls = disk.calls();
   run.opened = paths.opened();
@@ -131,7 +138,7 @@ void findCallToFail(const StepCase& c, int* failNumber) {
   if (fault.occurrence == 0) return;
   TempDir clean;
   makeCaseBoard(clean, c);
-  const DriverRun cleanRun = runDriver(clean);
+  const DriverRun cleanRun = runDriver(clean.path());
   ASSERT_EQ(cleanRun.status, 0);
   // The log holds every call, so its positions are the call numbers.
   ASSERT_EQ(cleanRun.files.size(), cleanRun.calls.size());
@@ -198,7 +205,7 @@ void expectFiles(const TempDir& dir, const Snapshot& before,
 TEST(RunTest, UsesOneFileAtATimeInTheirOrder) {
   TempDir dir;
   makeBoard(dir, kExactNames);
-  const DriverRun run = runDriver(dir);
+  const DriverRun run = runDriver(dir.path());
   ASSERT_EQ(run.status, 0);
   const auto& files = run.files;
   auto first = [&](Call call, const char* end) {
@@ -260,9 +267,68 @@ TEST(RunTest, EachStepThatFailsLeavesWhatItShould) {
     TempDir dir;
     makeCaseBoard(dir, c);
     const Snapshot before = Snapshot::of(dir.path());
-    const DriverRun run = runDriver(dir, failNumber, c.fault.err);
+    const DriverRun run = runDriver(dir.path(), failNumber, c.fault.err);
     expectOutcome(run, c);
     expectScreen(run.screen, c);
     expectFiles(dir, before, run, c);
+  }
+}
+
+// A directory given as -C gives it is entered before any file is opened.
+// The run then takes every name from there, call for call as a run started
+// there, and writes the same bulletin.
+TEST(RunTest, RunsInTheDirectoryGivenAsIfStartedThere) {
+  TempDir started;
+  makeBoard(started, kExactNames);
+  const DriverRun there = runDriver(started.path());
+  ASSERT_EQ(there.status, 0);
+  for (const std::string from : {"elsewhere", "/"}) {
+    TempDir dir;
+    makeBoard(dir, kExactNames);
+    dir.makeDirectory("elsewhere");
+    const std::string directory = from == "/" ? dir.path() : "..";
+    SCOPED_TRACE("-C " + directory);
+    const DriverRun run = runDriver(dir / from, 0, 0, directory);
+    ASSERT_EQ(run.status, 0);
+    ASSERT_FALSE(run.calls.empty());
+    EXPECT_EQ(run.calls.front(), Call::kChangeDirectory);
+    EXPECT_EQ(std::vector<Call>(run.calls.begin() + 1, run.calls.end()),
+              there.calls);
+    EXPECT_EQ(dir.read(bulletinPath(kExactNames)),
+              started.read(bulletinPath(kExactNames)));
+    EXPECT_EQ(dir.listing("elsewhere"), std::set<std::string>{});
+  }
+}
+
+// The directory cannot be entered: the run stops at once with the report of
+// the host's error, names the directory as given, and opens nothing. A
+// missing directory is a path not found, as MS-DOS's CHDIR reports it.
+TEST(RunTest, ADirectoryThatCannotBeEnteredStopsTheRunFirst) {
+  const struct {
+    int err;
+    FailureCode code;
+  } kCases[] = {
+      {ENOENT, FailureCode::kPathNotFound},
+      {ENOTDIR, FailureCode::kPathNotFound},
+      {EACCES, FailureCode::kPathFileAccessError},
+      {EIO, FailureCode::kDeviceIoError},
+      {ELOOP, FailureCode::kPathNotFound},
+      {ENAMETOOLONG, FailureCode::kBadFileName},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::strerror(c.err));
+    TempDir dir;
+    makeBoard(dir, kExactNames);
+    const Snapshot before = Snapshot::of(dir.path());
+    const DriverRun run = runDriver(dir.path(), 1, c.err, ".");
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.failures.size(), 1u);
+    const RunFailure& failure = run.failures.front();
+    EXPECT_EQ(failure.code(), c.code);
+    EXPECT_EQ(failureAddress(failure.site()), "1A2B:0008");
+    EXPECT_EQ(failure.detail().path, ".");
+    EXPECT_EQ(failure.detail().reason, std::strerror(c.err));
+    EXPECT_EQ(run.calls, std::vector<Call>{Call::kChangeDirectory});
+    EXPECT_TRUE(Snapshot::of(dir.path()) == before);
   }
 }

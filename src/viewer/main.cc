@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "display/printable_name.h"
+#include "display/stray_bytes.h"
 #include "display/view.h"
 #include "display/view_options.h"
 #include "platform/command_line.h"
@@ -213,6 +214,36 @@ bool readAheadForPage(BlockFileReader& file, std::string* ahead,
   return true;
 }
 
+// Passes the bytes on and looks for those no display file has. A rewind
+// starts the look again, so each byte counts once.
+class StrayLookingSource : public DisplaySource {
+ public:
+  explicit StrayLookingSource(DisplaySource& inner) : inner_(inner) {}
+  bool next(std::string_view* block) override {
+    if (!inner_.next(block)) return false;
+    stray_.see(*block);
+    return true;
+  }
+  bool rewind() override {
+    stray_.reset();
+    return inner_.rewind();
+  }
+  const StrayBytes& stray() const { return stray_; }
+
+ private:
+  DisplaySource& inner_;
+  StrayBytes stray_;
+};
+
+// A file that is not a display file is still shown, as asked. The note
+// comes after the screen, as the note of a narrow terminal does.
+void noteStrayBytes(const std::string& path, const StrayBytes& stray) {
+  const std::string note = stray.note();
+  if (!note.empty()) {
+    writeStandardError("bbsview: " + printableName(path) + ": " + note + "\n");
+  }
+}
+
 // The screen of the display file, in the chosen mode.
 int showScreen(const ViewOptions& options, BlockFileReader& file,
                const std::string& path) {
@@ -228,14 +259,15 @@ int showScreen(const ViewOptions& options, BlockFileReader& file,
   const bool whole = page && ahead.size() <= kLongestBulletin;
   FileSource fileSource(file);
   ReadAheadSource readAhead(file, std::move(ahead), whole);
-  DisplaySource& source =
-      page ? static_cast<DisplaySource&>(readAhead) : fileSource;
+  StrayLookingSource source(page ? static_cast<DisplaySource&>(readAhead)
+                                 : fileSource);
   StandardOutput output;
   int widestRow = 0;
   switch (viewDisplayFile(source, mode, baseName(path), output, &widestRow,
                           extras)) {
     case ViewResult::kShown:
       noteNarrowTerminal(mode, widestRow);
+      noteStrayBytes(path, source.stray());
       return 0;
     case ViewResult::kReadFailed:
       return fail(path, file.error());
