@@ -253,8 +253,17 @@ TEST(CheckTest, ADirectoryThatCannotBeWrittenIsRefused) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.out, run.out);
-  EXPECT_EQ(check.err,
-            "orvalmere: " + checkDir.path() + "/BBS/GEN: Permission denied\n");
+  // The same words as the run's, for the directory of its own board.
+  std::string runErr = run.err;
+  const std::size_t at = runErr.find(runDir.path());
+  ASSERT_NE(at, std::string::npos) << runErr;
+  runErr.replace(at, runDir.path().size(), checkDir.path());
+  EXPECT_EQ(check.err, runErr);
+  EXPECT_EQ(
+      check.err.rfind(
+          "orvalmere: " + checkDir.path() + "/BBS/GEN: Permission denied", 0),
+      0u)
+      << check.err;
   for (const TempDir* dir : {&runDir, &checkDir}) {
     chmod((*dir / kExactNames.bulletinDirectory).c_str(), 0755);
   }
