@@ -67,9 +67,10 @@ constexpr ByteClass classOf(char c) {
 enum State : std::uint8_t {
   kNoNumber,
   kLead,
+  kOpen,  // separators before the trunk prefix or the code
   kPlusSign,
   kTrunk,
-  kBeforeCode,
+  kBeforeCode,  // separators after the trunk prefix
   kCode1,
   kCode2,
   kCode3,
@@ -78,7 +79,8 @@ enum State : std::uint8_t {
   kExchange2,
   kExchange3,
   kGap2,        // the gap after the exchange, ending in a separator
-  kGap2Blanks,  // the same gap ending in a blank: padding, if the field ends
+  kGap2Blank,   // the same gap ending in one blank: a separator, if cut there
+  kGap2Blanks,  // the same gap ending in two or more: padding, if it ends
   kLine1,
   kLine2,
   kLine3,
@@ -103,14 +105,20 @@ struct Rule {
 };
 
 // How each byte moves the reader to its next state; a byte no rule names ends
-// it at kNoNumber. A leading "1" is always the trunk prefix, since no area code
-// starts with 1.
+// it at kNoNumber. A first digit "1" is always the trunk prefix, since no area
+// code starts with 1. Separators may stand around and inside the prefix, as in
+// "(1)", "(+1)" and "+ 1".
 constexpr Rule kRules[] = {
     {kLead, bit(kBlank) | bit(kTab), kLead},
     {kLead, bit(kPlus), kPlusSign},
     {kLead, bit(kOne), kTrunk},
-    {kLead, bit(kSeparator), kBeforeCode},
+    {kLead, bit(kSeparator), kOpen},
     {kLead, bit(kDigit), kCode1},
+    {kOpen, kBetween, kOpen},
+    {kOpen, bit(kPlus), kPlusSign},
+    {kOpen, bit(kOne), kTrunk},
+    {kOpen, bit(kDigit), kCode1},
+    {kPlusSign, kBetween, kPlusSign},
     {kPlusSign, bit(kOne), kTrunk},
     {kTrunk, kBetween, kBeforeCode},
     {kTrunk, kAnyDigit, kCode1},
@@ -124,11 +132,15 @@ constexpr Rule kRules[] = {
     {kGap1, kAnyDigit, kExchange1},
     {kExchange1, kAnyDigit, kExchange2},
     {kExchange2, kAnyDigit, kExchange3},
-    {kExchange3, kBetween, kGap2},
+    {kExchange3, bit(kBlank), kGap2Blank},
+    {kExchange3, bit(kSeparator), kGap2},
     {kExchange3, kAnyDigit, kLine1},
-    {kGap2, bit(kBlank), kGap2Blanks},
+    {kGap2, bit(kBlank), kGap2Blank},
     {kGap2, bit(kSeparator), kGap2},
     {kGap2, kAnyDigit, kLine1},
+    {kGap2Blank, bit(kBlank), kGap2Blanks},
+    {kGap2Blank, bit(kSeparator), kGap2},
+    {kGap2Blank, kAnyDigit, kLine1},
     {kGap2Blanks, bit(kBlank), kGap2Blanks},
     {kGap2Blanks, bit(kSeparator), kGap2},
     {kGap2Blanks, kAnyDigit, kLine1},
@@ -146,11 +158,12 @@ constexpr Rule kRules[] = {
 };
 
 // The states in which a field that ends holds a number: a whole one, or, when
-// all 13 bytes are used, one cut short after the exchange's first digit.
+// all 13 bytes are used, one cut short after the exchange's first digit. A
+// number cut short may end in one blank, but two or more are padding.
 constexpr State kWholeEnds[] = {kWhole, kPadding, kExtension};
-constexpr State kCutEnds[] = {kExchange1, kExchange2, kExchange3,
-                              kGap2,      kLine1,     kLine2,
-                              kLine3,     kMarkE,     kMarkEx};
+constexpr State kCutEnds[] = {kExchange1, kExchange2, kExchange3, kGap2,
+                              kGap2Blank, kLine1,     kLine2,     kLine3,
+                              kMarkE,     kMarkEx};
 
 // The rules as a table of the next state by state and byte.
 struct Reading {
