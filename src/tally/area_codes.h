@@ -4,6 +4,7 @@
 #define ORVALMERE_TALLY_AREA_CODES_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -98,6 +99,12 @@ inline void classifyRecord(const UserRecord& record, AreaCodeChoice choice,
                            Tally& tally) {
   countSlot(telephoneSlot(telephoneOf(record), choice), tally);
 }
+
+// Adds each of `count` records to the counter of its region by the chosen
+// table, as classifyRecord does for one. A block of records costs less this way
+// by the current table, whose fields it reads side by side.
+void classifyRecords(const UserRecord* records, std::size_t count,
+                     AreaCodeChoice choice, Tally& tally);
 
 // The region an area code belongs to, as the listed table has it.
 struct AreaCodeRegion {

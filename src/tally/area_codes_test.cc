@@ -372,6 +372,7 @@ TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
       {std::string_view("+1 214 555 \0\0", 13), kNone, kNone},
       {"    +1 (214) ", kNone, kNone},  // one blank after the area code
   };
+  std::vector<UserRecord> records;
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.field));
     UserRecord record;
@@ -389,6 +390,23 @@ TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
       expectSameCounters(
           tally, oneCallerIn(choice == AreaCodeChoice::kListed ? c.listed
                                                                : c.current));
+    }
+    records.push_back(record);
+  }
+
+  // A block counts as its records one by one, whichever record comes first in
+  // the fields read side by side.
+  for (std::size_t first = 0; first < 9; ++first) {
+    SCOPED_TRACE(first);
+    for (const AreaCodeChoice choice :
+         {AreaCodeChoice::kListed, AreaCodeChoice::kCurrent}) {
+      Tally one, block;
+      for (std::size_t i = first; i < records.size(); ++i) {
+        classifyRecord(records[i], choice, one);
+      }
+      classifyRecords(records.data() + first, records.size() - first, choice,
+                      block);
+      expectSameCounters(block, one);
     }
   }
 }
