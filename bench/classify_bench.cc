@@ -143,4 +143,23 @@ void BM_ClassifyRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyRecord)->ArgName("current")->Arg(0)->Arg(1);
 
+// classifyRecords over the same fields, a block of 512 at a time, as a thread
+// of the count takes them: the cost of a record to a large run.
+void BM_ClassifyBlock(benchmark::State& state) {
+  const std::vector<UserRecord> records = typedRecords(4096);
+  const AreaCodeChoice choice =
+      state.range(0) == 0 ? AreaCodeChoice::kListed : AreaCodeChoice::kCurrent;
+  constexpr std::size_t kBlock = 512;
+  Tally tally;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    classifyRecords(records.data() + i, kBlock, choice, tally);
+    i = (i + kBlock) & 4095;
+  }
+  benchmark::DoNotOptimize(tally);
+  state.SetItemsProcessed(
+      static_cast<std::int64_t>(state.iterations() * kBlock));
+}
+BENCHMARK(BM_ClassifyBlock)->ArgName("current")->Arg(0)->Arg(1);
+
 }  // namespace

@@ -76,7 +76,11 @@ TEST(AreaCodeChoiceTest, TodaysNumbersCountInTheirStatesAndProvinces) {
       {"876-555-0142", 1},     // Jamaica
       {"800-555-0142", 1},     // toll-free
       {"N/A", 1},
-      {"214-555", 1},  // no whole number
+      {"214-555", 1},            // no whole number
+      {"(+1) 713 555 0142", 2},  // TX, cut on a blank
+      {"(1) 512 555 0142", 1},   // TX
+      {"+1 512 555", 1},         // padding after a short number
+      {"217 097 8059", 1},       // IL, by both tables
   };
   std::vector<std::string> fields;
   for (const auto& f : kFields) fields.insert(fields.end(), f.times, f.field);
@@ -93,7 +97,8 @@ TEST(AreaCodeChoiceTest, TodaysNumbersCountInTheirStatesAndProvinces) {
     std::string label;
     const char* field;
   } kCells[] = {
-      {" TX ", "   12 "},
+      {" TX ", "   15 "},
+      {" IL ", "    1 "},
       {" NY ", "    9 "},
       {" FL ", "    6 "},
       {" CO ", "    1 "},
@@ -103,20 +108,21 @@ TEST(AreaCodeChoiceTest, TodaysNumbersCountInTheirStatesAndProvinces) {
       {province("Quebec"), "    2 "},
       {province("Alberta"), "    4 "},
       {province("Nova Scotia/"), "    4 "},  // the row it shares
-      {province("Other Countries"), "    6 "},
+      {province("Other Countries"), "    7 "},
   };
   for (const auto& c : kCells) {
     EXPECT_NE(bulletin.find(cell(c.label, c.field)), std::string::npos)
         << "current: " << c.label << c.field;
   }
 
-  // The listed table reads three bytes: only "214-555" begins with a code
-  // it lists.
+  // The listed table reads three bytes: only "214-555" and "217 097 8059"
+  // begin with a code it lists.
   result = runProgram(dir.path(), {ORVALMERE_BIN});
   ASSERT_EQ(result.status, 0) << result.out;
   bulletin = dir.read("STATES.BBS");
   EXPECT_NE(bulletin.find(cell(" TX ", "    1 ")), std::string::npos);
-  EXPECT_NE(bulletin.find(cell(province("Other Countries"), "   60 ")),
+  EXPECT_NE(bulletin.find(cell(" IL ", "    1 ")), std::string::npos);
+  EXPECT_NE(bulletin.find(cell(province("Other Countries"), "   64 ")),
             std::string::npos);
 }
 

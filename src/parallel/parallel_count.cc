@@ -75,9 +75,7 @@ class BlockCount {
       }
       return false;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      classifyRecord(into[i], codes_, mine.tally);
-    }
+    classifyRecords(into, count, codes_, mine.tally);
     return true;
   }
 

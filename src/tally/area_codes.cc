@@ -67,9 +67,10 @@ constexpr ByteClass classOf(char c) {
 enum State : std::uint8_t {
   kNoNumber,
   kLead,
+  kOpen,  // separators before the trunk prefix or the code
   kPlusSign,
   kTrunk,
-  kBeforeCode,
+  kBeforeCode,  // separators after the trunk prefix
   kCode1,
   kCode2,
   kCode3,
@@ -78,7 +79,8 @@ enum State : std::uint8_t {
   kExchange2,
   kExchange3,
   kGap2,        // the gap after the exchange, ending in a separator
-  kGap2Blanks,  // the same gap ending in a blank: padding, if the field ends
+  kGap2Blank,   // the same gap ending in one blank: a separator, if cut there
+  kGap2Blanks,  // the same gap ending in two or more: padding, if it ends
   kLine1,
   kLine2,
   kLine3,
@@ -103,14 +105,20 @@ struct Rule {
 };
 
 // How each byte moves the reader to its next state; a byte no rule names ends
-// it at kNoNumber. A leading "1" is always the trunk prefix, since no area code
-// starts with 1.
+// it at kNoNumber. A first digit "1" is always the trunk prefix, since no area
+// code starts with 1. Separators may stand around and inside the prefix, as in
+// "(1)", "(+1)" and "+ 1".
 constexpr Rule kRules[] = {
     {kLead, bit(kBlank) | bit(kTab), kLead},
     {kLead, bit(kPlus), kPlusSign},
     {kLead, bit(kOne), kTrunk},
-    {kLead, bit(kSeparator), kBeforeCode},
+    {kLead, bit(kSeparator), kOpen},
     {kLead, bit(kDigit), kCode1},
+    {kOpen, kBetween, kOpen},
+    {kOpen, bit(kPlus), kPlusSign},
+    {kOpen, bit(kOne), kTrunk},
+    {kOpen, bit(kDigit), kCode1},
+    {kPlusSign, kBetween, kPlusSign},
     {kPlusSign, bit(kOne), kTrunk},
     {kTrunk, kBetween, kBeforeCode},
     {kTrunk, kAnyDigit, kCode1},
@@ -124,11 +132,15 @@ constexpr Rule kRules[] = {
     {kGap1, kAnyDigit, kExchange1},
     {kExchange1, kAnyDigit, kExchange2},
     {kExchange2, kAnyDigit, kExchange3},
-    {kExchange3, kBetween, kGap2},
+    {kExchange3, bit(kBlank), kGap2Blank},
+    {kExchange3, bit(kSeparator), kGap2},
     {kExchange3, kAnyDigit, kLine1},
-    {kGap2, bit(kBlank), kGap2Blanks},
+    {kGap2, bit(kBlank), kGap2Blank},
     {kGap2, bit(kSeparator), kGap2},
     {kGap2, kAnyDigit, kLine1},
+    {kGap2Blank, bit(kBlank), kGap2Blanks},
+    {kGap2Blank, bit(kSeparator), kGap2},
+    {kGap2Blank, kAnyDigit, kLine1},
     {kGap2Blanks, bit(kBlank), kGap2Blanks},
     {kGap2Blanks, bit(kSeparator), kGap2},
     {kGap2Blanks, kAnyDigit, kLine1},
@@ -146,15 +158,33 @@ constexpr Rule kRules[] = {
 };
 
 // The states in which a field that ends holds a number: a whole one, or, when
-// all 13 bytes are used, one cut short after the exchange's first digit.
+// all 13 bytes are used, one cut short after the exchange's first digit. A
+// number cut short may end in one blank, but two or more are padding.
 constexpr State kWholeEnds[] = {kWhole, kPadding, kExtension};
-constexpr State kCutEnds[] = {kExchange1, kExchange2, kExchange3,
-                              kGap2,      kLine1,     kLine2,
-                              kLine3,     kMarkE,     kMarkEx};
+constexpr State kCutEnds[] = {kExchange1, kExchange2, kExchange3, kGap2,
+                              kGap2Blank, kLine1,     kLine2,     kLine3,
+                              kMarkE,     kMarkEx};
+
+// A state as the table keeps it: where its row starts. A step is then one
+// addition and one look-up. Rows are 272 entries apart, a multiple of 16, and
+// the row of a state before the area code starts one entry later. So the sum of
+// the states after each of the first bytes, taken modulo 16, counts those
+// before the area code, which is where the code starts.
+using Row = std::uint16_t;
+constexpr std::size_t kRowPitch = 272;
+
+constexpr bool beforeCode(State s) {
+  return s == kLead || s == kOpen || s == kPlusSign || s == kTrunk ||
+         s == kBeforeCode;
+}
+
+constexpr Row rowOf(State s) {
+  return static_cast<Row>(s * kRowPitch + (beforeCode(s) ? 1 : 0));
+}
 
 // The rules as a table of the next state by state and byte.
 struct Reading {
-  std::uint8_t next[kReadingStates][256] = {};
+  Row next[kReadingStates * kRowPitch] = {};
   bool holdsNumber[kReadingStates] = {};
 };
 
@@ -163,7 +193,8 @@ constexpr Reading reading() {
   for (int b = 0; b < 256; ++b) {
     const ByteClass c = classOf(static_cast<char>(b));
     for (const Rule& rule : kRules) {
-      if (rule.classes & bit(c)) table.next[rule.from][b] = rule.to;
+      if (rule.classes & bit(c))
+        table.next[rowOf(rule.from) + b] = rowOf(rule.to);
     }
   }
   for (State s : kWholeEnds) table.holdsNumber[s] = true;
@@ -173,15 +204,67 @@ constexpr Reading reading() {
 
 constexpr Reading kReading = reading();
 
-// Reads `length` bytes of the field, starting in `state`. `code` is set to
-// where the reader entered kCode1, if it did.
-inline std::uint8_t readBytes(std::string_view telephone, std::size_t length,
-                              std::uint8_t state, std::size_t* code) {
-  for (std::size_t at = 0; at < length; ++at) {
-    state = kReading.next[state][static_cast<unsigned char>(telephone[at])];
-    *code = state == kCode1 ? at : *code;
+inline Row step(Row state, unsigned char byte) {
+  return kReading.next[state + byte];
+}
+
+inline bool holdsNumber(Row state) {
+  return kReading.holdsNumber[state / kRowPitch];
+}
+
+// A number the field holds has its exchange's first digit by the last byte, so
+// its area code starts by byte 9.
+constexpr std::size_t kLastCodeStart = kTelephoneLength - 4;
+static_assert(kLastCodeStart < 16);
+
+// Reads the field's 13 bytes from `field`. Returns the final state, and sets
+// `code` to where the area code starts if the field holds a number.
+inline Row readField(const unsigned char* field, std::size_t* code) {
+  Row state = rowOf(kLead);
+  std::size_t sum = 0;
+  std::size_t at = 0;
+  for (; at <= kLastCodeStart; ++at) {
+    state = step(state, field[at]);
+    sum += state;
   }
+  for (; at < kTelephoneLength; ++at) state = step(state, field[at]);
+  *code = sum % 16;
   return state;
+}
+
+// Fields read side by side. A field's reading is a chain of look-ups, each
+// waiting on the last; the chains of several fields overlap.
+constexpr std::size_t kLanes = 8;
+
+void classifyTypedLanes(const UserRecord* records, Tally& tally) {
+  Row state[kLanes];
+  std::size_t sum[kLanes];
+  for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    state[lane] = rowOf(kLead);
+    sum[lane] = 0;
+  }
+  std::size_t at = 0;
+  for (; at <= kLastCodeStart; ++at) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      state[lane] =
+          step(state[lane], records[lane].bytes[kTelephoneOffset + at]);
+      sum[lane] += state[lane];
+    }
+  }
+  for (; at < kTelephoneLength; ++at) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      state[lane] =
+          step(state[lane], records[lane].bytes[kTelephoneOffset + at]);
+    }
+  }
+  for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    // Three bytes of the field, digits when it holds a number.
+    const std::uint8_t* digits =
+        records[lane].bytes.data() + kTelephoneOffset + sum[lane] % 16;
+    const int value = digits[0] * 100 + digits[1] * 10 + digits[2] - '0' * 111;
+    const int areaCode = holdsNumber(state[lane]) ? value : 0;
+    countSlot(kCurrentAreaCodeIndex.slots[areaCode], tally);
+  }
 }
 
 AreaCodeRegion regionOfSlot(AreaCodeSlot slot) {
@@ -192,23 +275,34 @@ AreaCodeRegion regionOfSlot(AreaCodeSlot slot) {
 
 }  // namespace
 
-// One pass over the field, one table lookup per byte. The area code is the
-// three digits from where the reader entered kCode1. A whole field, as in every
-// record, is read by a loop of fixed length, which unrolls.
+// One pass over the field, one table lookup per byte. A shorter field, as only
+// tests give, ends in padding.
 int typedAreaCode(std::string_view telephone) {
-  std::size_t code = 0;
-  std::uint8_t state = kLead;
-  if (telephone.size() >= kTelephoneLength) {
-    state = readBytes(telephone, kTelephoneLength, state, &code);
-  } else {
-    // A shorter field ends in padding.
-    state = readBytes(telephone, telephone.size(), state, &code);
-    state = kReading.next[state][0];
+  unsigned char padded[kTelephoneLength] = {};
+  const unsigned char* field =
+      reinterpret_cast<const unsigned char*>(telephone.data());
+  if (telephone.size() < kTelephoneLength) {
+    std::copy(field, field + telephone.size(), padded);
+    field = padded;
   }
-  return kReading.holdsNumber[state] ? digitTriple(telephone.substr(code, 3))
-                                     : 0;
+  std::size_t code = 0;
+  const Row state = readField(field, &code);
+  if (!holdsNumber(state)) return 0;
+  return (field[code] - '0') * 100 + (field[code + 1] - '0') * 10 +
+         (field[code + 2] - '0');
 }
 
 AreaCodeRegion regionOfAreaCode(const AreaCode& code) {
   return regionOfSlot(areaCodeSlot(code));
+}
+
+void classifyRecords(const UserRecord* records, std::size_t count,
+                     AreaCodeChoice choice, Tally& tally) {
+  std::size_t i = 0;
+  if (choice == AreaCodeChoice::kCurrent) {
+    for (; i + kLanes <= count; i += kLanes) {
+      classifyTypedLanes(records + i, tally);
+    }
+  }
+  for (; i < count; ++i) classifyRecord(records[i], choice, tally);
 }

@@ -4,6 +4,7 @@
 #define ORVALMERE_TALLY_AREA_CODES_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -22,14 +23,16 @@ static_assert(kCurrentAreaCodeIndex.entries == kCurrentCodeCount);
 static_assert(kCurrentAreaCodeIndex.slots[0] == kNoSlot);
 
 // The area code of a telephone field as people type it. The field may start
-// with blanks or tabs and a trunk prefix "+1" or "1". Then come groups of 3, 3
-// and 4 digits, with any mix of blanks, "-", ".", "/" and parentheses before
-// and between them: 214-555-0142, (214) 555-0142, +1-214/555.0142. After the
-// number come only blanks, zero bytes, or an extension ("x", "ext" or "#" and
-// anything after it). A number cut short by the 13-byte field still counts once
-// it has the first digit after the area code. A field that ends in a blank
-// after the exchange is padding after a number too short, and does not count.
-// Returns 0 to 999, or 0 (no listed code) when the field holds no such number.
+// with blanks or tabs and a trunk prefix "+1" or "1", which separators may
+// surround and split: "(1)", "(+1)", "+ 1". Then come groups of 3, 3 and 4
+// digits, with any mix of blanks, "-", ".", "/" and parentheses before and
+// between them: 214-555-0142, (214) 555-0142, +1-214/555.0142. The exchange
+// may be any digits. After the number come only blanks, zero bytes, or an
+// extension ("x", "ext" or "#" and anything after it). A number cut short by
+// the 13-byte field still counts once it has the first digit after the area
+// code, and may end in one blank. Two or more blanks at the end are padding
+// after a number too short, which does not count. Returns 0 to 999, or 0 (no
+// listed code) when the field holds no such number.
 int typedAreaCode(std::string_view telephone);
 
 // The slot of a code in the listed table's index. "000" is no listed code, so
@@ -96,6 +99,12 @@ inline void classifyRecord(const UserRecord& record, AreaCodeChoice choice,
                            Tally& tally) {
   countSlot(telephoneSlot(telephoneOf(record), choice), tally);
 }
+
+// Adds each of `count` records to the counter of its region by the chosen
+// table, as classifyRecord does for one. A block of records costs less this way
+// by the current table, whose fields it reads side by side.
+void classifyRecords(const UserRecord* records, std::size_t count,
+                     AreaCodeChoice choice, Tally& tally);
 
 // The region an area code belongs to, as the listed table has it.
 struct AreaCodeRegion {

@@ -251,6 +251,7 @@ TEST(CurrentAreaCodeTableTest, EveryListedCodeCountsWhereItDidIn1995) {
 TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
   using R = AreaCodeRegion;
   constexpr R kNone = {R::kNone, 0};
+  constexpr R kIllinois = {R::kState, 13};
   constexpr R kTexas = {R::kState, 43};
   constexpr R kAlberta = {R::kProvince, 1};
   constexpr R kBritishColumbia = {R::kProvince, 2};
@@ -340,7 +341,38 @@ TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
       {"   +1 (214) 7", kNone, kTexas},  // cut on the exchange's first digit
       {"      (214) 7", kNone, kTexas},
       {"+1 214 555", kNone, kNone},  // padding, not a number cut
+      // The trunk prefix with separators around and inside it.
+      {"(1) 214 555 0142", kNone, kTexas},
+      {"(1)2145550142", kNone, kTexas},
+      {"(+1) 214 555 0142", kNone, kTexas},  // cut on the blank after 555
+      {"(+1)214-555-0142", kNone, kTexas},
+      {"+ 1 214 555 0142", kNone, kTexas},
+      {"+ 1-(214)-555-0", kNone, kTexas},
+      {"( +1 ) 214 555", kNone, kTexas},
+      {"+(1)214555014", kNone, kTexas},
+      {"-1-214-555-01", kNone, kTexas},
+      {"1 (1) 214 555 0", kNone, kNone},  // a second prefix
+      {"(1)(1)214-555", kNone, kNone},
+      {"+ +1 214 5550", kNone, kNone},
+      {"+ 2 214 555 0", kNone, kNone},
+      {"(1) 214", kNone, kNone},
+      // Any exchange: one that begins with 0 or 1 is no real number, but its
+      // area code still says where the caller is.
+      {"217 097 8059", kIllinois, kIllinois},
+      {"217-197-8059", kIllinois, kIllinois},
+      {"(217) 000-0000", kNone, kIllinois},
+      {"+1 217 1978059", kNone, kIllinois},
+      // One blank ending the field after the exchange is a separator the 13
+      // bytes cut after. Two or more are padding after a number too short.
+      {"  +1 214 555 ", kNone, kTexas},
+      {"   214 555 - ", kNone, kTexas},
+      {" +1 214 555  ", kNone, kNone},
+      {"+1 214 555   ", kNone, kNone},
+      {"   214-555 ", kNone, kNone},
+      {std::string_view("+1 214 555 \0\0", 13), kNone, kNone},
+      {"    +1 (214) ", kNone, kNone},  // one blank after the area code
   };
+  std::vector<UserRecord> records;
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.field));
     UserRecord record;
@@ -358,6 +390,23 @@ TEST(TelephoneFieldTest, EachTableCountsTheFieldItsOwnWay) {
       expectSameCounters(
           tally, oneCallerIn(choice == AreaCodeChoice::kListed ? c.listed
                                                                : c.current));
+    }
+    records.push_back(record);
+  }
+
+  // A block counts as its records one by one, whichever record comes first in
+  // the fields read side by side.
+  for (std::size_t first = 0; first < 9; ++first) {
+    SCOPED_TRACE(first);
+    for (const AreaCodeChoice choice :
+         {AreaCodeChoice::kListed, AreaCodeChoice::kCurrent}) {
+      Tally one, block;
+      for (std::size_t i = first; i < records.size(); ++i) {
+        classifyRecord(records[i], choice, one);
+      }
+      classifyRecords(records.data() + first, records.size() - first, choice,
+                      block);
+      expectSameCounters(block, one);
     }
   }
 }

@@ -49,6 +49,11 @@ constexpr const char* kTypedForms[] = {
     "1ANL",
     "1(A)N-L",
     "1.A/N-L",
+    // The trunk prefix with separators around and inside it.
+    "(1)ANL",
+    "(1)A-N-L",
+    "(+1)(A)N-L",
+    "-1-A-N-L",
     // An extension.
     "A-N-Lx5",
     "A-N-L x5",
@@ -64,16 +69,25 @@ constexpr const char* kTypedForms[] = {
     "\t+1 (A) N-L",
     "  +1-(A)-N-L",
     "+1 (A) N-L x9",
+    "(1) A N L",
+    "(+1) A N L",  // cut on the blank after the exchange
+    "(+1)A-N-L",
+    "+ 1 A N L",
+    "+ 1-(A)-N-L",
+    "( +1 ) A-N-L",
 };
 
 // Fields that stay Other Countries whatever the library makes of them: a number
 // too short or too long, letters (which it reads as keypad digits), junk after
 // the number, a cut-off code, another country.
 constexpr const char* kOtherForms[] = {
-    "A-N",       "A-N-",      "A-N-L1", "A-N-WORK", "A-N-Lz",
-    "A-N-L-",    "(A)",       "A",      "2-A-N-L",  "+2 A N L",
-    "++1 A N L", "+44 A N L", "A--",    "n/a",      "       +1 (A)-N-L",
-    "0A-N-L",
+    "A-N",        "A-N-",        "A-N-L1",
+    "A-N-WORK",   "A-N-Lz",      "A-N-L-",
+    "(A)",        "A",           "2-A-N-L",
+    "+2 A N L",   "++1 A N L",   "+44 A N L",
+    "A--",        "n/a",         "       +1 (A)-N-L",
+    "0A-N-L",     "1 (1) A N L", "(1)(1)A-N-L",
+    "+ +1 A N L", "+ 2 A N L",
 };
 
 #ifdef ORVALMERE_PHONENUMBER_PARSER
@@ -179,8 +193,10 @@ TEST_F(TypedNumbersTest, CountAsTheLibrarysParserReadsThem) {
 
 // Whatever the library refuses stays Other Countries, unless the field's 13
 // bytes cut the number short. There the library sees too few digits, but the
-// rule counts it once the exchange's first digit is in. A number the library
-// reads past junk after it also stays Other Countries.
+// rule counts it once the exchange's first digit is in. A cut number may end in
+// one blank, a separator; two or more blanks are padding after a number too
+// short. A number the library reads past junk after it also stays Other
+// Countries.
 TEST_F(TypedNumbersTest, WhatTheLibraryRefusesCountsOnlyWhenCut) {
 #ifdef ORVALMERE_PHONENUMBER_PARSER
   const struct {
@@ -194,7 +210,9 @@ TEST_F(TypedNumbersTest, WhatTheLibraryRefusesCountsOnlyWhenCut) {
       {"  +1 214 7483", true},  {"1-214-748-364", true},
       {"+1 (214) 7", false},    {"     (214) 7", false},
       {"   +1 (214) 7", true},  {"      (214) 7", true},
-      {"214-748  -364", true},
+      {"214-748  -364", true},  {"  +1 214 748 ", true},
+      {"(+1) 214 748 ", true},  {" +1 214 748  ", false},
+      {"+1 214 748   ", false}, {"    +1 (214) ", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.field);
@@ -205,6 +223,33 @@ TEST_F(TypedNumbersTest, WhatTheLibraryRefusesCountsOnlyWhenCut) {
     EXPECT_EQ(counted, c.counted) << (read ? "read" : "refused");
     if (!read && counted) {
       EXPECT_EQ(field.size(), kTelephoneLength) << "refused, not cut";
+    }
+  }
+#endif
+}
+
+// An exchange that begins with 0 or 1 is opened nowhere, and the library calls
+// such a number possible but not valid. It reads the same area code from it,
+// and so does the reader, which counts the caller in that code's row.
+TEST_F(TypedNumbersTest, AnExchangeTheLibraryRejectsCountsByItsCode) {
+#ifdef ORVALMERE_PHONENUMBER_PARSER
+  const PhoneNumberUtil& library = *PhoneNumberUtil::GetInstance();
+  for (const std::string& code : currentCodes()) {
+    for (const char* form : {"A N L", "(A) N-L", "+1-A-N-L"}) {
+      for (const char* exchange : {"097", "000", "197", "111"}) {
+        const std::string text = typed(form, code, exchange, "8059");
+        SCOPED_TRACE("\"" + text + "\"");
+        PhoneNumber number;
+        ASSERT_EQ(library.Parse(text, "US", &number),
+                  PhoneNumberUtil::NO_PARSING_ERROR);
+        EXPECT_TRUE(library.IsPossibleNumber(number));
+        EXPECT_FALSE(library.IsValidNumber(number));
+        const auto areaCode =
+            static_cast<std::size_t>(number.national_number() / 10000000);
+        EXPECT_EQ(areaCode, static_cast<std::size_t>(std::stoi(code)));
+        EXPECT_EQ(slotOfField(text), kCurrentAreaCodeIndex.slots[areaCode]);
+        EXPECT_NE(slotOfField(text), kNoSlot);
+      }
     }
   }
 #endif
