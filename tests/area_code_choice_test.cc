@@ -127,8 +127,8 @@ TEST(AreaCodeChoiceTest, TodaysNumbersCountInTheirStatesAndProvinces) {
 }
 
 // A board of the golden counts, its codes written out here: the default,
-// the listed table named, and an argument that is no option all write the
-// golden bulletin, byte for byte.
+// the listed table named, and an argument that is not an option all write
+// the golden bulletin, byte for byte.
 TEST(AreaCodeChoiceTest, TheDefaultBulletinIsTheGoldenOne) {
   const struct {
     const char* code;

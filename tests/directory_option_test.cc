@@ -1,7 +1,7 @@
 // -C DIR on the built program: the run goes as if started in DIR, in each
 // form the system's tools take, and every line on standard error names host
 // paths from there. A directory that cannot be entered stops the run before
-// anything is opened. An argument that is no option stays ignored, and one
+// anything is opened. An argument that is not an option stays ignored, and one
 // that names a board's directory is answered with the command for it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -105,7 +105,7 @@ TEST_F(MakeUsersTest, CommandLines) {
        ""},
       {{"--vers"}, 0, "make-users (Orvalmere) " ORVALMERE_VERSION "\n", ""},
       {{}, 2, "", "make-users: missing operand\n"},
-      {{path}, 2, "", "make-users: missing operand\n"},
+      {{path}, 2, "", "make-users: missing operand after '" + path + "'\n"},
       {{path, "12x"}, 2, "", "make-users: invalid number of records: '12x'\n"},
       {{path, "-1"}, 2, "", "make-users: invalid option -- '1'\n"},
       {{path, "10", "seed"}, 2, "", "make-users: invalid seed: 'seed'\n"},

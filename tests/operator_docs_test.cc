@@ -145,11 +145,19 @@ TEST(OperatorDocsTest, NoSiteIsMadeOutsideTheList) {
 TEST(OperatorDocsTest, ReadmeAndPageNameTheSameMessages) {
   const Names messages = allMessages();
   const Rows readmeAddresses = readmeTable("| Address |");
+  const Rows readmeNotes = readmeAddressNotes();
   const Rows pageAddresses = manualSection("Addresses");
+  EXPECT_EQ(keys(readmeNotes), keys(readmeAddresses))
+      << "every address of the table has its notes below it, and no other";
   Names named;
   for (const auto& [address, text] : readmeAddresses) {
     const Names said = quoted(text);
     EXPECT_FALSE(said.empty()) << address;
+    // The notes explain the messages the table lists, and no other.
+    auto notes = readmeNotes.find(address);
+    if (notes != readmeNotes.end()) {
+      EXPECT_EQ(quoted(notes->second), said) << address;
+    }
     auto page = pageAddresses.find(address);
     if (page != pageAddresses.end()) {
       EXPECT_EQ(quoted(page->second), said) << address;
@@ -201,6 +209,7 @@ TEST(OperatorDocsTest, EveryReportOfAFailedCallIsExplained) {
   ASSERT_TRUE(runWithFault(0, 0, &calls).failures.empty());
   ASSERT_GT(calls.size(), 10u);
   const Rows rows = readmeTable("| Address |");
+  const Rows notes = readmeAddressNotes();
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const auto errors = kRealErrors.find(calls[i]);
     if (errors == kRealErrors.end()) continue;
@@ -212,6 +221,15 @@ TEST(OperatorDocsTest, EveryReportOfAFailedCallIsExplained) {
         const auto row = rows.find(address);
         ASSERT_NE(row, rows.end()) << address;
         EXPECT_EQ(quoted(row->second).count(message), 1u)
+            << "call " << i + 1 << " (" << FaultyDisk::name(calls[i])
+            << ") failing with " << std::strerror(err) << " reports \""
+            << message << "\" at " << address
+            << ", which README.md does not list";
+        const auto note = notes.find(address);
+        ASSERT_NE(note, notes.end()) << address;
+        const std::string named = "\"" + message + "\"";
+        EXPECT_TRUE(note->second.find(named + ": ") != std::string::npos ||
+                    note->second.find(named + " or ") != std::string::npos)
             << "call " << i + 1 << " (" << FaultyDisk::name(calls[i])
             << ") failing with " << std::strerror(err) << " reports \""
             << message << "\" at " << address

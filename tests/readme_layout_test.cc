@@ -1,10 +1,12 @@
-// README's Layout, kept true to the build: every folder of src/ has its
-// line, and the folders a line says it uses are the ones its CMakeLists.txt
-// names, each on a line below it, so the graph the README draws is the one
-// the include check holds the code to.
+// The Layout of doc/DEVELOPING.md, kept true to the build: every folder of
+// src/ has its line, and the folders a line says it uses are the ones its
+// CMakeLists.txt names, each on a line below it, so the graph the Layout
+// draws is the one the include check holds the code to. Also README's first
+// screen, and the links between the sections of the Markdown files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -41,7 +43,7 @@ Folders namedIn(const std::string& text, const Folders& known) {
 std::vector<std::string> layoutItems() {
   std::vector<std::string> items;
   bool inLayout = false;
-  for (const std::string& line : lines(sourceFile("README.md"))) {
+  for (const std::string& line : lines(sourceFile("doc/DEVELOPING.md"))) {
     if (line.rfind("## ", 0) == 0) inLayout = line == "## Layout";
     if (!inLayout) continue;
     if (line.rfind("- ", 0) == 0) {
@@ -163,11 +165,75 @@ TEST(ReadmeLayoutTest, TheTwoCommandsStandOnTheFirstScreen) {
             text.end());
   // Where to read on.
   EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const auto& line) {
-    return line.find("[Set-up](#set-up)") != std::string::npos;
+    return line.find("[Installing](#installing)") != std::string::npos;
   }));
   // What the programs do, in the first lines.
   std::string opening;
   for (std::size_t i = 0; i < 12; ++i) opening += text[i] + "\n";
   EXPECT_NE(opening.find("`orvalmere` reads"), std::string::npos);
   EXPECT_NE(opening.find("`bbsview` shows"), std::string::npos);
+}
+
+namespace {
+
+// The anchor a heading gets: lower case, blanks made dashes, and every
+// other character but letters, digits, dashes and underscores left out.
+std::string anchorOf(const std::string& heading) {
+  std::string anchor;
+  for (char c : heading) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+      anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (c == ' ') {
+      anchor += '-';
+    } else if (c == '-' || c == '_') {
+      anchor += c;
+    }
+  }
+  return anchor;
+}
+
+// The anchors of a Markdown file's headings, outside indented code.
+Folders anchorsIn(const std::string& file) {
+  Folders anchors;
+  for (const std::string& line : lines(sourceFile(file))) {
+    const std::size_t hashes = line.find_first_not_of('#');
+    if (hashes == 0 || hashes == std::string::npos || line[hashes] != ' ') {
+      continue;
+    }
+    anchors.insert(anchorOf(line.substr(hashes + 1)));
+  }
+  return anchors;
+}
+
+}  // namespace
+
+// Every link to a section, in a file or from one file to another, leads to
+// a heading there; and every link to a file leads to one that exists.
+TEST(ReadmeLayoutTest, EveryLinkLeadsToAFileAndSection) {
+  const std::vector<std::string> files = {
+      "README.md", "BENCHMARKS.md", "doc/DEVELOPING.md", "doc/TESTING.md"};
+  const std::regex link(R"(\]\(([^)#\s]*)(#[^)\s]*)?\))");
+  int sections = 0;
+  for (const std::string& file : files) {
+    const std::string text = sourceFile(file);
+    const std::string folder = file.substr(0, file.rfind('/') + 1);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), link);
+         it != std::sregex_iterator(); ++it) {
+      const std::string target = (*it)[1].str();
+      if (target.find("://") != std::string::npos) continue;
+      const std::string path = target.empty()
+                                   ? file
+                                   : std::filesystem::path(folder + target)
+                                         .lexically_normal()
+                                         .string();
+      ASSERT_TRUE(std::filesystem::exists(std::string(ORVALMERE_SOURCE_DIR) +
+                                          "/" + path))
+          << file << ": " << it->str();
+      if (!(*it)[2].matched) continue;
+      ++sections;
+      EXPECT_EQ(anchorsIn(path).count((*it)[2].str().substr(1)), 1u)
+          << file << ": " << it->str();
+    }
+  }
+  EXPECT_GT(sections, 10);
 }

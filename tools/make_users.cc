@@ -214,8 +214,10 @@ struct Request {
 bool takeOperands(const std::vector<std::string>& operands, Request* request,
                   std::string* error) {
   const std::string prefix = std::string(kProgram) + ": ";
-  if (operands.size() < 2) {
+  if (operands.empty()) {
     *error = prefix + "missing operand";
+  } else if (operands.size() < 2) {
+    *error = prefix + "missing operand after '" + operands[0] + "'";
   } else if (operands.size() > 3) {
     *error = prefix + "extra operand '" + operands[3] + "'";
   } else if (!parseCount(operands[1].c_str(), request->count)) {

@@ -1,5 +1,5 @@
-// For tests: the tables of the README the operator reads, and the files of
-// the source tree, read as they stand.
+// For tests: the tables of the README the operator reads, the notes under
+// them, and the files of the source tree, read as they stand.
 #ifndef ORVALMERE_TESTS_SUPPORT_README_TABLES_H_
 #define ORVALMERE_TESTS_SUPPORT_README_TABLES_H_
 
@@ -52,6 +52,29 @@ inline ReadmeRows readmeTable(const std::string& header) {
     rows[row[0].substr(0, row[0].find_last_not_of(' ') + 1)] = rest;
   }
   return rows;
+}
+
+// The notes under the README's table of addresses, by address: each list
+// item that starts "- **ADDRESS**", with the items nested in it, joined
+// into one line.
+inline ReadmeRows readmeAddressNotes() {
+  ReadmeRows notes;
+  const std::vector<std::string> text = lines(sourceFile("README.md"));
+  std::size_t at = 0;
+  while (at < text.size() && text[at] != "### Every address") ++at;
+  std::string address;
+  for (++at; at < text.size() && text[at].rfind("#", 0) != 0; ++at) {
+    const std::string& line = text[at];
+    if (line.rfind("- **", 0) == 0) {
+      address = line.substr(4, line.find("**", 4) - 4);
+      notes[address] = line.substr(line.find("**", 4) + 2);
+    } else if (!address.empty() && line.rfind("  ", 0) == 0) {
+      notes[address] += " " + line.substr(line.find_first_not_of(' '));
+    } else if (!line.empty()) {
+      address.clear();
+    }
+  }
+  return notes;
 }
 
 #endif  // ORVALMERE_TESTS_SUPPORT_README_TABLES_H_
