@@ -8,7 +8,10 @@
 #     USES folder...          folders below this one that it uses
 #     SOURCES file...         the product's sources and headers
 #     TESTS file...           unit tests, beside the code
-#     TEST_USES folder...     what the tests use beyond the folder itself)
+#     TEST_USES folder...     what the tests use beyond the folder itself
+#     LIBRARIES target...     outside libraries it links with
+#     LIBRARY_INCLUDES name... their headers it may include: a directory
+#                             (<dir/...>) or a header (<name.h>))
 #
 # The unit tests of a folder build into NAME_tests, linked with the folder's
 # library and those it uses, the test support library and GoogleTest, and
@@ -17,9 +20,12 @@
 set(ORVALMERE_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake)
 
 function(orvalmere_folder name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;SOURCES;TESTS;TEST_USES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" ""
+                        "USES;SOURCES;TESTS;TEST_USES;LIBRARIES;LIBRARY_INCLUDES")
   set(target orvalmere_${name})
   add_library(${target} STATIC ${arg_SOURCES})
+  target_link_libraries(${target} PUBLIC ${arg_LIBRARIES})
+  set(ORVALMERE_LIBRARY_INCLUDES ${arg_LIBRARY_INCLUDES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   set(reach ${name})
   foreach(used IN LISTS arg_USES)

@@ -21,6 +21,8 @@ foreach(file IN LISTS files)
     elseif(KIND STREQUAL "test")
     elseif(line MATCHES "^#include <([a-z_]+)/" AND
            CMAKE_MATCH_1 IN_LIST libraries)
+    elseif(line MATCHES "^#include <([a-z0-9_]+\\.h)>" AND
+           CMAKE_MATCH_1 IN_LIST libraries)
     elseif(line MATCHES "^#include <gtest/")
       string(APPEND faults "\n  ${shown}: ${line} (test code in the product)")
     elseif(line MATCHES "^#include <([a-z0-9_/]+\\.h|csignal)>" AND

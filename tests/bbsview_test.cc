@@ -176,7 +176,7 @@ TEST_F(BbsviewTest, RefusesWithOneLine) {
        "bbsview: invalid title: not UTF-8 at byte 4 (0x82)\n" + kTry},
       {{"--text", "--title=My Board", "NONE.BBS"},
        2,
-       "bbsview: --title is only for --html\n" + kTry},
+       "bbsview: --title is only for --html or --add\n" + kTry},
   };
   for (const Case& c : cases) {
     ProgramResult outcome = bbsview(c.args);

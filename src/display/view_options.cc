@@ -39,7 +39,7 @@ constexpr ColourWord kColourWords[] = {
 };
 
 // The modes' options are numbered from 0, in the table's order.
-enum OptionId { kColour = 100, kTitle, kHelp, kVersion };
+enum OptionId { kColour = 100, kTitle, kHelp, kVersion, kHistory, kAdd };
 
 std::vector<OptionSpec> optionSpecs() {
   std::vector<OptionSpec> specs = {
@@ -47,6 +47,8 @@ std::vector<OptionSpec> optionSpecs() {
       {"title", 0, OptionSpec::kRequired, kTitle},
       {"help", 'h', OptionSpec::kNone, kHelp, true},
       {"version", 0, OptionSpec::kNone, kVersion, true},
+      {"history", 0, OptionSpec::kRequired, kHistory},
+      {"add", 0, OptionSpec::kNone, kAdd},
   };
   for (std::size_t i = 0; i < std::size(kModeWords); ++i) {
     specs.push_back(
@@ -119,6 +121,24 @@ bool takeTitle(const FoundOption& found, ViewOptions* options,
   return true;
 }
 
+// --add needs --history and goes with no way of showing; --history is only
+// for --add.
+bool checkHistory(const ViewOptions& options, bool modeGiven,
+                  std::string* error) {
+  const char* refused = nullptr;
+  if (options.add && options.history.empty()) {
+    refused = "--add needs --history=FILE";
+  } else if (options.add && modeGiven) {
+    refused = "--add shows nothing: it goes with no other of ";
+  } else if (!options.history.empty() && !options.add) {
+    refused = "--history is only for --add";
+  }
+  if (refused == nullptr) return true;
+  *error = std::string(kProgram) + ": " + refused;
+  if (options.add && modeGiven) *error += modesNamed();
+  return false;
+}
+
 // Takes the options found, in order, into `options`.
 bool takeOptions(const CommandLine& line, ViewOptions* options,
                  std::string* error) {
@@ -132,6 +152,8 @@ bool takeOptions(const CommandLine& line, ViewOptions* options,
     }
     if (found.id == kTitle && !takeTitle(found, options, error)) return false;
     titleGiven = titleGiven || found.id == kTitle;
+    if (found.id == kHistory) options->history = found.argument;
+    if (found.id == kAdd) options->add = true;
     if (found.id >= kColour) continue;
     if (modeGiven) {
       *error = std::string(kProgram) + ": only one of " + modesNamed() +
@@ -143,17 +165,25 @@ bool takeOptions(const CommandLine& line, ViewOptions* options,
     options->counts = word.counts;
     modeGiven = true;
   }
-  if (titleGiven && options->mode != ViewMode::kHtml) {
-    *error = std::string(kProgram) + ": --title is only for --html";
+  if (titleGiven && options->mode != ViewMode::kHtml && !options->add) {
+    *error = std::string(kProgram) + ": --title is only for --html or --add";
     return false;
   }
-  return true;
+  return checkHistory(*options, modeGiven, error);
 }
 
 // The file, unless help or version was asked for.
 bool takeFile(const CommandLine& line, ViewOptions* options,
               std::string* error) {
   if (options->help || options->version) return true;
+  if (options->add) {
+    if (line.operands.empty()) {
+      *error = std::string(kProgram) + ": --add needs a bulletin operand";
+      return false;
+    }
+    options->bulletins = line.operands;
+    return true;
+  }
   if (line.operands.empty()) {
     *error = std::string(kProgram) + ": missing file operand";
     return false;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/renderers.h"
 
@@ -23,6 +24,10 @@ struct ViewOptions {
   // The web page's title and heading, as given; empty for the file's name.
   std::string title;
   std::string file;  // "-" is standard input
+  // With --add: the history database and the bulletins to add to it.
+  std::string history;
+  bool add = false;
+  std::vector<std::string> bulletins;
 };
 
 // None when the arguments after the program's name are not valid for bbsview.

@@ -163,10 +163,13 @@ TEST(ViewOptionsTest, TakesATitleOnlyForAPage) {
       {{"--html", "--title=\xed\xa0\x80", "A"},
        kInvalid + "not UTF-8 at byte 1 (0xED)"},
       {{"--html", "--title", "A"}, "bbsview: missing file operand"},
-      {{"--title=X", "A"}, "bbsview: --title is only for --html"},
-      {{"--text", "--title=X", "A"}, "bbsview: --title is only for --html"},
-      {{"--json", "--title=X", "A"}, "bbsview: --title is only for --html"},
-      {{"--svg", "--title=", "A"}, "bbsview: --title is only for --html"},
+      {{"--title=X", "A"}, "bbsview: --title is only for --html or --add"},
+      {{"--text", "--title=X", "A"},
+       "bbsview: --title is only for --html or --add"},
+      {{"--json", "--title=X", "A"},
+       "bbsview: --title is only for --html or --add"},
+      {{"--svg", "--title=", "A"},
+       "bbsview: --title is only for --html or --add"},
   };
   for (const auto& c : kRefused) {
     std::string error;
@@ -174,6 +177,35 @@ TEST(ViewOptionsTest, TakesATitleOnlyForAPage) {
     EXPECT_EQ(error.substr(0, error.find('\n')), c.error);
     EXPECT_NE(error.find("\nTry 'bbsview --help'"), std::string::npos)
         << c.error;
+  }
+}
+
+TEST(ViewOptionsTest, AddsBulletinsToAHistory) {
+  std::string error;
+  const std::optional<ViewOptions> options = parse(
+      {"--history=h.sqlite", "--add", "--title=Board", "A", "-", "B"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->add);
+  EXPECT_EQ(options->history, "h.sqlite");
+  EXPECT_EQ(options->title, "Board");
+  EXPECT_EQ(options->bulletins, (std::vector<std::string>{"A", "-", "B"}));
+
+  const struct {
+    std::vector<const char*> arguments;
+    std::string error;  // its first line
+  } kRefused[] = {
+      {{"--add", "A"}, "bbsview: --add needs --history=FILE"},
+      {{"--history=", "--add", "A"}, "bbsview: --add needs --history=FILE"},
+      {{"--history=h", "A"}, "bbsview: --history is only for --add"},
+      {{"--history=h", "--add"}, "bbsview: --add needs a bulletin operand"},
+      {{"--history=h", "--add", "--json", "A"},
+       "bbsview: --add shows nothing: it goes with no other of --html, "
+       "--text, --json, --csv, --svg"},
+  };
+  for (const auto& c : kRefused) {
+    std::string refused;
+    EXPECT_FALSE(parse(c.arguments, &refused)) << c.error;
+    EXPECT_EQ(refused.substr(0, refused.find('\n')), c.error);
   }
 }
 

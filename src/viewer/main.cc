@@ -10,6 +10,7 @@
 #include "display/stray_bytes.h"
 #include "display/view.h"
 #include "display/view_options.h"
+#include "history/history.h"
 #include "platform/command_line.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: bbsview [--html [--title=TEXT] | --text] [--color[=WHEN]] FILE\n"
     "  or:  bbsview --json | --csv | --svg FILE\n"
+    "  or:  bbsview --history=FILE --add [--title=TEXT] BULLETIN...\n"
     "  or:  bbsview -h | --help | --version\n";
 
 constexpr char kHelp[] =
@@ -37,6 +39,12 @@ constexpr char kHelp[] =
     "  --json        the counts of a bulletin orvalmere wrote, as JSON\n"
     "  --csv         the same counts as CSV\n"
     "  --svg         a map of the same counts, as SVG\n"
+    "  --history=FILE  with --add: the history, an SQLite database,\n"
+    "                made when missing\n"
+    "  --add         adds each BULLETIN's counts and written time to the\n"
+    "                history, once: a bulletin already there is skipped.\n"
+    "                --title=TEXT is kept with them. An add waits up to\n"
+    "                5 seconds for another to finish\n"
     "  --color=WHEN  colour on the terminal: auto (the default: only when\n"
     "                standard output is a terminal, TERM is set and not\n"
     "                dumb, and NO_COLOR is unset or empty), always or\n"
@@ -153,6 +161,62 @@ int showCounts(const ViewOptions& options, BlockFileReader& file,
     return 0;
   }
   return fail("standard output", error);
+}
+
+// Says why a file is passed over.
+bool said(const std::string& what, const std::string& why) {
+  fail(what, why);
+  return false;
+}
+
+// A bulletin's counts and written time, or false with the reason said.
+bool readForHistory(const std::string& operand, BulletinCounts* counts,
+                    long long* written) {
+  const bool fromInput = operand == "-";
+  const std::string path = fromInput ? "standard input" : operand;
+  BlockFileReader file(kLargestDisplayFile, kTooLarge);
+  std::string bytes;
+  if (!(fromInput ? file.openStandardInput() : file.open(path)) ||
+      !readUpTo(file, &bytes)) {
+    return said(path, file.error());
+  }
+  LayoutMismatch mismatch;
+  if (!readBulletinCounts(bytes, counts, &mismatch)) {
+    return said(path, "not a bulletin: line " + std::to_string(mismatch.line) +
+                          ": expected " + mismatch.expected);
+  }
+  if (!file.modificationTime(written)) {
+    return said(path, "not a plain file, so its written time is unknown");
+  }
+  return true;
+}
+
+// Adds each bulletin in its own transaction. A file that is not a bulletin is
+// said and passed over; a failure of the history itself ends the adds, since
+// the next would meet it too.
+int addToHistory(const ViewOptions& options) {
+  History history;
+  bool opened = false;
+  int status = 0;
+  for (const std::string& operand : options.bulletins) {
+    BulletinCounts counts;
+    HistoryEntry entry;
+    if (!readForHistory(operand, &counts, &entry.written)) {
+      status = 1;
+      continue;
+    }
+    if (!opened && !history.open(options.history)) {
+      return fail(options.history, history.error());
+    }
+    opened = true;
+    entry.counts = &counts;
+    entry.path = operand;
+    entry.title = options.title;
+    if (history.add(entry) == AddResult::kFailed) {
+      return fail(options.history, history.error());
+    }
+  }
+  return status;
 }
 
 // The usage and the options, or the version.
@@ -288,6 +352,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->help || options->version) return showHelpOrVersion(*options);
+  if (options->add) return addToHistory(*options);
   const bool fromInput = options->file == "-";
   const std::string path = fromInput ? "standard input" : options->file;
 

@@ -1,0 +1,49 @@
+// The history: the counts of many bulletins, night after night, kept in an
+// SQLite database so that a trend can be read from them later.
+#ifndef ORVALMERE_HISTORY_HISTORY_H_
+#define ORVALMERE_HISTORY_HISTORY_H_
+
+#include <string>
+
+#include "readback/bulletin_counts.h"
+
+// How long an add waits for another writer to let the database go.
+constexpr int kHistoryBusySeconds = 5;
+
+// The schema this program writes. A database of a later one is refused.
+constexpr int kHistorySchema = 1;
+
+// One bulletin's row set: when it was written (seconds since 1970, UTC), its
+// counts, the path it was read from and the title given (may be empty).
+struct HistoryEntry {
+  long long written = 0;
+  const BulletinCounts* counts = nullptr;
+  std::string path;
+  std::string title;
+};
+
+enum class AddResult { kAdded, kAlreadyThere, kFailed };
+
+class History {
+ public:
+  History() = default;
+  ~History();
+  History(const History&) = delete;
+  History& operator=(const History&) = delete;
+
+  // Opens the database at `path`, creating it when missing. False, with
+  // error() saying why, when it cannot be opened.
+  bool open(const std::string& path);
+  // Adds one row set in one transaction. An entry of the same time and counts
+  // is already there and is not added again. On failure error() gives
+  // SQLite's reason and the database is as it was.
+  AddResult add(const HistoryEntry& entry);
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Database;
+  Database* database_ = nullptr;
+  std::string error_;
+};
+
+#endif  // ORVALMERE_HISTORY_HISTORY_H_
