@@ -140,6 +140,13 @@ TEST_F(CompletionTest, BbsviewOffersItsOptionsAndFiles) {
       {{"bbsview", "--color", "="}, "always\nauto\nnever\n"},
       {{"bbsview", "--color", "=", "n"}, "never\n"},
       {{"bbsview", "--color=a"}, "--color=always\n--color=auto\n"},
+      {{"bbsview", "--hi"}, "--history=\n"},
+      {{"bbsview", "--a"}, "--add\n"},
+      // The history is a file, and so is each bulletin to add.
+      {{"bbsview", "--history", "="},
+       "*\nGEN\nSAMPLE ONE.BBS\nSTATES.BBS\nx[ab].BBS\nxa.BBS\n"},
+      {{"bbsview", "--history", "=", "x"}, "x[ab].BBS\nxa.BBS\n"},
+      {{"bbsview", "--history", "=", "h", "--add", "ST"}, "STATES.BBS\n"},
       // Each file once: the name "*" is not read as a pattern.
       {{"bbsview", ""},
        "*\nGEN\nSAMPLE ONE.BBS\nSTATES.BBS\nx[ab].BBS\nxa.BBS\n"},

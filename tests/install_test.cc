@@ -210,6 +210,9 @@ TEST(InstallTest, DebianPackageRunsTheSampleBoard) {
   ASSERT_NO_FATAL_FAILURE(package.make());  // no DEBFULLNAME or DEBEMAIL
   if (!package.missing().empty()) GTEST_SKIP() << package.missing();
   EXPECT_NE(package.field("Depends").find("libc6"), std::string::npos);
+  // bbsview's history links Debian's shared SQLite.
+  EXPECT_NE(package.field("Depends").find("libsqlite3-0"), std::string::npos)
+      << package.field("Depends");
   // The maintainer is the builder, user@host, as Debian's tools name them.
   const std::string user = getpwuid(geteuid())->pw_name;
   EXPECT_NE(package.field("Maintainer").find("<" + user + "@"),
