@@ -171,6 +171,16 @@ void fill(const std::string& path) {
   std::fclose(filler);
 }
 
+// The history is the file named, whatever the name holds: a name that looks
+// like an SQLite URI is still a file, never options for the library.
+TEST_F(HistoryTest, TheNameIsAFileNotAUri) {
+  const std::string good = bulletin("STATES.BBS", 3600);
+  const std::string name = "file:h.sqlite?mode=memory";
+  ProgramResult result = add({good}, name);
+  ASSERT_EQ(result.status, 0) << result.err;
+  expectWholeRowSets(dir_ / name, 1);
+}
+
 // Starts `argv` with its standard error to `err`, and gives its id.
 pid_t start(const std::vector<std::string>& argv, const std::string& err) {
   const pid_t pid = fork();
