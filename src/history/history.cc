@@ -103,18 +103,22 @@ bool number(sqlite3* db, const char* sql, long long* value) {
 }  // namespace
 
 struct History::Database {
+  ~Database() { sqlite3_close(db); }
   sqlite3* db = nullptr;
 };
 
-History::~History() {
-  if (database_ != nullptr) sqlite3_close(database_->db);
-  delete database_;
-}
+History::History() = default;
+History::~History() = default;
 
 bool History::open(const std::string& path) {
-  database_ = new Database;
+  // An empty name would be a database in memory, gone at the end.
+  if (path.empty()) {
+    error_ = "no file named";
+    return false;
+  }
+  database_ = std::make_unique<Database>();
   // A relative name such as "file:x" is a file, never a URI.
-  const std::string name = path.empty() || path[0] == '/' ? path : "./" + path;
+  const std::string name = path[0] == '/' ? path : "./" + path;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(name.c_str(), &database_->db, flags, nullptr) !=
       SQLITE_OK) {
@@ -187,6 +191,10 @@ bool insertRows(sqlite3* db, const HistoryEntry& entry, bool* added,
 }  // namespace
 
 AddResult History::add(const HistoryEntry& entry) {
+  if (database_ == nullptr || database_->db == nullptr) {
+    error_ = "not open";
+    return AddResult::kFailed;
+  }
   sqlite3* db = database_->db;
   // IMMEDIATE takes the write lock first, so two writers wait for each other
   // in the busy timeout rather than fail on an upgrade.

@@ -3,6 +3,7 @@
 #ifndef ORVALMERE_HISTORY_HISTORY_H_
 #define ORVALMERE_HISTORY_HISTORY_H_
 
+#include <memory>
 #include <string>
 
 #include "readback/bulletin_counts.h"
@@ -26,7 +27,7 @@ enum class AddResult { kAdded, kAlreadyThere, kFailed };
 
 class History {
  public:
-  History() = default;
+  History();
   ~History();
   History(const History&) = delete;
   History& operator=(const History&) = delete;
@@ -42,7 +43,7 @@ class History {
 
  private:
   struct Database;
-  Database* database_ = nullptr;
+  std::unique_ptr<Database> database_;
   std::string error_;
 };
 
