@@ -1,5 +1,5 @@
 // The words for an argument that names a board's directory. The run ignores
-// every argument that is no option, as a board's event line may pass one.
+// every argument that is not an option, as a board's event line may pass one.
 // An operator who names the board's directory meant -C, and is told so.
 #ifndef ORVALMERE_RUN_BOARD_HINT_H_
 #define ORVALMERE_RUN_BOARD_HINT_H_

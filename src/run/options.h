@@ -17,7 +17,7 @@ struct RunOptions {
   // Where the run starts, from -C: "" for the current directory. Each -C
   // after the first is taken from the one before, as make and tar take it.
   std::string directory;
-  // The arguments that are no option, which the run ignores.
+  // The arguments that are not options, which the run ignores.
   std::vector<std::string> ignored;
 };
 
