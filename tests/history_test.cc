@@ -1,5 +1,7 @@
 // End to end: bbsview --history=FILE --add, run as the operator's hook would
-// run it. The database is then read here with SQLite itself.
+// run it, and the history read back with --csv and --json. The database is
+// also read here with SQLite itself.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -8,13 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/golden_bulletin.h"
+#include "tests/support/json_value.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -367,5 +372,220 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& param) {
       return std::string(param.param.name);
     });
+
+// Two nights, 2027-01-03 and 2027-01-04 at 04:30:12 UTC.
+constexpr long long kFirstNight = 1798950612;
+constexpr long long kSecondNight = 1799037012;
+
+// The value as compact JSON, keys in order, to compare two values whole.
+std::string compact(const JsonValue& value) {
+  switch (value.kind) {
+    case JsonValue::kNull:
+      return "null";
+    case JsonValue::kBool:
+      return value.boolean ? "true" : "false";
+    case JsonValue::kNumber:
+      return std::to_string(value.number);
+    case JsonValue::kString:
+      return "\"" + value.text + "\"";
+    case JsonValue::kArray: {
+      std::string out = "[";
+      for (const JsonValue& item : value.items) out += compact(item) + ",";
+      return out + "]";
+    }
+    case JsonValue::kObject:
+      break;
+  }
+  std::string out = "{";
+  for (const auto& [key, member] : value.members) {
+    out += key + ":" + compact(member) + ",";
+  }
+  return out + "}";
+}
+
+JsonValue parsed(const std::string& text) {
+  JsonValue value;
+  EXPECT_TRUE(parseJson(text, &value)) << text;
+  return value;
+}
+
+class HistoryReadTest : public HistoryTest {
+ public:
+  // A copy of the golden bulletin written at `seconds` since 1970.
+  void bulletinAt(const std::string& name, long long seconds) {
+    dir_.write(name, golden_bulletin::bytes());
+    struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                                {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0), 0);
+  }
+  ProgramResult show(const char* format, const std::string& history,
+                     const ProgramOptions& options = {}) {
+    return runProgram(dir_.path(),
+                      {BBSVIEW_BIN, "--history=" + history, format}, options);
+  }
+  // What bbsview gives for the one bulletin.
+  std::string counts(const char* format, const std::string& bulletin) {
+    ProgramResult result =
+        runProgram(dir_.path(), {BBSVIEW_BIN, format, bulletin});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  }
+};
+
+// One bulletin's rows of the counts' CSV, the time moved to the front.
+std::string rowsWithTimeFirst(const std::string& csv,
+                              const std::string& written) {
+  std::string rows;
+  std::size_t at = csv.find('\n') + 1;
+  while (at < csv.size()) {
+    const std::size_t end = csv.find('\n', at);
+    const std::string line = csv.substr(at, end - at);
+    const std::size_t comma = line.rfind(',');
+    EXPECT_EQ(line.substr(comma + 1), written) << line;
+    rows += written + "," + line.substr(0, comma) + "\n";
+    at = end + 1;
+  }
+  return rows;
+}
+
+TEST_F(HistoryReadTest, GivesEveryBulletinOldestFirstAndLeavesTheFile) {
+  bulletinAt("OLD.BBS", kFirstNight);
+  bulletinAt("NEW.BBS", kSecondNight);
+  // The newer added first: the order out is the time written, not the adds'.
+  ASSERT_EQ(add({"NEW.BBS"}).status, 0);
+  ProgramResult titled = runProgram(
+      dir_.path(), {BBSVIEW_BIN, "--history=history.sqlite",
+                    "--title=Board \xe2\x80\x94 north", "--add", "OLD.BBS"});
+  ASSERT_EQ(titled.status, 0) << titled.err;
+  const std::string before = dir_.read("history.sqlite");
+  // Read only: a file no one may write, read by a user who is not its owner.
+  ASSERT_EQ(chmod(history().c_str(), 0444), 0);
+  ProgramOptions reader;
+  if (geteuid() == 0) {
+    reader.runAs = static_cast<int>(nobodyId());
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  }
+
+  ProgramResult csv = show("--csv", "history.sqlite", reader);
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.err, "");
+  EXPECT_EQ(csv.out, "written,kind,label,count\n" +
+                         rowsWithTimeFirst(counts("--csv", "OLD.BBS"),
+                                           "2027-01-03T04:30:12Z") +
+                         rowsWithTimeFirst(counts("--csv", "NEW.BBS"),
+                                           "2027-01-04T04:30:12Z"));
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'),
+            1 + 2 * kRegionRows);
+  EXPECT_NE(csv.out.find("\n2027-01-03T04:30:12Z,state,NY,412\n"),
+            std::string::npos);
+
+  ProgramResult json = show("--json", "history.sqlite", reader);
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  const JsonValue list = parsed(json.out);
+  ASSERT_EQ(list.kind, JsonValue::kArray);
+  ASSERT_EQ(list.items.size(), 2u);
+  const struct {
+    const char* file;
+    JsonValue::Kind titleKind;
+    const char* title;
+    const char* written;
+  } kExpected[] = {
+      {"OLD.BBS", JsonValue::kString, "Board \xe2\x80\x94 north",
+       "2027-01-03T04:30:12Z"},
+      {"NEW.BBS", JsonValue::kNull, "", "2027-01-04T04:30:12Z"},
+  };
+  for (std::size_t i = 0; i < 2; ++i) {
+    const JsonValue& got = list.items[i];
+    ASSERT_EQ(got.kind, JsonValue::kObject);
+    EXPECT_EQ(got.member("title")->kind, kExpected[i].titleKind);
+    EXPECT_EQ(got.member("title")->text, kExpected[i].title);
+    EXPECT_EQ(got.member("written")->text, kExpected[i].written);
+    EXPECT_EQ(got.member("file")->text, kExpected[i].file);
+    // Beyond the title, the object the counts output gives.
+    JsonValue rest = got;
+    rest.members.erase(rest.members.begin());
+    EXPECT_EQ(compact(rest),
+              compact(parsed(counts("--json", kExpected[i].file))))
+        << kExpected[i].file;
+  }
+
+  EXPECT_TRUE(dir_.read("history.sqlite") == before) << "the history changed";
+  EXPECT_FALSE(dir_.exists("history.sqlite-journal"));
+}
+
+TEST_F(HistoryReadTest, AnEmptyHistoryGivesTheHeaderAndAnEmptyList) {
+  const struct {
+    const char* name;
+    std::function<void(HistoryReadTest&)> make;
+  } kEmpty[] = {
+      {"an empty file",
+       [](HistoryReadTest& t) { t.dir_.write("history.sqlite", ""); }},
+      {"a history whose rows are gone",
+       [](HistoryReadTest& t) {
+         t.bulletinAt("OLD.BBS", kFirstNight);
+         ASSERT_EQ(t.add({"OLD.BBS"}).status, 0);
+         change(t.history(), "DELETE FROM region_count; DELETE FROM bulletin");
+       }},
+  };
+  for (const auto& c : kEmpty) {
+    c.make(*this);
+    const std::string before = dir_.read("history.sqlite");
+    ProgramResult csv = show("--csv", "history.sqlite");
+    EXPECT_EQ(csv.status, 0) << c.name << ": " << csv.err;
+    EXPECT_EQ(csv.out, "written,kind,label,count\n") << c.name;
+    ProgramResult json = show("--json", "history.sqlite");
+    EXPECT_EQ(json.status, 0) << c.name << ": " << json.err;
+    EXPECT_EQ(json.out, "[]\n") << c.name;
+    EXPECT_TRUE(dir_.read("history.sqlite") == before) << c.name;
+  }
+}
+
+TEST_F(HistoryReadTest, SaysWhyAFileCannotBeReadAndLeavesIt) {
+  bulletinAt("OLD.BBS", kFirstNight);
+  const struct {
+    const char* name;
+    std::function<void(HistoryReadTest&, const std::string&)> make;
+    const char* reason;
+  } kReadFailures[] = {
+      {"missing", [](HistoryReadTest&, const std::string&) {},
+       "unable to open database file"},
+      {"random bytes",
+       [](HistoryReadTest& t, const std::string& name) {
+         t.dir_.write(name, randomBytes());
+       },
+       "file is not a database"},
+      {"a newer schema",
+       [](HistoryReadTest& t, const std::string& name) {
+         ASSERT_EQ(t.add({"OLD.BBS"}, name).status, 0);
+         change(t.dir_ / name, "PRAGMA user_version = 2");
+       },
+       "schema version 2 is newer than this bbsview's 1"},
+      {"another program's database",
+       [](HistoryReadTest& t, const std::string& name) {
+         change(t.dir_ / name, "CREATE TABLE mail(body TEXT)");
+       },
+       "not a history: it holds other tables"},
+  };
+  int number = 0;
+  for (const auto& c : kReadFailures) {
+    const std::string name = "h" + std::to_string(++number) + ".sqlite";
+    c.make(*this, name);
+    const bool existed = dir_.exists(name);
+    const std::string before = existed ? dir_.read(name) : "";
+    for (const char* format : {"--csv", "--json"}) {
+      ProgramResult result = show(format, name);
+      EXPECT_EQ(result.status, 1) << c.name << " " << format;
+      EXPECT_EQ(result.out, "") << c.name << " " << format;
+      EXPECT_EQ(result.err, "bbsview: " + name + ": " + c.reason + "\n")
+          << c.name << " " << format;
+    }
+    EXPECT_EQ(dir_.exists(name), existed) << c.name;
+    if (existed) {
+      EXPECT_TRUE(dir_.read(name) == before) << c.name;
+    }
+    EXPECT_FALSE(dir_.exists(name + "-journal")) << c.name;
+  }
+}
 
 }  // namespace

@@ -121,17 +121,19 @@ bool takeTitle(const FoundOption& found, ViewOptions* options,
   return true;
 }
 
-// --add needs --history and goes with no way of showing; --history is only
-// for --add.
+// --add needs --history and goes with no way of showing; --history alone is
+// read back with --csv or --json.
 bool checkHistory(const ViewOptions& options, bool modeGiven,
                   std::string* error) {
+  const bool readBack = options.counts == CountsFormat::kCsv ||
+                        options.counts == CountsFormat::kJson;
   const char* refused = nullptr;
   if (options.add && options.history.empty()) {
     refused = "--add needs --history=FILE";
   } else if (options.add && modeGiven) {
     refused = "--add shows nothing: it goes with no other of ";
-  } else if (!options.history.empty() && !options.add) {
-    refused = "--history is only for --add";
+  } else if (!options.history.empty() && !options.add && !readBack) {
+    refused = "--history goes with --add, --csv or --json";
   }
   if (refused == nullptr) return true;
   *error = std::string(kProgram) + ": " + refused;
@@ -183,6 +185,13 @@ bool takeFile(const CommandLine& line, ViewOptions* options,
     }
     options->bulletins = line.operands;
     return true;
+  }
+  // The history read back is its only input.
+  if (!options->history.empty() && line.operands.empty()) return true;
+  if (!options->history.empty()) {
+    *error =
+        std::string(kProgram) + ": extra operand '" + line.operands[0] + "'";
+    return false;
   }
   if (line.operands.empty()) {
     *error = std::string(kProgram) + ": missing file operand";

@@ -24,7 +24,8 @@ struct ViewOptions {
   // The web page's title and heading, as given; empty for the file's name.
   std::string title;
   std::string file;  // "-" is standard input
-  // With --add: the history database and the bulletins to add to it.
+  // With --add: the history database and the bulletins to add to it. With
+  // --csv or --json and no --add, the history is read back.
   std::string history;
   bool add = false;
   std::vector<std::string> bulletins;

@@ -190,13 +190,31 @@ TEST(ViewOptionsTest, AddsBulletinsToAHistory) {
   EXPECT_EQ(options->title, "Board");
   EXPECT_EQ(options->bulletins, (std::vector<std::string>{"A", "-", "B"}));
 
+  // The history read back takes no operand.
+  for (const char* format : {"--csv", "--json"}) {
+    const std::optional<ViewOptions> reading =
+        parse({"--history=h.sqlite", format}, &error);
+    ASSERT_TRUE(reading) << format << ": " << error;
+    EXPECT_FALSE(reading->add);
+    EXPECT_EQ(reading->history, "h.sqlite");
+    EXPECT_EQ(reading->file, "");
+  }
+
   const struct {
     std::vector<const char*> arguments;
     std::string error;  // its first line
   } kRefused[] = {
       {{"--add", "A"}, "bbsview: --add needs --history=FILE"},
       {{"--history=", "--add", "A"}, "bbsview: --add needs --history=FILE"},
-      {{"--history=h", "A"}, "bbsview: --history is only for --add"},
+      {{"--history=h", "A"},
+       "bbsview: --history goes with --add, --csv or --json"},
+      {{"--history=h", "--svg"},
+       "bbsview: --history goes with --add, --csv or --json"},
+      {{"--history=h", "--html"},
+       "bbsview: --history goes with --add, --csv or --json"},
+      {{"--history=h", "--csv", "A"}, "bbsview: extra operand 'A'"},
+      {{"--history=h", "--json", "--title=X"},
+       "bbsview: --title is only for --html or --add"},
       {{"--history=h", "--add"}, "bbsview: --add needs a bulletin operand"},
       {{"--history=h", "--add", "--json", "A"},
        "bbsview: --add shows nothing: it goes with no other of --html, "

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iterator>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +80,10 @@ class Statement {
   int step() { return sqlite3_step(statement_); }
   bool reset() { return sqlite3_reset(statement_) == SQLITE_OK; }
   long long column(int at) { return sqlite3_column_int64(statement_, at); }
+  std::string text(int at) {
+    const unsigned char* text = sqlite3_column_text(statement_, at);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  }
 
  private:
   sqlite3_stmt* statement_ = nullptr;
@@ -111,6 +118,14 @@ History::History() = default;
 History::~History() = default;
 
 bool History::open(const std::string& path) {
+  return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool History::openToRead(const std::string& path) {
+  return openWith(path, SQLITE_OPEN_READONLY);
+}
+
+bool History::openWith(const std::string& path, int flags) {
   // An empty name would be a database in memory, gone at the end.
   if (path.empty()) {
     error_ = "no file named";
@@ -119,7 +134,6 @@ bool History::open(const std::string& path) {
   database_ = std::make_unique<Database>();
   // A relative name such as "file:x" is a file, never a URI.
   const std::string name = path[0] == '/' ? path : "./" + path;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(name.c_str(), &database_->db, flags, nullptr) !=
       SQLITE_OK) {
     error_ = database_->db != nullptr ? sqlite3_errmsg(database_->db)
@@ -134,8 +148,9 @@ bool History::open(const std::string& path) {
 namespace {
 
 // Within the transaction: a new database gets the schema; one of a later
-// schema, or another program's database, is left alone.
-bool checkSchema(sqlite3* db, std::string* error) {
+// schema, or another program's database, is left alone. `empty` is set when
+// the database has no schema yet.
+bool checkSchema(sqlite3* db, bool* empty, std::string* error) {
   long long version = 0;
   long long tables = 0;
   if (!number(db, "PRAGMA user_version", &version) ||
@@ -152,7 +167,8 @@ bool checkSchema(sqlite3* db, std::string* error) {
     *error = "not a history: it holds other tables";
     return false;
   }
-  return run(db, kSchema, error);
+  *empty = true;
+  return true;
 }
 
 // Within the transaction: the bulletin's row, then one row a region. `added`
@@ -200,10 +216,92 @@ AddResult History::add(const HistoryEntry& entry) {
   // in the busy timeout rather than fail on an upgrade.
   if (!run(db, "BEGIN IMMEDIATE", &error_)) return AddResult::kFailed;
   bool added = false;
-  if (!checkSchema(db, &error_) || !insertRows(db, entry, &added, &error_) ||
-      !run(db, "COMMIT", &error_)) {
+  bool empty = false;
+  if (!checkSchema(db, &empty, &error_) ||
+      (empty && !run(db, kSchema, &error_)) ||
+      !insertRows(db, entry, &added, &error_) || !run(db, "COMMIT", &error_)) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return AddResult::kFailed;
   }
   return added ? AddResult::kAdded : AddResult::kAlreadyThere;
+}
+
+namespace {
+
+// Where a region's row goes in its bulletin's counts.
+void place(BulletinCounts* counts, const std::string& kind,
+           const std::string& label, int count) {
+  struct Total {
+    const char* label;
+    int BulletinCounts::*field;
+  };
+  static const Total kTotals[] = {
+      {"United States", &BulletinCounts::unitedStates},
+      {"Canada", &BulletinCounts::canada},
+      {"Other Countries", &BulletinCounts::otherCountries},
+      {"Total", &BulletinCounts::total},
+  };
+  if (kind == "state") counts->states.push_back({label, count});
+  if (kind == "province") counts->provinces.push_back({label, count});
+  if (kind != "total") return;
+  for (const Total& total : kTotals) {
+    if (label == total.label) counts->*total.field = count;
+  }
+}
+
+void inBulletinOrder(BulletinCounts* counts) {
+  const auto by = [](int (*rowOf)(std::string_view)) {
+    return [rowOf](const CountRow& a, const CountRow& b) {
+      return rowOf(a.label) < rowOf(b.label);
+    };
+  };
+  std::stable_sort(counts->states.begin(), counts->states.end(),
+                   by(stateRowOf));
+  std::stable_sort(counts->provinces.begin(), counts->provinces.end(),
+                   by(provinceRowOf));
+}
+
+bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
+              std::string* error) {
+  Statement bulletins(db,
+                      "SELECT id, written, path, title FROM bulletin "
+                      "ORDER BY written, id");
+  Statement regions(db,
+                    "SELECT kind, label, count FROM region_count "
+                    "WHERE bulletin = ? ORDER BY label");
+  if (!bulletins.ready() || !regions.ready()) return failed(db, error);
+  int step = SQLITE_ROW;
+  while ((step = bulletins.step()) == SQLITE_ROW) {
+    HistoryRecord record;
+    record.written = bulletins.column(1);
+    record.path = bulletins.text(2);
+    record.title = bulletins.text(3);
+    regions.bind(1, bulletins.column(0));
+    int row = SQLITE_ROW;
+    while ((row = regions.step()) == SQLITE_ROW) {
+      place(&record.counts, regions.text(0), regions.text(1),
+            static_cast<int>(regions.column(2)));
+    }
+    if (row != SQLITE_DONE || !regions.reset()) return failed(db, error);
+    inBulletinOrder(&record.counts);
+    records->push_back(std::move(record));
+  }
+  return step == SQLITE_DONE || failed(db, error);
+}
+
+}  // namespace
+
+bool History::read(std::vector<HistoryRecord>* records) {
+  if (database_ == nullptr || database_->db == nullptr) {
+    error_ = "not open";
+    return false;
+  }
+  sqlite3* db = database_->db;
+  // One read transaction, so a writer's row set is seen whole or not at all.
+  if (!run(db, "BEGIN", &error_)) return false;
+  bool empty = false;
+  const bool read = checkSchema(db, &empty, &error_) &&
+                    (empty || readRows(db, records, &error_));
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  return read;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "readback/bulletin_counts.h"
 
@@ -23,6 +24,14 @@ struct HistoryEntry {
   std::string title;
 };
 
+// One row set read back, its rows in the bulletin's order.
+struct HistoryRecord {
+  long long written = 0;
+  BulletinCounts counts;
+  std::string path;
+  std::string title;
+};
+
 enum class AddResult { kAdded, kAlreadyThere, kFailed };
 
 class History {
@@ -35,6 +44,11 @@ class History {
   // Opens the database at `path`, creating it when missing. False, with
   // error() saying why, when it cannot be opened.
   bool open(const std::string& path);
+  // Opens the database at `path` only to read it: a missing file is not made.
+  bool openToRead(const std::string& path);
+  // Every row set, oldest first. False, with error() saying why, when the file
+  // is not a history this program can read. An empty file is an empty history.
+  bool read(std::vector<HistoryRecord>* records);
   // Adds one row set in one transaction. An entry of the same time and counts
   // is already there and is not added again. On failure error() gives
   // SQLite's reason and the database is as it was.
@@ -43,6 +57,7 @@ class History {
 
  private:
   struct Database;
+  bool openWith(const std::string& path, int flags);
   std::unique_ptr<Database> database_;
   std::string error_;
 };

@@ -352,3 +352,25 @@ bool readBulletinCounts(std::string_view bytes, BulletinCounts* counts,
   collect(reading, counts);
   return true;
 }
+
+int stateRowOf(std::string_view label) {
+  for (int number = 1; number <= kStateCount; ++number) {
+    if (label ==
+        trimmed(layout::stateLabel(kStateTable[number - 1].abbreviation))) {
+      return number;
+    }
+  }
+  return 0;
+}
+
+int provinceRowOf(std::string_view label) {
+  // The first of two rows holds both labels: "Nova Scotia/ Prince ...".
+  for (int number = 1; number <= kProvinceCount; ++number) {
+    const std::string firstOfTwo = trimmed(provinceLabel(number, true)) + " ";
+    if (label == trimmed(provinceLabel(number, false)) ||
+        label.substr(0, firstOfTwo.size()) == firstOfTwo) {
+      return number;
+    }
+  }
+  return 0;
+}

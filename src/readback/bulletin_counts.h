@@ -36,4 +36,10 @@ struct LayoutMismatch {
 bool readBulletinCounts(std::string_view bytes, BulletinCounts* counts,
                         LayoutMismatch* mismatch);
 
+// A row's place among the bulletin's rows of its kind: its region number, so
+// that rows kept elsewhere come back in the bulletin's order. 0 for a label no
+// bulletin shows.
+int stateRowOf(std::string_view label);
+int provinceRowOf(std::string_view label);
+
 #endif  // ORVALMERE_READBACK_BULLETIN_COUNTS_H_

@@ -63,6 +63,24 @@ TEST(BulletinCountsTest, ReadsTheGoldenBulletin) {
   EXPECT_EQ(counts.total, golden_bulletin::kRecords);
 }
 
+// Each row read names its own place, so rows kept apart sort back into it.
+TEST(BulletinCountsTest, EachLabelGivesItsRowsPlace) {
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  ASSERT_TRUE(readBulletinCounts(golden_bulletin::bytes(), &counts, &mismatch));
+  for (std::size_t i = 0; i < counts.states.size(); ++i) {
+    EXPECT_EQ(stateRowOf(counts.states[i].label), static_cast<int>(i) + 1)
+        << counts.states[i].label;
+  }
+  for (std::size_t i = 0; i < counts.provinces.size(); ++i) {
+    EXPECT_EQ(provinceRowOf(counts.provinces[i].label), static_cast<int>(i) + 1)
+        << counts.provinces[i].label;
+  }
+  for (const char* stranger : {"", "XX", "Nova Scotia/", "Alberta ", "ny"}) {
+    EXPECT_EQ(stateRowOf(stranger) + provinceRowOf(stranger), 0) << stranger;
+  }
+}
+
 TEST(BulletinCountsTest, TakesEveryWidthOfAField) {
   const struct {
     std::string bytes;

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display/printable_name.h"
 #include "display/stray_bytes.h"
 #include "display/view.h"
 #include "display/view_options.h"
 #include "history/history.h"
+#include "history/history_output.h"
 #include "platform/command_line.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
@@ -24,6 +26,7 @@ constexpr char kUsage[] =
     "Usage: bbsview [--html [--title=TEXT] | --text] [--color[=WHEN]] FILE\n"
     "  or:  bbsview --json | --csv | --svg FILE\n"
     "  or:  bbsview --history=FILE --add [--title=TEXT] BULLETIN...\n"
+    "  or:  bbsview --history=FILE --json | --csv\n"
     "  or:  bbsview -h | --help | --version\n";
 
 constexpr char kHelp[] =
@@ -41,6 +44,8 @@ constexpr char kHelp[] =
     "  --svg         a map of the same counts, as SVG\n"
     "  --history=FILE\n"
     "                the history, an SQLite database, made when missing\n"
+    "                by --add; with --json or --csv, gives the counts of\n"
+    "                every bulletin in it, oldest first, and never writes\n"
     "  --add         adds each BULLETIN's counts and time written to the\n"
     "                history, with --title's TEXT, once each; an add\n"
     "                waits up to 5 seconds for another to finish\n"
@@ -218,6 +223,21 @@ int addToHistory(const ViewOptions& options) {
   return status;
 }
 
+// The history as CSV or JSON. Reading never makes or changes the file.
+int showHistory(const ViewOptions& options) {
+  History history;
+  std::vector<HistoryRecord> records;
+  if (!history.openToRead(options.history) || !history.read(&records)) {
+    return fail(options.history, history.error());
+  }
+  const std::string text = options.counts == CountsFormat::kCsv
+                               ? historyAsCsv(records)
+                               : historyAsJson(records);
+  std::string error;
+  if (writeStandardOutputFully(text, &error)) return 0;
+  return fail("standard output", error);
+}
+
 // The usage and the options, or the version.
 int showHelpOrVersion(const ViewOptions& options) {
   std::string error;
@@ -352,6 +372,7 @@ int main(int argc, char** argv) {
   }
   if (options->help || options->version) return showHelpOrVersion(*options);
   if (options->add) return addToHistory(*options);
+  if (!options->history.empty()) return showHistory(*options);
   const bool fromInput = options->file == "-";
   const std::string path = fromInput ? "standard input" : options->file;
 
