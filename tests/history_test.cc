@@ -137,9 +137,12 @@ TEST_F(HistoryTest, AddsEachBulletinOnceWithItsTimeAndTitle) {
 
   // The hook run again, and the same bulletin under another name: the same
   // counts and time, so nothing new.
+  // Its time is set to the first's own, so a tick of the clock between
+  // the two cannot part them.
   dir_.write("COPY.BBS", golden_bulletin::bytes());
-  ASSERT_TRUE(dir_.age("COPY.BBS", 86400));
-  ASSERT_EQ(stat((dir_ / "COPY.BBS").c_str(), &st), 0);
+  ASSERT_EQ(stat((dir_ / first).c_str(), &st), 0);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "COPY.BBS").c_str(), times, 0), 0);
   ProgramResult again = add({first, second, "COPY.BBS"});
   EXPECT_EQ(again.status, 0) << again.err;
   expectWholeRowSets(history(), 2);
