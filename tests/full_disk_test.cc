@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "tests/support/board.h"
+#include "tests/support/fill_disk.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/reports.h"
 #include "tests/support/temp_dir.h"
@@ -37,17 +38,7 @@ class FullDiskTest : public ::testing::Test {
   }
 
   // Fills the tmpfs until a write is refused.
-  void fill() {
-    std::FILE* filler = std::fopen((dir_ / "BULL/FILLER").c_str(), "wb");
-    ASSERT_NE(filler, nullptr);
-    std::setvbuf(filler, nullptr, _IONBF, 0);
-    const std::string block(1024, 'f');
-    int blocks = 0;
-    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
-      ASSERT_LT(++blocks, 1024) << "the tmpfs does not fill";
-    }
-    std::fclose(filler);
-  }
+  void fill() { fillDisk(dir_ / "BULL/FILLER"); }
 
   TempDir dir_;
   std::string mountPoint_;

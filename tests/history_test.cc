@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fill_disk.h"
 #include "tests/support/golden_bulletin.h"
 #include "tests/support/json_value.h"
 #include "tests/support/process_runner.h"
@@ -167,18 +168,6 @@ TEST_F(HistoryTest, RefusesWhatIsNotABulletinByNameAndAddsTheRest) {
   EXPECT_FALSE(dir_.exists("other.sqlite"));
 }
 
-void fill(const std::string& path) {
-  std::FILE* filler = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(filler, nullptr);
-  std::setvbuf(filler, nullptr, _IONBF, 0);
-  const std::string block(1024, 'f');
-  int blocks = 0;
-  while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
-    ASSERT_LT(++blocks, 1024) << "the tmpfs does not fill";
-  }
-  std::fclose(filler);
-}
-
 // The history is the file named, whatever the name holds: a name that looks
 // like an SQLite URI is still a file, never options for the library.
 TEST_F(HistoryTest, TheNameIsAFileNotAUri) {
@@ -302,7 +291,7 @@ class HistoryFailureTest : public HistoryTest,
     mounted_ = true;
     name_ = "small/history.sqlite";
     addEarlier();
-    fill(dir_ / "small/filler");
+    fillDisk(dir_ / "small/filler");
   }
 
   std::string name_ = "history.sqlite";

@@ -21,9 +21,10 @@ struct Window {
 Window findWindow(const write_log::Log& log, const std::string& startMark,
                   const std::string& endMark);
 
-// The disk after every change up to entry `last`; or, with a seed, after
-// every change before entry `first` and some of those from `first` to
-// `last`, the writes of one flush epoch, as the seed chooses them.
+// One crash state. Without a seed, it is the disk after every change up to
+// entry `last`. With a seed, it is the disk after every change before entry
+// `first`, and after some of the changes from `first` to `last`. Those are
+// the writes of one flush epoch, and the seed chooses which of them count.
 struct State {
   std::size_t first = 0;
   std::size_t last = 0;
