@@ -85,6 +85,7 @@ class StringSource : public DisplaySource {
     at_ += block->size();
     return true;
   }
+  bool canRewind() const override { return rewinds_; }
   bool rewind() override {
     at_ = 0;
     return rewinds_;

@@ -4,22 +4,22 @@
 // or zeroed telephone fields. Its natural output name is a board's own
 // USERS.DAT, so it replaces a file only when told to, and then whole or not at
 // all. A signal that ends it removes the new file.
+#include "tools/make_users.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/refusal.h"
 #include "failure/failure.h"
 #include "files/replacement_file.h"
 #include "platform/command_line.h"
-#include "platform/posix_disk.h"
 #include "platform/process.h"
-#include "platform/tool_io.h"
 #include "tally/area_code_table.h"
 #include "tally/area_codes.h"
 #include "tally/user_file.h"
@@ -249,28 +249,31 @@ bool parseRequest(int argc, char** argv, Request* request, std::string* error) {
   return takeOperands(line.operands, request, error);
 }
 
-// Help and version, on standard output.
-int show(const std::string& text) {
-  std::string error;
-  if (writeStandardOutputFully(text, &error)) return 0;
-  std::fprintf(stderr, "make-users: standard output: %s\n", error.c_str());
+// One line on standard error: "make-users: PATH: WHY".
+void say(const std::string& path, const std::string& why) {
+  writeStandardError(std::string(kProgram) + ": " + path + ": " + why + "\n");
+}
+
+// Says why `path` could not be made, in the host's words or else the
+// failure's message, and gives the exit status.
+int sayRefused(const std::string& path, const Refused& refusal) {
+  // Without `force`, an existing file is left alone, even one that appears
+  // while the new one is written; the rename then replaces no file.
+  if (refusal.error == -EEXIST) {
+    writeStandardError(std::string(kProgram) + ": " + path +
+                       " exists; give --force to replace it\n");
+    return 1;
+  }
+  const std::string& reason = refusal.detail.reason;
+  say(path, reason.empty() ? failureMessage(refusal.kind()) : reason);
   return 1;
 }
 
-// Says why the file could not be made, and gives the exit status.
-int refused(const char* path, const Refused& refusal) {
-  // Without `force`, an existing file is left alone, even one that appears
-  // while the new one is written; the rename then replaces no file.
-  if (refusal.detail.reason == std::strerror(EEXIST)) {
-    std::fprintf(stderr, "make-users: %s exists; give --force to replace it\n",
-                 path);
-  } else {
-    const std::string& reason = refusal.detail.reason;
-    std::fprintf(
-        stderr, "make-users: %s: %s\n", path,
-        reason.empty() ? failureMessage(refusal.kind()) : reason.c_str());
-  }
-  return 1;
+// Help and version, on standard output.
+int show(const std::string& text) {
+  const int err = writeStandardOutputFully(text);
+  if (err == 0) return 0;
+  return sayRefused("standard output", refusalAt("standard output", err));
 }
 
 // A name whose last part is empty, "." or "..", such as "out/", names a
@@ -303,35 +306,30 @@ Refusal writeRecords(ReplacementFile& file, std::uint64_t count,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int makeUsers(Disk& disk, int argc, char** argv) {
   Request request;
   std::string error;
   if (!parseRequest(argc, argv, &request, &error)) {
-    std::fputs(usageError(kProgram, error).c_str(), stderr);
+    writeStandardError(usageError(kProgram, error));
     return 2;
   }
   if (request.help) return show(kHelp);
   if (request.version) return show(versionText(kProgram, ORVALMERE_VERSION));
-  const char* path = request.file.c_str();
-  if (namesDirectory(request.file)) {
-    std::fprintf(stderr, "make-users: %s: a directory, not a file\n", path);
+  const std::string& path = request.file;
+  if (namesDirectory(path)) {
+    say(path, "a directory, not a file");
     return 1;
   }
-  installInterruptHandlers();
   // Written whole beside the file and moved into place only when complete, so
   // no reader takes a half-written file for a board. Like a run, it follows no
   // link owned by another user.
-  PosixDisk disk;
   ReplacementFile file(disk, currentRunUser());
   Refusal refusal = file.createHostFile(request.file, request.force);
   if (!refusal) refusal = writeRecords(file, request.count, request.seed);
   if (!refusal) refusal = file.commit();
-  if (refusal) return refused(path, *refusal);
+  if (refusal) return sayRefused(path, *refusal);
   // What the operator is told of a file put in place, as a run tells it: a
   // group that could not be kept, or a killed make-users' new file removed.
-  for (const FailureDetail& note : file.notes()) {
-    std::fprintf(stderr, "make-users: %s: %s\n", note.path.c_str(),
-                 note.reason.c_str());
-  }
+  for (const FailureDetail& note : file.notes()) say(note.path, note.reason);
   return 0;
 }

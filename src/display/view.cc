@@ -78,7 +78,7 @@ ViewResult viewDisplayFile(DisplaySource& source, ViewMode mode,
   std::string out;
   long skip = 0;
   ScreenSize size;
-  if (source.rewind()) {
+  if (source.canRewind()) {
     ClearCounter counter;
     DisplayParser parser(counter);
     if (!parseAll(source, parser, out, output, &result)) return result;

@@ -16,7 +16,10 @@ class DisplaySource {
   virtual ~DisplaySource() = default;
   // The next block, empty at the end; false when reading fails.
   virtual bool next(std::string_view* block) = 0;
-  // Back to the first byte; false when the source cannot go back.
+  // Whether the source can go back to its first byte, as a regular file can
+  // and a pipe cannot.
+  virtual bool canRewind() const = 0;
+  // Back to the first byte; false when that fails.
   virtual bool rewind() = 0;
 };
 

@@ -23,12 +23,14 @@ class StringSource : public DisplaySource {
     position_ += block->size();
     return true;
   }
+  bool canRewind() const override { return canRewind_; }
   bool rewind() override {
-    if (!canRewind_) return false;
+    if (!canRewind_ || failRewind_) return false;
     position_ = 0;
     return true;
   }
   void failAt(std::size_t position) { failAt_ = position; }
+  void failRewind() { failRewind_ = true; }
 
  private:
   std::string bytes_;
@@ -36,6 +38,7 @@ class StringSource : public DisplaySource {
   std::size_t blockSize_;
   std::size_t position_ = 0;
   std::size_t failAt_ = std::string::npos;
+  bool failRewind_ = false;
 };
 
 class StringOutput : public TextOutput {
@@ -188,6 +191,11 @@ TEST(ViewTest, ReadAndWriteFailures) {
   StringSource failsLater(std::string(1 << 20, 'x'), false);
   failsLater.failAt(512 * 1024);
   EXPECT_EQ(viewDisplayFile(failsLater, ViewMode::kText, "", output),
+            ViewResult::kReadFailed);
+  // A file that can go back but fails to is a failed read, not a pipe.
+  StringSource failsToRewind(golden_bulletin::bytes(), true);
+  failsToRewind.failRewind();
+  EXPECT_EQ(viewDisplayFile(failsToRewind, ViewMode::kText, "", output),
             ViewResult::kReadFailed);
   StringOutput broken;
   broken.broken = true;

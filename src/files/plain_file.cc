@@ -21,18 +21,26 @@ Refusal openPlainFile(Disk& disk, const std::string& dosPath,
   }
   const int fd = disk.reopenForReading(end.file.fd());
   if (fd < 0) return refusalAt(end.path, fd);
-  out->file = FileHandle(disk, fd);
-  if (int err = disk.status(fd, &out->status)) {
-    return refusalAt(end.path, err);
-  }
-  // The handle's own file. Anything else means the host broke its word.
-  if (!out->status.isRegular ||
-      !(out->status.identity == end.status.identity)) {
-    return Refused(FailureCode::kPathFileAccessError,
-                   {end.path, "changed while it was opened"});
+  if (Refusal refusal = keepOpenedPlainFile(disk, fd, end.status, end.path,
+                                            &out->file, &out->status)) {
+    return refusal;
   }
   out->directory = end.directoryStatus;
   out->path = end.path;
+  return std::nullopt;
+}
+
+Refusal keepOpenedPlainFile(Disk& disk, int fd, const FileStatus& looked,
+                            const std::string& path, FileHandle* file,
+                            FileStatus* status) {
+  *file = FileHandle(disk, fd);
+  if (int err = disk.status(fd, status)) return refusalAt(path, err);
+  // The handle's own file. Anything else means the host broke its word, or
+  // the name was swapped between the look and the open.
+  if (!status->isRegular || !(status->identity == looked.identity)) {
+    return Refused(FailureCode::kPathFileAccessError,
+                   {path, "changed while it was opened"});
+  }
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // Opens a plain file for reading. The two readers of the run's inputs use
-// it (input_file.h, record_input.h).
+// it (input_file.h, record_input.h), and bbsview's reader its last step
+// (block_reader.h).
 #ifndef ORVALMERE_FILES_PLAIN_FILE_H_
 #define ORVALMERE_FILES_PLAIN_FILE_H_
 
@@ -26,6 +27,13 @@ struct PlainFile {
 // a writer waiting on a FIFO goes on, and a terminal becomes the run's.
 Refusal openPlainFile(Disk& disk, const std::string& dosPath,
                       const LinkRule& rule, PlainFile* out);
+
+// Takes `fd`, just opened for reading the plain file looked at as `looked`,
+// into `file`, with its status. Refuses it unless it is that same file.
+// `path` names it in the refusal.
+Refusal keepOpenedPlainFile(Disk& disk, int fd, const FileStatus& looked,
+                            const std::string& path, FileHandle* file,
+                            FileStatus* status);
 
 // For a run as root (`runUser` 0): refuses a file that someone who may
 // have put it there may not read. That is the directory's owner, unless the

@@ -2,9 +2,10 @@
 // only through them, and tests put a fake behind them that can fail any call.
 // The calls are listed in disk_calls.inc.
 //
-// Names are always taken relative to a directory handle and never through a
-// link. The caller walks a path itself, one part at a time (dos/walk.h), so a
-// name changed on the way cannot lead it elsewhere.
+// The run takes names relative to a directory handle and never through a
+// link. It walks a path itself, one part at a time (dos/walk.h), so a name
+// changed on the way cannot lead it elsewhere. bbsview opens what it is given
+// as any viewer does, with links followed (openFollowing).
 #ifndef ORVALMERE_PLATFORM_DISK_H_
 #define ORVALMERE_PLATFORM_DISK_H_
 
@@ -69,12 +70,14 @@ constexpr int kCurrentDirectory = -100;
 // An owner or group that changeOwner leaves as it is.
 constexpr unsigned kUnchangedId = ~0u;
 
-// What a name is opened for. None of them follows a link.
+// What a name is opened for. None of them follows a link, unless the name is
+// given to openFollowing.
 enum class OpenFor {
   kHandle,   // the name itself, of any type (a link, a directory, a FIFO),
              // not opened: to inspect, to read a link, or to walk from
   kListing,  // a directory, read only: to list or to sync
   kNewFile,  // write only, created by this open
+  kReading,  // read only; never waits, and never becomes the terminal
 };
 
 class Disk {

@@ -47,6 +47,8 @@ int openFlags(OpenFor purpose) {
       return O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
     case OpenFor::kNewFile:
       return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case OpenFor::kReading:
+      return O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
   }
   return O_PATH | O_NOFOLLOW;
 }
@@ -170,6 +172,11 @@ int PosixDisk::openAt(int dir, const std::string& name, OpenFor purpose,
                  static_cast<mode_t>(mode));
 }
 
+int PosixDisk::openFollowing(const std::string& hostPath, OpenFor purpose) {
+  const int flags = (openFlags(purpose) & ~O_NOFOLLOW) | O_CLOEXEC;
+  return retried(openAtCall, AT_FDCWD, hostPath.c_str(), flags, 0);
+}
+
 // Opens through the handle's own entry in /proc, which leads to exactly the
 // file the handle holds. Read only, never the run's terminal, and never
 // waiting.
@@ -198,6 +205,12 @@ long PosixDisk::readAt(int fd, void* buffer, std::size_t size,
     n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
   return n < 0 ? failed() : n;
+}
+
+long PosixDisk::seek(int fd, std::int64_t offset, bool fromHere) {
+  const off_t at =
+      ::lseek(fd, static_cast<off_t>(offset), fromHere ? SEEK_CUR : SEEK_SET);
+  return at < 0 ? failed() : static_cast<long>(at);
 }
 
 long PosixDisk::write(int fd, const void* data, std::size_t size) {

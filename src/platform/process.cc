@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -183,6 +184,16 @@ void writeStandardOutput(std::string_view text) {
 
 void writeStandardError(std::string_view text) {
   writeAll(STDERR_FILENO, text.data(), text.size());
+}
+
+int writeStandardOutputFully(std::string_view text) {
+  return writeAll(STDOUT_FILENO, text.data(), text.size());
+}
+
+int standardOutputColumns() {
+  struct winsize size;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
 }
 
 void waitForKey() {

@@ -25,6 +25,12 @@ bool standardErrorIsTerminal();
 void writeStandardOutput(std::string_view text);
 // The same for standard error (the console's terminal).
 void writeStandardError(std::string_view text);
+// Writes all of `text` to standard output. Returns 0, or -errno when it
+// cannot, as on a full disk or a closed pipe.
+int writeStandardOutputFully(std::string_view text);
+// The width in columns of the terminal on standard output. 0 when standard
+// output is not a terminal or the width is unknown.
+int standardOutputColumns();
 
 // Pauses briefly, discards keys typed so far, then waits for one key on
 // standard input without echo. The terminal's settings are restored afterwards,

@@ -9,7 +9,7 @@ int writeAll(int fd, const char* data, std::size_t size) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return -errno;
     }
     data += written;
     size -= static_cast<std::size_t>(written);

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "dos/refusal.h"
 #include "platform/posix_disk.h"
 #include "platform/process.h"
-#include "platform/tool_io.h"
 #include "run/board_hint.h"
 #include "run/options.h"
 #include "run/report.h"
@@ -19,9 +19,9 @@ namespace {
 
 // Help and version touch no file. They are written, and the program ends.
 int show(const std::string& text) {
-  std::string error;
-  if (writeStandardOutputFully(text, &error)) return 0;
-  writeStandardError("orvalmere: standard output: " + error + "\n");
+  const int err = writeStandardOutputFully(text);
+  if (err == 0) return 0;
+  writeStandardError(noteText(refusalAt("standard output", err).detail));
   return 1;
 }
 

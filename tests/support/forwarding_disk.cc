@@ -34,8 +34,8 @@ void ForwardingDisk::settle(Call call, const std::string& path, long result,
                             int handle) {
   if (call == Call::kClose) {
     paths_.erase(handle);
-  } else if ((call == Call::kOpenAt || call == Call::kReopenForReading ||
-              call == Call::kDuplicate) &&
+  } else if ((call == Call::kOpenAt || call == Call::kOpenFollowing ||
+              call == Call::kReopenForReading || call == Call::kDuplicate) &&
              result >= 0) {
     paths_[static_cast<int>(result)] = path;
   }

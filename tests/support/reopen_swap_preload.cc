@@ -16,18 +16,17 @@
 
 namespace {
 
-int openWithSwap(const char* path, int flags, mode_t mode) {
+int openWithSwap(int dir, const char* path, int flags, mode_t mode) {
   constexpr char kOwnHandles[] = "/proc/self/fd/";
   if (std::strncmp(path, kOwnHandles, sizeof kOwnHandles - 1) == 0) {
     errno = ENOENT;
     return -1;
   }
-  const int fd =
-      static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+  const int fd = static_cast<int>(syscall(SYS_openat, dir, path, flags, mode));
   const char* name = std::getenv("ORVALMERE_SWAP_NAME");
   const char* with = std::getenv("ORVALMERE_SWAP_WITH");
-  if (fd >= 0 && (flags & O_PATH) != 0 && name != nullptr && with != nullptr &&
-      std::strcmp(path, name) == 0) {
+  if (fd >= 0 && dir == AT_FDCWD && (flags & O_PATH) != 0 && name != nullptr &&
+      with != nullptr && std::strcmp(path, name) == 0) {
     const int saved = errno;
     rename(with, name);
     errno = saved;
@@ -47,7 +46,7 @@ extern "C" int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
   va_end(arguments);
-  return openWithSwap(path, flags, mode);
+  return openWithSwap(AT_FDCWD, path, flags, mode);
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
@@ -55,14 +54,39 @@ extern "C" int open64(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
   va_end(arguments);
-  return openWithSwap(path, flags, mode);
+  return openWithSwap(AT_FDCWD, path, flags, mode);
 }
 
 // The fortified forms, which take no mode.
 extern "C" int __open_2(const char* path, int flags) {
-  return openWithSwap(path, flags, 0);
+  return openWithSwap(AT_FDCWD, path, flags, 0);
 }
 
 extern "C" int __open64_2(const char* path, int flags) {
-  return openWithSwap(path, flags, 0);
+  return openWithSwap(AT_FDCWD, path, flags, 0);
+}
+
+// bbsview opens through the disk, which names paths from a directory handle.
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = modeOf(flags, arguments);
+  va_end(arguments);
+  return openWithSwap(dir, path, flags, mode);
+}
+
+extern "C" int openat64(int dir, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = modeOf(flags, arguments);
+  va_end(arguments);
+  return openWithSwap(dir, path, flags, mode);
+}
+
+extern "C" int __openat_2(int dir, const char* path, int flags) {
+  return openWithSwap(dir, path, flags, 0);
+}
+
+extern "C" int __openat64_2(int dir, const char* path, int flags) {
+  return openWithSwap(dir, path, flags, 0);
 }

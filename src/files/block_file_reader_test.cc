@@ -1,4 +1,4 @@
-#include "platform/tool_io.h"
+#include "files/block_file_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,12 +10,14 @@
 #include <fstream>
 #include <string>
 
+#include "platform/posix_disk.h"
+
 namespace {
 
 class BlockFileReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/tool-io-test-XXXXXX";
+    char name[] = "/tmp/block-file-reader-test-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     dir_ = name;
   }
@@ -28,6 +30,16 @@ class BlockFileReaderTest : public ::testing::Test {
     return all;
   }
 
+  // Why the last call failed, as bbsview says it: the reason, else the
+  // failure's message.
+  static std::string why(const BlockFileReader& file) {
+    if (!file.refusal()) return "";
+    const Refused& refused = *file.refusal();
+    return refused.detail.reason.empty() ? failureMessage(refused.kind())
+                                         : refused.detail.reason;
+  }
+
+  PosixDisk disk_;
   std::string dir_;
 };
 
@@ -35,20 +47,22 @@ TEST_F(BlockFileReaderTest, ReadsInBlocksAndAgainAfterRewind) {
   std::string bytes(BlockFileReader::kBlockSize * 2 + 5, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
   std::ofstream(dir_ + "/f", std::ios::binary) << bytes;
-  BlockFileReader file;
-  ASSERT_TRUE(file.open(dir_ + "/f"));
+  BlockFileReader file(disk_);
+  ASSERT_FALSE(file.open(dir_ + "/f"));
   EXPECT_EQ(readAll(file), bytes);
   ASSERT_TRUE(file.rewind());
   EXPECT_EQ(readAll(file), bytes);
 }
 
 TEST_F(BlockFileReaderTest, RefusalsSayWhy) {
-  BlockFileReader missing;
-  EXPECT_FALSE(missing.open(dir_ + "/none"));
-  EXPECT_EQ(missing.error(), "No such file or directory");
-  BlockFileReader directory;
-  EXPECT_FALSE(directory.open(dir_));
-  EXPECT_EQ(directory.error(), "Is a directory");
+  BlockFileReader missing(disk_);
+  EXPECT_TRUE(missing.open(dir_ + "/none"));
+  EXPECT_EQ(why(missing), "No such file or directory");
+  EXPECT_EQ(missing.refusal()->detail.path, dir_ + "/none");
+  EXPECT_EQ(*missing.refusal(), FailureCode::kFileNotFound);
+  BlockFileReader directory(disk_);
+  EXPECT_TRUE(directory.open(dir_));
+  EXPECT_EQ(why(directory), "Is a directory");
 }
 
 // A pipe on standard input is read once, and cannot go back.
@@ -63,8 +77,8 @@ TEST_F(BlockFileReaderTest, APipeCannotRewind) {
   std::string read;
   bool rewound = true;
   {
-    BlockFileReader file;
-    if (file.openStandardInput()) {
+    BlockFileReader file(disk_);
+    if (!file.openStandardInput()) {
       rewound = file.rewind();
       read = readAll(file);
     }
@@ -84,17 +98,17 @@ TEST_F(BlockFileReaderTest, OnlyAPlainFileByName) {
   const std::string pipeName = "/dev/fd/" + std::to_string(fds[0]);
   for (const std::string& name :
        {dir_ + "/fifo", pipeName, std::string("/dev/zero")}) {
-    BlockFileReader file;
-    EXPECT_FALSE(file.open(name)) << name;
-    EXPECT_EQ(file.error(), "not a plain file") << name;
+    BlockFileReader file(disk_);
+    EXPECT_TRUE(file.open(name)) << name;
+    EXPECT_EQ(why(file), "not a plain file") << name;
   }
   close(fds[0]);
   close(fds[1]);
   // A link to a plain file is the file.
   std::ofstream(dir_ + "/f", std::ios::binary) << "abc";
   ASSERT_EQ(symlink("f", (dir_ + "/link").c_str()), 0);
-  BlockFileReader linked;
-  ASSERT_TRUE(linked.open(dir_ + "/link")) << linked.error();
+  BlockFileReader linked(disk_);
+  ASSERT_FALSE(linked.open(dir_ + "/link")) << why(linked);
   EXPECT_EQ(readAll(linked), "abc");
 }
 
@@ -103,14 +117,14 @@ TEST_F(BlockFileReaderTest, OnlyAPlainFileByName) {
 TEST_F(BlockFileReaderTest, RefusesMoreThanItsBound) {
   std::ofstream(dir_ + "/ten", std::ios::binary) << "0123456789";
   std::ofstream(dir_ + "/eleven", std::ios::binary) << "0123456789A";
-  BlockFileReader ten(10, "too long");
-  ASSERT_TRUE(ten.open(dir_ + "/ten"));
+  BlockFileReader ten(disk_, 10, "too long");
+  ASSERT_FALSE(ten.open(dir_ + "/ten"));
   EXPECT_EQ(readAll(ten), "0123456789");
   ASSERT_TRUE(ten.rewind());
   EXPECT_EQ(readAll(ten), "0123456789");
-  BlockFileReader eleven(10, "too long");
-  EXPECT_FALSE(eleven.open(dir_ + "/eleven"));
-  EXPECT_EQ(eleven.error(), "too long");
+  BlockFileReader eleven(disk_, 10, "too long");
+  EXPECT_TRUE(eleven.open(dir_ + "/eleven"));
+  EXPECT_EQ(why(eleven), "too long");
 
   const int saved = dup(STDIN_FILENO);
   const int zero = open("/dev/zero", O_RDONLY);
@@ -120,12 +134,13 @@ TEST_F(BlockFileReaderTest, RefusesMoreThanItsBound) {
   bool opened = false;
   std::string error;
   {
-    BlockFileReader endless(BlockFileReader::kBlockSize * 3, "too long");
-    opened = endless.openStandardInput();
+    BlockFileReader endless(disk_, BlockFileReader::kBlockSize * 3,
+                            "too long");
+    opened = !endless.openStandardInput();
     std::string_view block;
     while (endless.next(&block) && !block.empty()) {
     }
-    error = endless.error();
+    error = why(endless);
   }
   dup2(saved, STDIN_FILENO);
   close(saved);
@@ -145,8 +160,8 @@ TEST_F(BlockFileReaderTest, StandardInputFromWhereItStands) {
   close(fd);
   std::string first, second;
   {
-    BlockFileReader file;
-    if (file.openStandardInput()) {
+    BlockFileReader file(disk_);
+    if (!file.openStandardInput()) {
       first = readAll(file);
       if (file.rewind()) second = readAll(file);
     }
