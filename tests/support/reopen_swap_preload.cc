@@ -75,13 +75,9 @@ extern "C" int openat(int dir, const char* path, int flags, ...) {
   return openWithSwap(dir, path, flags, mode);
 }
 
-extern "C" int openat64(int dir, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = modeOf(flags, arguments);
-  va_end(arguments);
-  return openWithSwap(dir, path, flags, mode);
-}
+// The same call under its other name.
+extern "C" int openat64(int dir, const char* path, int flags, ...)
+    __attribute__((alias("openat")));
 
 extern "C" int __openat_2(int dir, const char* path, int flags) {
   return openWithSwap(dir, path, flags, 0);
