@@ -134,8 +134,7 @@ TEST_F(BlockFileReaderTest, RefusesMoreThanItsBound) {
   bool opened = false;
   std::string error;
   {
-    BlockFileReader endless(disk_, BlockFileReader::kBlockSize * 3,
-                            "too long");
+    BlockFileReader endless(disk_, BlockFileReader::kBlockSize * 3, "too long");
     opened = !endless.openStandardInput();
     std::string_view block;
     while (endless.next(&block) && !block.empty()) {
