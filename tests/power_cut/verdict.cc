@@ -282,6 +282,18 @@ bool isRunsTemporary(const std::string& path, const std::string& target) {
       baseName(path), std::regex("\\." + pattern + R"(\.\d+\.[0-9a-f]+\.tmp)"));
 }
 
+// SQLite's journal beside the history that the run adds to.
+bool isHistoryJournal(const std::string& path, const WorkloadRecord& workload) {
+  return workload.history && path == workload.target + "-journal";
+}
+
+// A file the run makes beside its target and lets go: its temporary, or
+// the journal of the history. What becomes of it is judged by the target.
+bool isRunsOwn(const std::string& path, const WorkloadRecord& workload) {
+  return isRunsTemporary(path, workload.target) ||
+         isHistoryJournal(path, workload);
+}
+
 void judgeFsck(Judging* j) {
   const StateRecord& state = j->state;
   if (state.check.status == -1) return;
@@ -297,8 +309,8 @@ void judgeFsck(Judging* j) {
       continue;
     }
     if (!head.empty() && head[0] == '/' &&
-        isRunsTemporary(head.substr(1), j->workload.target)) {
-      j->judgement.notes.push_back("fsck.vfat -n of the run's temporary:" +
+        isRunsOwn(head.substr(1), j->workload)) {
+      j->judgement.notes.push_back("fsck.vfat -n of " + head.substr(1) + ":" +
                                    message.back());
       continue;
     }
@@ -354,7 +366,7 @@ void judgeNames(Judging* j) {
     if (isRunsTemporary(path, j->workload.target)) {
       j->judgement.notes.push_back("the run's temporary " + path + " (" +
                                    std::to_string(name->size) + " bytes)");
-    } else if (j->workload.history && path == j->workload.target + "-journal") {
+    } else if (isHistoryJournal(path, j->workload)) {
       j->judgement.notes.push_back("SQLite's journal " + path + " (" +
                                    std::to_string(name->size) + " bytes)");
     } else if (j->results.fs == "vfat" && std::regex_match(path, kRecovered)) {

@@ -285,11 +285,21 @@ TEST(VerdictTest, JudgesTheHistoryByItsIntegrityAndItsRowSets) {
       "history-check 0\nhistory| journal 4616 bytes\n"
       "history| integrity ok\nhistory| rowset 1 1767225600 65";
   const std::string journal = "file BOARD/HISTORY.DB-journal 0 other d4";
+  // fsck.vfat empties a journal whose directory entry came before its FAT.
+  const auto freed = [&](const std::string& file) {
+    return lines({"fsck-n 1", "fsck-n| /" + file,
+                  "fsck-n|   Contains a free cluster (142). Assuming EOF.",
+                  "fsck-n| /" + file,
+                  "fsck-n|   File size is 16928 bytes, cluster chain length "
+                  "is 0 bytes.",
+                  "fsck-n|   Truncating file to 0 bytes.", "fsck-a 1", ok});
+  };
   const struct {
     const char* what;
     std::string workload, state;
     Outcome outcome;
     bool targetLost;
+    std::string fs = "ext4";
   } cases[] = {
       {"the earlier row set", history, state(ok, "same"), Outcome::kHeld,
        false},
@@ -314,6 +324,12 @@ TEST(VerdictTest, JudgesTheHistoryByItsIntegrityAndItsRowSets) {
        Outcome::kFailed, true},
       {"no history-check at all", history, state("", "same"), Outcome::kFailed,
        false},
+      {"fsck.vfat empties the journal", history,
+       state(freed("BOARD/HISTORY.DB-journal"), "same", journal),
+       Outcome::kHeld, false, "vfat"},
+      {"fsck.vfat empties the history", history,
+       state(freed("BOARD/HISTORY.DB"), "same"), Outcome::kFailed, false,
+       "vfat"},
   };
   const std::string last =
       lines({"mount ok", ok, names, "file BOARD/HISTORY.DB 12288 new",
@@ -321,7 +337,7 @@ TEST(VerdictTest, JudgesTheHistoryByItsIntegrityAndItsRowSets) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const verdict::Results results =
-        parsed(records("ext4", c.state, c.workload, last, base));
+        parsed(records(c.fs, c.state, c.workload, last, base));
     const verdict::Judgement judgement = verdict::judge(
         results, results.workloads.at(0), results.workloads.at(0).states.at(0));
     EXPECT_EQ(judgement.outcome, c.outcome);
