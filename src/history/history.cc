@@ -118,7 +118,12 @@ History::History() = default;
 History::~History() = default;
 
 bool History::open(const std::string& path) {
-  return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // FULL syncs the database at a commit, but not the directory once the
+  // journal is deleted: after a power cut the journal may come back, and
+  // the next open rolls the commit back. EXTRA syncs the directory too, so
+  // an add is on the disk when it says it is done.
+  return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) &&
+         run(database_->db, "PRAGMA synchronous = EXTRA", &error_);
 }
 
 bool History::openToRead(const std::string& path) {

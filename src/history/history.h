@@ -41,7 +41,8 @@ class History {
   History(const History&) = delete;
   History& operator=(const History&) = delete;
 
-  // Opens the database at `path`, creating it when missing. False, with
+  // Opens the database at `path`, creating it when missing. An add on it is
+  // on the disk, its journal's removal too, when add() returns. False, with
   // error() saying why, when it cannot be opened.
   bool open(const std::string& path);
   // Opens the database at `path` only to read it: a missing file is not made.

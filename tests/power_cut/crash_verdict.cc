@@ -1,9 +1,9 @@
 // crash-verdict FS RESULTS REPORT [--expect-caught]: judges the guest's
-// records of every crash state. Prints one line for the file system, then
-// each failed state in full; writes every state's judgement to REPORT.
-// Exits 0 when every state held.
-// With --expect-caught the workload must lose its file: it exits 0 only
-// when some state holds neither the earlier file nor the new one.
+// records of every crash state. Prints one line for the file system, one
+// for each workload, then each failed state in full; writes every state's
+// judgement to REPORT. Exits 0 when every state held. With --expect-caught the
+// workload must lose its file: it exits 0 only when some state holds neither
+// the earlier file nor the new one.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -103,13 +103,17 @@ int main(int argc, char** argv) {
   std::ofstream report(args[2]);
   Tally tally;
   std::string name = args[0];
+  std::string eachWorkload;
   for (const verdict::WorkloadRecord& workload : results.workloads) {
     if (expectCaught) name = args[0] + " (" + workload.name + ")";
+    Tally own;
     for (const verdict::StateRecord& state : workload.states) {
       const Judgement judgement = verdict::judge(results, workload, state);
       describe(report, results, workload, state, judgement);
       tally.add(results, workload, state, judgement);
+      own.add(results, workload, state, judgement);
     }
+    eachWorkload += "  " + summary(workload.name, own) + "\n";
   }
   const std::vector<std::string> broken = verdict::checkFailures(results);
   const bool caught = tally.lost > 0 && broken.empty();
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
                                " lose the file, as they must\n"
                          : ": NOT caught: no state lost the file\n");
   } else {
-    std::cout << "\n" << tally.failures;
+    std::cout << "\n" << eachWorkload << tally.failures;
   }
   for (const std::string& failure : broken) {
     std::cout << "  the check itself failed: " << failure << "\n";

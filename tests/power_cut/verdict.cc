@@ -104,6 +104,14 @@ const std::pair<const char*, StateField> kStateFields[] = {
      [](const std::string& rest, const std::string& line, StateRecord* state) {
        readRun(rest, line, &state->rerunStatus, &state->rerunHolds);
      }},
+    {"history-check",
+     [](const std::string& rest, const std::string& line, StateRecord* state) {
+       state->historyCheckStatus = number(rest, line);
+     }},
+    {"history|",
+     [](const std::string& rest, const std::string&, StateRecord* state) {
+       state->historyCheck.push_back(rest);
+     }},
 };
 
 void readStateLine(const std::string& line, StateRecord* state) {
@@ -137,7 +145,11 @@ const std::pair<const char*, RecordField> kRecordFields[] = {
     {"workload",
      [](Reader* r, const std::string& rest) {
        WorkloadRecord record;
+       std::string kind;
        std::tie(record.name, record.target) = split(rest);
+       std::tie(record.target, kind) = split(record.target);
+       if (!kind.empty() && kind != "history") unreadable(r->line);
+       record.history = kind == "history";
        r->results.workloads.push_back(record);
      }},
     {"run",
@@ -270,6 +282,18 @@ bool isRunsTemporary(const std::string& path, const std::string& target) {
       baseName(path), std::regex("\\." + pattern + R"(\.\d+\.[0-9a-f]+\.tmp)"));
 }
 
+// SQLite's journal beside the history that the run adds to.
+bool isHistoryJournal(const std::string& path, const WorkloadRecord& workload) {
+  return workload.history && path == workload.target + "-journal";
+}
+
+// A file the run makes beside its target and lets go: its temporary, or
+// the journal of the history. What becomes of it is judged by the target.
+bool isRunsOwn(const std::string& path, const WorkloadRecord& workload) {
+  return isRunsTemporary(path, workload.target) ||
+         isHistoryJournal(path, workload);
+}
+
 void judgeFsck(Judging* j) {
   const StateRecord& state = j->state;
   if (state.check.status == -1) return;
@@ -285,8 +309,8 @@ void judgeFsck(Judging* j) {
       continue;
     }
     if (!head.empty() && head[0] == '/' &&
-        isRunsTemporary(head.substr(1), j->workload.target)) {
-      j->judgement.notes.push_back("fsck.vfat -n of the run's temporary:" +
+        isRunsOwn(head.substr(1), j->workload)) {
+      j->judgement.notes.push_back("fsck.vfat -n of " + head.substr(1) + ":" +
                                    message.back());
       continue;
     }
@@ -342,6 +366,9 @@ void judgeNames(Judging* j) {
     if (isRunsTemporary(path, j->workload.target)) {
       j->judgement.notes.push_back("the run's temporary " + path + " (" +
                                    std::to_string(name->size) + " bytes)");
+    } else if (isHistoryJournal(path, j->workload)) {
+      j->judgement.notes.push_back("SQLite's journal " + path + " (" +
+                                   std::to_string(name->size) + " bytes)");
     } else if (j->results.fs == "vfat" && std::regex_match(path, kRecovered)) {
       j->judgement.notes.push_back("fsck.vfat saved lost clusters as " + path);
     } else {
@@ -360,6 +387,49 @@ void judgeRerun(Judging* j) {
     j->judgement.failures.push_back("a run in this state left " +
                                     j->workload.target + " holding " +
                                     state.rerunHolds);
+  }
+}
+
+// A history must answer integrity_check with "ok" alone, read before
+// anything else opened it.
+void judgeHistory(Judging* j) {
+  if (!j->workload.history) return;
+  const StateRecord& state = j->state;
+  std::string said;
+  std::vector<std::string> integrity;
+  for (const std::string& line : state.historyCheck) {
+    said += (said.empty() ? "" : "; ") + line;
+    if (line.rfind("integrity", 0) == 0) integrity.push_back(line);
+  }
+  if (state.historyCheckStatus != 0) {
+    j->judgement.failures.push_back("history-check exited " +
+                                    std::to_string(state.historyCheckStatus));
+  }
+  if (integrity != std::vector<std::string>{"integrity ok"}) {
+    j->judgement.failures.push_back(
+        "the history does not pass integrity_check");
+  }
+  j->judgement.notes.push_back("history-check: " + said);
+}
+
+// The state after the run's last write is the disk the run left when it
+// exited 0: it must hold the new file.
+void judgeLastState(Judging* j) {
+  static const std::regex kAfter(R"(after (\d+))");
+  std::smatch match;
+  std::size_t last = 0;
+  for (const StateRecord& state : j->workload.states) {
+    if (std::regex_match(state.state, match, kAfter)) {
+      last = std::max<std::size_t>(last, std::stoul(match[1]));
+    }
+  }
+  if (j->state.state != "after " + std::to_string(last)) return;
+  for (const Name& name : j->state.names) {
+    if (name.path == j->workload.target && name.holds == "same") {
+      j->judgement.failures.push_back(
+          "the state after the run's last write holds the earlier " +
+          name.path + ", though the run had exited 0");
+    }
   }
 }
 
@@ -439,7 +509,9 @@ Judgement judge(const Results& results, const WorkloadRecord& workload,
     return j.judgement;
   }
   judgeFsck(&j);
+  judgeHistory(&j);
   judgeNames(&j);
+  judgeLastState(&j);
   judgeRerun(&j);
   if (j.judgement.failures.empty()) return j.judgement;
   j.judgement.outcome = Outcome::kFailed;

@@ -35,11 +35,15 @@ struct StateRecord {
   std::vector<Name> names;
   int rerunStatus = -1;
   std::string rerunHolds;  // what the target holds after the run in it
+  // A history's: history-check's status (-1: not run) and its lines.
+  int historyCheckStatus = -1;
+  std::vector<std::string> historyCheck;
 };
 
 struct WorkloadRecord {
   std::string name;
-  std::string target;  // the file it replaces
+  std::string target;    // the file it replaces
+  bool history = false;  // the target is a history, which it adds to
   int runStatus = -1;
   std::string runHolds;
   std::string seed;

@@ -49,13 +49,24 @@ const char kFsckOwnWords[] =
     "fsck-n| Leaving filesystem unchanged.\n"
     "fsck-n| /dev/mapper/state: 7 files, 133/32687 clusters\n";
 
-std::string records(const std::string& fs, const std::string& state) {
-  return "fs " + fs + "\n" + kBase +
-         "workload orvalmere BOARD/STATES.BBS\n"
+// The records of one workload on the board `base`: its first state `state`
+// and its last one `last`, the disk after its last write.
+std::string records(const std::string& fs, const std::string& state,
+                    const std::string& workload = "orvalmere BOARD/STATES.BBS",
+                    const std::string& last =
+                        "mount ok\n"
+                        "file BOARD/STATES.BBS 3207 new\n"
+                        "rerun 0 new\n",
+                    const std::string& base = kBase) {
+  return "fs " + fs + "\n" + base + "workload " + workload +
+         "\n"
          "run 0 new\n"
          "seed 0x5eed\n"
          "state after 10\n" +
          state +
+         "end\n"
+         "state after 11\n" +
+         last +
          "end\n"
          "replay same\n"
          "done\n";
@@ -253,6 +264,117 @@ TEST(VerdictTest, KnowsTheFreedClustersOfFatByTheirWriteAndWhatFsckSays) {
   }
 }
 
+// The states of an add to the history: what history-check finds in each.
+TEST(VerdictTest, JudgesTheHistoryByItsIntegrityAndItsRowSets) {
+  const std::string history = "bbsview-add BOARD/HISTORY.DB history";
+  const std::string names =
+      std::string(kUnchanged) + "file BOARD/STATES.BBS 3207 same";
+  const std::string base =
+      std::string(kBase).replace(std::string(kBase).find("end"), 3,
+                                 "file BOARD/HISTORY.DB 8192 same\nend");
+  const auto state = [&](const std::string& check, const std::string& holds,
+                         const std::string& more = "") {
+    return lines({"writes after write 3: sector 50178, 8 sectors at 50178",
+                  "epoch-writes sector 50178", "mount ok", check, names,
+                  "file BOARD/HISTORY.DB 12288 " + holds, more, "rerun 0 new"});
+  };
+  const std::string ok =
+      "history-check 0\nhistory| journal none\nhistory| integrity ok\n"
+      "history| rowset 1 1767225600 65";
+  const std::string hotJournal =
+      "history-check 0\nhistory| journal 4616 bytes\n"
+      "history| integrity ok\nhistory| rowset 1 1767225600 65";
+  const std::string journal = "file BOARD/HISTORY.DB-journal 0 other d4";
+  // fsck.vfat empties a journal whose directory entry came before its FAT.
+  const auto freed = [&](const std::string& file) {
+    return lines({"fsck-n 1", "fsck-n| /" + file,
+                  "fsck-n|   Contains a free cluster (142). Assuming EOF.",
+                  "fsck-n| /" + file,
+                  "fsck-n|   File size is 16928 bytes, cluster chain length "
+                  "is 0 bytes.",
+                  "fsck-n|   Truncating file to 0 bytes.", "fsck-a 1", ok});
+  };
+  const struct {
+    const char* what;
+    std::string workload, state;
+    Outcome outcome;
+    bool targetLost;
+    std::string fs = "ext4";
+  } cases[] = {
+      {"the earlier row set", history, state(ok, "same"), Outcome::kHeld,
+       false},
+      {"both row sets", history, state(ok, "new"), Outcome::kHeld, false},
+      {"a hot journal rolled back", history, state(hotJournal, "same"),
+       Outcome::kHeld, false},
+      {"an empty journal left beside it", history,
+       state(hotJournal, "same", journal), Outcome::kHeld, false},
+      {"a journal beside a file that is no history",
+       "orvalmere BOARD/HISTORY.DB", state("", "same", journal),
+       Outcome::kFailed, false},
+      {"the new row set in part", history, state(ok, "other 8e"),
+       Outcome::kFailed, true},
+      {"integrity_check finds a fault", history,
+       state("history-check 0\nhistory| integrity *** in database main ***\n"
+             "history| integrity Page 5: never used",
+             "same"),
+       Outcome::kFailed, false},
+      {"integrity_check's answer missing", history,
+       state("history-check 1\nhistory| open failed: file is not a database",
+             "other 6b"),
+       Outcome::kFailed, true},
+      {"no history-check at all", history, state("", "same"), Outcome::kFailed,
+       false},
+      {"fsck.vfat empties the journal", history,
+       state(freed("BOARD/HISTORY.DB-journal"), "same", journal),
+       Outcome::kHeld, false, "vfat"},
+      {"fsck.vfat empties the history", history,
+       state(freed("BOARD/HISTORY.DB"), "same"), Outcome::kFailed, false,
+       "vfat"},
+  };
+  const std::string last =
+      lines({"mount ok", ok, names, "file BOARD/HISTORY.DB 12288 new",
+             "rerun 0 new"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const verdict::Results results =
+        parsed(records(c.fs, c.state, c.workload, last, base));
+    const verdict::Judgement judgement = verdict::judge(
+        results, results.workloads.at(0), results.workloads.at(0).states.at(0));
+    EXPECT_EQ(judgement.outcome, c.outcome);
+    EXPECT_EQ(judgement.targetLost, c.targetLost);
+  }
+}
+
+// The run exited 0, so the state after its last write must hold its new
+// file; the states before may hold the earlier one.
+TEST(VerdictTest, TheStateAfterTheLastWriteHoldsTheNewFile) {
+  const std::string unchanged = kUnchanged;
+  const struct {
+    const char* what;
+    std::string last;
+    Outcome outcome;
+  } cases[] = {
+      {"the new file", unchanged + "file BOARD/STATES.BBS 3207 new",
+       Outcome::kHeld},
+      {"the earlier file", unchanged + "file BOARD/STATES.BBS 3207 same",
+       Outcome::kFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const verdict::Results results = parsed(
+        records("ext4", extState(unchanged + "file BOARD/STATES.BBS 3207 same"),
+                "orvalmere BOARD/STATES.BBS",
+                lines({"mount ok", c.last, "rerun 0 new"})));
+    const auto& states = results.workloads.at(0).states;
+    EXPECT_EQ(
+        verdict::judge(results, results.workloads.at(0), states.at(0)).outcome,
+        Outcome::kHeld);
+    EXPECT_EQ(
+        verdict::judge(results, results.workloads.at(0), states.at(1)).outcome,
+        c.outcome);
+  }
+}
+
 TEST(VerdictTest, TheCheckItselfFailsWithoutWholeRecords) {
   const std::string good =
       records("ext4", extState("file BOARD/STATES.BBS 3207 same"));
@@ -288,6 +410,8 @@ TEST(VerdictTest, RefusesRecordsItCannotRead) {
         std::string("fs ext4\nrun 0 new\n"),
         records("ext4", "file BOARD/STATES.BBS many same\n"),
         records("ext4", "rerun x new\n"), records("ext4", "mount maybe\n"),
+        records("ext4", "", "orvalmere BOARD/STATES.BBS bulletin"),
+        records("ext4", "history-check x\n"),
         std::string("fs ext4\n") + kBase +
             "workload orvalmere BOARD/STATES.BBS\nstate after 1\nmount ok\n"}) {
     SCOPED_TRACE(text);
