@@ -258,7 +258,7 @@ int show(const std::string& text) {
 }
 
 // Says why the file could not be made, and gives the exit status.
-int refused(const char* path, const Refused& refusal) {
+int reportRefusal(const char* path, const Refused& refusal) {
   // Without `force`, an existing file is left alone, even one that appears
   // while the new one is written; the rename then replaces no file.
   if (refusal.detail.reason == std::strerror(EEXIST)) {
@@ -326,7 +326,7 @@ int main(int argc, char** argv) {
   Refusal refusal = file.createHostFile(request.file, request.force);
   if (!refusal) refusal = writeRecords(file, request.count, request.seed);
   if (!refusal) refusal = file.commit();
-  if (refusal) return refused(path, *refusal);
+  if (refusal) return reportRefusal(path, *refusal);
   // What the operator is told of a file put in place, as a run tells it: a
   // group that could not be kept, or a killed make-users' new file removed.
   for (const FailureDetail& note : file.notes()) {
