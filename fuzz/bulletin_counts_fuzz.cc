@@ -22,6 +22,7 @@
 #include "figures/labels.h"
 #include "fuzz/json_check.h"
 #include "fuzz/utf8_decode.h"
+#include "layout/bulletin_layout.h"
 #include "readback/bulletin_counts.h"
 #include "readback/counts_output.h"
 #include "regions/region_tables.h"
@@ -135,22 +136,29 @@ CountField fieldOf(int count) {
   return makeCountField(static_cast<float>(count));
 }
 
-// The figures that show the counts read, as the composer takes them.
+// The figures that show the counts read, as the composer takes them: each
+// row's count in the field of the region it carries. A region with no row
+// keeps an empty field, so the bytes composed differ.
 Figures figuresOf(const BulletinCounts& counts) {
   Figures figures;
-  for (int k = 0; k < kStateCount; ++k) {
-    check(counts.states[k].label == kStateTable[k].abbreviation);
-    figures.stateFields[k] = fieldOf(counts.states[k].count);
+  for (const CountRow& row : counts.states) {
+    check(row.region >= 1 && row.region <= kStateCount);
+    check(row.label == kStateTable[row.region - 1].abbreviation);
+    figures.stateFields[row.region - 1] = fieldOf(row.count);
   }
-  // The tenth province shows no count, since the ninth row is Nova Scotia's and
-  // Prince Edward Island's.
-  for (int k = 0; k + 1 < kProvinceCount; ++k) {
-    std::string label(kProvinceTable[k].name);
-    if (k + 1 == 6) label += "/ Prince Edward Island";
-    check(counts.provinces[k].label == label);
-    figures.provinceFields[k] = fieldOf(counts.provinces[k].count);
+  // Prince Edward Island shows no count: Nova Scotia's row holds both.
+  for (const CountRow& row : counts.provinces) {
+    check(row.region >= 1 && row.region <= kProvinceCount &&
+          row.region != layout::kPrinceEdwardIsland);
+    std::string label(kProvinceTable[row.region - 1].name);
+    if (row.region == layout::kNovaScotia) {
+      label += "/ ";
+      label += kProvinceTable[layout::kPrinceEdwardIsland - 1].name;
+    }
+    check(row.label == label);
+    figures.provinceFields[row.region - 1] = fieldOf(row.count);
   }
-  figures.provinceFields[kProvinceCount - 1] = makeCountField(0);
+  figures.provinceFields[layout::kPrinceEdwardIsland - 1] = makeCountField(0);
   figures.unitedStatesField = fieldOf(counts.unitedStates);
   figures.canadaField = fieldOf(counts.canada);
   figures.otherCountriesField = fieldOf(counts.otherCountries);

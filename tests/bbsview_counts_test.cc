@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <regex>
@@ -93,7 +94,9 @@ Counts csvCounts(const std::string& csv, const std::string& written) {
 // The labels and counts of --json, in order, and the totals after them.
 Counts jsonCounts(const std::string& json) {
   Counts counts;
-  const std::regex row("\\{\"label\": \"([^\"]+)\", \"count\": ([0-9]+)\\}");
+  const std::regex row(
+      "\\{\"label\": \"([^\"]+)\", \"name\": \"[^\"]+\", \"count\": "
+      "([0-9]+)\\}");
   for (std::sregex_iterator m(json.begin(), json.end(), row), end; m != end;
        ++m) {
     counts.emplace_back((*m)[1], std::stoi((*m)[2]));
@@ -168,6 +171,40 @@ TEST_F(BbsviewCountsTest, ReadBackEqualsTheRunsCounts) {
     ASSERT_EQ(csv.status, 0) << what << ": " << csv.err;
     EXPECT_EQ(csvCounts(csv.out, modified(bulletin)), expected) << what;
   }
+}
+
+// A row has one name: the name --json gives it heads its row of the page's
+// table, with its count, and titles its tile on the map.
+TEST_F(BbsviewCountsTest, ARowHasOneNameInTheJsonThePageAndTheMap) {
+  dir_.write("STATES.BBS", golden_bulletin::bytes());
+  const ProgramResult json = run({BBSVIEW_BIN, "--json", "STATES.BBS"});
+  const ProgramResult page = run({BBSVIEW_BIN, "--html", "STATES.BBS"});
+  const ProgramResult map = run({BBSVIEW_BIN, "--svg", "STATES.BBS"});
+  ASSERT_EQ(json.status + page.status + map.status, 0)
+      << json.err << page.err << map.err;
+  const std::regex row(
+      "\\{\"label\": \"[^\"]+\", \"name\": \"([^\"]+)\", \"count\": "
+      "([0-9]+)\\}");
+  int rows = 0;
+  for (std::sregex_iterator m(json.out.begin(), json.out.end(), row), end;
+       m != end; ++m, ++rows) {
+    const std::string name = (*m)[1], count = (*m)[2];
+    const std::size_t at =
+        page.out.find("<tr><th scope=\"row\">" + name + "</th>");
+    ASSERT_NE(at, std::string::npos) << name;
+    const std::string tableRow =
+        page.out.substr(at, page.out.find('\n', at) - at);
+    const std::string countCell = "<td class=\"n\">" + count + "</td></tr>";
+    EXPECT_EQ(tableRow.substr(tableRow.size() -
+                              std::min(tableRow.size(), countCell.size())),
+              countCell);
+    const std::string title = "<g><title>" + name + ": " + count +
+                              (count == "1" ? " caller" : " callers");
+    EXPECT_NE(map.out.find(title), std::string::npos) << name;
+  }
+  EXPECT_EQ(rows, 51 + 9);
+  EXPECT_NE(json.out.find("\"name\": \"Nova Scotia and Prince Edward Island\""),
+            std::string::npos);
 }
 
 // Anything but a bulletin of this layout: one line saying where it left

@@ -339,13 +339,13 @@ TEST(DosNamesTest, PaddedAndLowerCaseNamesAreTheBoardsFiles) {
     const char* line3;
     const char* line4;
     bool earlier;  // a bulletin there already
-  } kCases[] = {
+  } kNames[] = {
       {"C:\\BBS \\", "C:\\BBS\\GEN\\STATES ", true},
       {"c:\\bbs\\", "c:\\bbs\\gen \\states", true},
       {"c:\\bbs\\", "c:\\bbs\\gen\\states", false},
       {"C:\\BBS\\", "C:\\BBS\\GEN\\States  ", false},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : kNames) {
     SCOPED_TRACE(std::string(c.line3) + " " + c.line4);
     Board board;
     board.dir().write("run/VORMAK.CFG", config(c.line3, c.line4));

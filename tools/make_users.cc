@@ -256,7 +256,7 @@ void say(const std::string& path, const std::string& why) {
 
 // Says why `path` could not be made, in the host's words or else the
 // failure's message, and gives the exit status.
-int sayRefused(const std::string& path, const Refused& refusal) {
+int reportRefusal(const std::string& path, const Refused& refusal) {
   // Without `force`, an existing file is left alone, even one that appears
   // while the new one is written; the rename then replaces no file.
   if (refusal.error == -EEXIST) {
@@ -273,7 +273,7 @@ int sayRefused(const std::string& path, const Refused& refusal) {
 int show(const std::string& text) {
   const int err = writeStandardOutputFully(text);
   if (err == 0) return 0;
-  return sayRefused("standard output", refusalAt("standard output", err));
+  return reportRefusal("standard output", refusalAt("standard output", err));
 }
 
 // A name whose last part is empty, "." or "..", such as "out/", names a
@@ -327,7 +327,7 @@ int makeUsers(Disk& disk, int argc, char** argv) {
   Refusal refusal = file.createHostFile(request.file, request.force);
   if (!refusal) refusal = writeRecords(file, request.count, request.seed);
   if (!refusal) refusal = file.commit();
-  if (refusal) return sayRefused(path, *refusal);
+  if (refusal) return reportRefusal(path, *refusal);
   // What the operator is told of a file put in place, as a run tells it: a
   // group that could not be kept, or a killed make-users' new file removed.
   for (const FailureDetail& note : file.notes()) say(note.path, note.reason);

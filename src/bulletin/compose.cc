@@ -11,8 +11,9 @@ using layout::Piece;
 
 // The contact telephone number shown in the footer.
 constexpr char kContactTelephone[] = "(555) 555-0199";
+static_assert(sizeof kContactTelephone - 1 == layout::kTelephoneForm.size());
 
-void endLine(std::string& out) { out += "\r\n"; }
+void endBulletinLine(std::string& out) { out += "\r\n"; }
 
 // "Nova Scotia/" in the width of a label, with the count for both rows.
 void novaScotiaPiece(const RegionLabels& labels, const Figures& figures,
@@ -66,11 +67,11 @@ void columnFour(const layout::GridRow& row, const RegionLabels& labels,
 void composeBulletin(const RegionLabels& labels, const Figures& figures,
                      float recordCount, std::string& out) {
   out += layout::kBoardCodes;
-  endLine(out);
+  endBulletinLine(out);
   layout::titleBar(out);
-  endLine(out);
+  endBulletinLine(out);
   layout::boxEdges(layout::top, out);
-  endLine(out);
+  endBulletinLine(out);
   for (const layout::GridRow& row : layout::kGrid) {
     layout::leftEdge(out);
     for (int state : row.states) {
@@ -78,12 +79,12 @@ void composeBulletin(const RegionLabels& labels, const Figures& figures,
     }
     columnFour(row, labels, figures, recordCount, out);
     layout::rightEdge(out);
-    endLine(out);
+    endBulletinLine(out);
   }
   layout::boxEdges(layout::bottom, out);
-  endLine(out);
+  endBulletinLine(out);
   layout::footerStart(out);
   out += kContactTelephone;
   layout::footerEnd(out);
-  endLine(out);
+  endBulletinLine(out);
 }

@@ -172,15 +172,15 @@ void appendTotalRow(std::string& out, const char* name, int count) {
   out += "</tr>\n";
 }
 
-// One country's table: a row for each of its places, numbered from 1.
+// One country's table: a row for each of its places, named by its region. A
+// row read from a bulletin always knows its region.
 void appendPlaceTable(std::string& out, const char* caption, const char* place,
                       const std::vector<CountRow>& rows,
                       std::string (*name)(int),
                       std::string (*abbreviation)(int)) {
   appendHeader(out, caption, place);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int number = static_cast<int>(i) + 1;
-    appendRow(out, name(number), abbreviation(number), rows[i].count);
+  for (const CountRow& row : rows) {
+    appendRow(out, name(row.region), abbreviation(row.region), row.count);
   }
   out += "</tbody>\n</table>\n";
 }

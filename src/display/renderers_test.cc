@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -191,6 +192,36 @@ TEST(HtmlRendererTest, RowsAndRuns) {
             std::string::npos);
   page = render(ViewMode::kHtml, "@X9Ex");
   EXPECT_NE(page.find("<span class=\"c14 b1\">x</span>"), std::string::npos);
+}
+
+// The rows of a page's tables, one line each.
+std::multiset<std::string> tableRows(const std::string& page) {
+  std::multiset<std::string> rows;
+  for (std::size_t at = page.find("<tr><th scope=\"row\">");
+       at != std::string::npos;
+       at = page.find("<tr><th scope=\"row\">", at + 1)) {
+    rows.insert(page.substr(at, page.find('\n', at) - at));
+  }
+  return rows;
+}
+
+// A table row is named by the region its row carries, wherever the row stands:
+// rows in another order give the same names, each with its own count.
+TEST(HtmlRendererTest, ATableRowIsNamedByItsRegion) {
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  ASSERT_TRUE(readBulletinCounts(golden_bulletin::bytes(), &counts, &mismatch));
+  BulletinCounts reordered = counts;
+  std::reverse(reordered.states.begin(), reordered.states.end());
+  std::reverse(reordered.provinces.begin(), reordered.provinces.end());
+  const auto page = [](const BulletinCounts& shown) {
+    PageExtras extras;
+    extras.counts = &shown;
+    return render(ViewMode::kHtml, golden_bulletin::bytes(), "S.BBS", extras);
+  };
+  const std::multiset<std::string> rows = tableRows(page(counts));
+  EXPECT_EQ(rows.size(), 51u + 9u + 4u);
+  EXPECT_EQ(tableRows(page(reordered)), rows);
 }
 
 // A bulletin's page: the art is one labelled picture, the counts are a table by

@@ -8,7 +8,8 @@
 #include "regions/region_tables.h"
 #include "tally/tally.h"
 
-// Labels of one run: " AL " (4 characters) and " Alberta" padded to 22.
+// Labels of one run, as wide as layout gives them: " AL " and " Alberta"
+// padded with blanks (layout::kStateLabelWidth, layout::kProvinceLabelWidth).
 struct RegionLabels {
   std::array<std::string, kStateCount> stateLabels;
   std::array<std::string, kProvinceCount> provinceLabels;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,18 +88,19 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
-bool failed(sqlite3* db, std::string* error) {
+// SQLite's reason for the last failure, in `error`; always false.
+bool sqliteFailed(sqlite3* db, std::string* error) {
   *error = sqlite3_errmsg(db);
   return false;
 }
 
-bool run(sqlite3* db, const char* sql, std::string* error) {
+bool execute(sqlite3* db, const char* sql, std::string* error) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ||
-         failed(db, error);
+         sqliteFailed(db, error);
 }
 
 // Runs one statement that gives a single number, as a pragma does.
-bool number(sqlite3* db, const char* sql, long long* value) {
+bool singleNumber(sqlite3* db, const char* sql, long long* value) {
   Statement statement(db, sql);
   if (!statement.ready() || statement.step() != SQLITE_ROW) return false;
   *value = statement.column(0);
@@ -158,9 +158,9 @@ namespace {
 bool checkSchema(sqlite3* db, bool* empty, std::string* error) {
   long long version = 0;
   long long tables = 0;
-  if (!number(db, "PRAGMA user_version", &version) ||
-      !number(db, "SELECT count(*) FROM sqlite_master", &tables)) {
-    return failed(db, error);
+  if (!singleNumber(db, "PRAGMA user_version", &version) ||
+      !singleNumber(db, "SELECT count(*) FROM sqlite_master", &tables)) {
+    return sqliteFailed(db, error);
   }
   if (version > kHistorySchema) {
     *error = "schema version " + std::to_string(version) +
@@ -184,26 +184,26 @@ bool insertRows(sqlite3* db, const HistoryEntry& entry, bool* added,
   Statement bulletin(db,
                      "INSERT OR IGNORE INTO bulletin(written, counts, path, "
                      "title) VALUES(?, ?, ?, ?)");
-  if (!bulletin.ready()) return failed(db, error);
+  if (!bulletin.ready()) return sqliteFailed(db, error);
   bulletin.bind(1, entry.written);
   bulletin.bind(2, keyOf(regions));
   bulletin.bind(3, entry.path);
   bulletin.bind(4, entry.title);
-  if (bulletin.step() != SQLITE_DONE) return failed(db, error);
+  if (bulletin.step() != SQLITE_DONE) return sqliteFailed(db, error);
   *added = sqlite3_changes(db) == 1;
   if (!*added) return true;
   const long long id = sqlite3_last_insert_rowid(db);
   Statement region(db,
                    "INSERT INTO region_count(bulletin, kind, label, count) "
                    "VALUES(?, ?, ?, ?)");
-  if (!region.ready()) return failed(db, error);
+  if (!region.ready()) return sqliteFailed(db, error);
   for (const Region& row : regions) {
     region.bind(1, id);
     region.bind(2, std::string(row.kind));
     region.bind(3, row.label);
     region.bind(4, row.count);
     if (region.step() != SQLITE_DONE || !region.reset()) {
-      return failed(db, error);
+      return sqliteFailed(db, error);
     }
   }
   return true;
@@ -219,12 +219,13 @@ AddResult History::add(const HistoryEntry& entry) {
   sqlite3* db = database_->db;
   // IMMEDIATE takes the write lock first, so two writers wait for each other
   // in the busy timeout rather than fail on an upgrade.
-  if (!run(db, "BEGIN IMMEDIATE", &error_)) return AddResult::kFailed;
+  if (!execute(db, "BEGIN IMMEDIATE", &error_)) return AddResult::kFailed;
   bool added = false;
   bool empty = false;
   if (!checkSchema(db, &empty, &error_) ||
-      (empty && !run(db, kSchema, &error_)) ||
-      !insertRows(db, entry, &added, &error_) || !run(db, "COMMIT", &error_)) {
+      (empty && !execute(db, kSchema, &error_)) ||
+      !insertRows(db, entry, &added, &error_) ||
+      !execute(db, "COMMIT", &error_)) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return AddResult::kFailed;
   }
@@ -246,8 +247,12 @@ void place(BulletinCounts* counts, const std::string& kind,
       {"Other Countries", &BulletinCounts::otherCountries},
       {"Total", &BulletinCounts::total},
   };
-  if (kind == "state") counts->states.push_back({label, count});
-  if (kind == "province") counts->provinces.push_back({label, count});
+  if (kind == "state") {
+    counts->states.push_back({label, count, stateRowOf(label)});
+  }
+  if (kind == "province") {
+    counts->provinces.push_back({label, count, provinceRowOf(label)});
+  }
   if (kind != "total") return;
   for (const Total& total : kTotals) {
     if (label == total.label) counts->*total.field = count;
@@ -255,15 +260,12 @@ void place(BulletinCounts* counts, const std::string& kind,
 }
 
 void inBulletinOrder(BulletinCounts* counts) {
-  const auto by = [](int (*rowOf)(std::string_view)) {
-    return [rowOf](const CountRow& a, const CountRow& b) {
-      return rowOf(a.label) < rowOf(b.label);
-    };
+  const auto byRegion = [](const CountRow& a, const CountRow& b) {
+    return a.region < b.region;
   };
-  std::stable_sort(counts->states.begin(), counts->states.end(),
-                   by(stateRowOf));
+  std::stable_sort(counts->states.begin(), counts->states.end(), byRegion);
   std::stable_sort(counts->provinces.begin(), counts->provinces.end(),
-                   by(provinceRowOf));
+                   byRegion);
 }
 
 bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
@@ -274,7 +276,7 @@ bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
   Statement regions(db,
                     "SELECT kind, label, count FROM region_count "
                     "WHERE bulletin = ? ORDER BY label");
-  if (!bulletins.ready() || !regions.ready()) return failed(db, error);
+  if (!bulletins.ready() || !regions.ready()) return sqliteFailed(db, error);
   int step = SQLITE_ROW;
   while ((step = bulletins.step()) == SQLITE_ROW) {
     HistoryRecord record;
@@ -287,11 +289,11 @@ bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
       place(&record.counts, regions.text(0), regions.text(1),
             static_cast<int>(regions.column(2)));
     }
-    if (row != SQLITE_DONE || !regions.reset()) return failed(db, error);
+    if (row != SQLITE_DONE || !regions.reset()) return sqliteFailed(db, error);
     inBulletinOrder(&record.counts);
     records->push_back(std::move(record));
   }
-  return step == SQLITE_DONE || failed(db, error);
+  return step == SQLITE_DONE || sqliteFailed(db, error);
 }
 
 }  // namespace
@@ -303,7 +305,7 @@ bool History::read(std::vector<HistoryRecord>* records) {
   }
   sqlite3* db = database_->db;
   // One read transaction, so a writer's row set is seen whole or not at all.
-  if (!run(db, "BEGIN", &error_)) return false;
+  if (!execute(db, "BEGIN", &error_)) return false;
   bool empty = false;
   const bool read = checkSchema(db, &empty, &error_) &&
                     (empty || readRows(db, records, &error_));

@@ -34,6 +34,8 @@ constexpr std::string_view kCanadaText = " Canada               ";
 constexpr std::string_view kOtherCountriesText = " Other Countries      ";
 constexpr std::string_view kTotalText = " Total                ";
 
+// A state's label is its two letters between two blanks.
+constexpr std::size_t kStateLabelWidth = 4;
 // A province's label is as wide as the totals box's texts.
 constexpr std::size_t kProvinceLabelWidth = kTotalText.size();
 // A count field's number and the grand total are right-aligned in this many
@@ -61,6 +63,8 @@ void labelOnlyCell(std::string_view text, std::string& out);
 std::string firstOfTwoLabel(std::string_view label);
 void rule(std::string& out);
 void titleBar(std::string& out);
+// The form of the footer's contact telephone, a 9 for each digit.
+constexpr std::string_view kTelephoneForm = "(999) 999-9999";
 // The footer bar: its start, the contact telephone, and its end.
 void footerStart(std::string& out);
 void footerEnd(std::string& out);

@@ -69,13 +69,14 @@ class BlockQueue {
   }
 
   void stop() { stopped_.store(true, std::memory_order_relaxed); }
-  std::uint64_t failed() const {
+  std::uint64_t lowestFailed() const {
     return failed_.load(std::memory_order_relaxed);
   }
   // Throws what the lowest failed block threw, if it threw. Called once every
   // thread is done.
   void rethrowIfLowestThrew() const {
-    if (thrown_ && thrownBlock_ == failed()) std::rethrow_exception(thrown_);
+    if (thrown_ && thrownBlock_ == lowestFailed())
+      std::rethrow_exception(thrown_);
   }
 
  private:
@@ -166,5 +167,5 @@ std::uint64_t shareBlocks(std::uint64_t count, unsigned threads,
   queue.drain(0, work, &betweenBlocks);
   helpers.join();
   queue.rethrowIfLowestThrew();
-  return queue.failed();
+  return queue.lowestFailed();
 }

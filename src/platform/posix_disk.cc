@@ -22,7 +22,7 @@ namespace {
 
 int failed() { return -errno; }
 
-void fill(const struct stat& st, FileStatus* status) {
+void statusFromStat(const struct stat& st, FileStatus* status) {
   status->isDirectory = S_ISDIR(st.st_mode);
   status->isRegular = S_ISREG(st.st_mode);
   status->isLink = S_ISLNK(st.st_mode);
@@ -224,7 +224,7 @@ long PosixDisk::write(int fd, const void* data, std::size_t size) {
 int PosixDisk::status(int fd, FileStatus* status) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return failed();
-  fill(st, status);
+  statusFromStat(st, status);
   return 0;
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 using layout::kNumberWidth;
 using layout::kProvinceLabelWidth;
+using layout::kStateLabelWidth;
 using layout::Piece;
 
 // A piece of the layout as bytes.
@@ -25,7 +26,7 @@ std::string made(void (*edge)(int, std::string&), int width) {
   return bytes;
 }
 
-std::string boxEdges(void (*edge)(int, std::string&)) {
+std::string edgesLine(void (*edge)(int, std::string&)) {
   std::string bytes;
   layout::boxEdges(edge, bytes);
   return bytes;
@@ -56,14 +57,14 @@ class Cursor {
       : rest_(line), number_(number), mismatch_(mismatch) {}
 
   bool take(std::string_view bytes, const std::string& what) {
-    if (rest_.substr(0, bytes.size()) != bytes) return fail(what);
+    if (rest_.substr(0, bytes.size()) != bytes) return missed(what);
     rest_.remove_prefix(bytes.size());
     return true;
   }
   // The next `width` bytes, whatever they are; false when the line ends.
   bool takeSlot(std::size_t width, std::string_view* slot,
                 const std::string& what) {
-    if (rest_.size() < width) return fail(what);
+    if (rest_.size() < width) return missed(what);
     *slot = rest_.substr(0, width);
     rest_.remove_prefix(width);
     return true;
@@ -73,12 +74,13 @@ class Cursor {
     std::string_view field;
     if (!takeSlot(width, &field, what)) return false;
     const std::optional<int> number = fieldNumber(field, signed_);
-    if (!number) return fail(what);
+    if (!number) return missed(what);
     *value = *number;
     return true;
   }
-  bool atEnd() { return rest_.empty() || fail("the end of the line"); }
-  bool fail(const std::string& what) {
+  bool takeEnd() { return rest_.empty() || missed("the end of the line"); }
+  // Notes what the line should hold here; always false.
+  bool missed(const std::string& what) {
     mismatch_->line = number_;
     mismatch_->expected = what;
     return false;
@@ -101,7 +103,7 @@ bool takeCountField(Cursor& line, bool signed_, int* value,
 }
 
 // A province's label; `slashed` on the first of two rows.
-std::string provinceLabel(int number, bool slashed) {
+std::string labelOfProvince(int number, bool slashed) {
   const std::string label =
       layout::provinceLabel(kProvinceTable[number - 1].name);
   return slashed ? layout::firstOfTwoLabel(label) : label;
@@ -110,7 +112,7 @@ std::string provinceLabel(int number, bool slashed) {
 // The province whose label this is, or 0.
 int provinceOf(std::string_view label, bool slashed) {
   for (int number = 1; number <= kProvinceCount; ++number) {
-    if (label == provinceLabel(number, slashed)) return number;
+    if (label == labelOfProvince(number, slashed)) return number;
   }
   return 0;
 }
@@ -145,20 +147,21 @@ bool readStateCell(Cursor& line, int column, int expected, Reading& reading) {
   const std::string where = " in column " + std::to_string(column);
   const std::string what = "a state's cell" + where;
   std::string_view label;
-  if (!line.take(layout::kCellStart, what) || !line.takeSlot(4, &label, what)) {
+  if (!line.take(layout::kCellStart, what) ||
+      !line.takeSlot(kStateLabelWidth, &label, what)) {
     return false;
   }
   const int state = stateOf(label);
-  if (state == 0) return line.fail("a state's label" + where);
+  if (state == 0) return line.missed("a state's label" + where);
   if (reading.states[state - 1]) {
-    return line.fail("a state not shown before" + where + " (" +
-                     trimmed(label) + " is shown twice)");
+    return line.missed("a state not shown before" + where + " (" +
+                       trimmed(label) + " is shown twice)");
   }
   if (state != expected) {
-    return line.fail(std::string(kStateTable[expected - 1].abbreviation) +
-                     where);
+    return line.missed(std::string(kStateTable[expected - 1].abbreviation) +
+                       where);
   }
-  CountRow row{trimmed(label), 0};
+  CountRow row{trimmed(label), 0, state};
   if (!takeCountField(line, true, &row.count, "a state's count" + where)) {
     return false;
   }
@@ -177,15 +180,15 @@ bool takeProvinceLabel(Cursor& line, bool slashed, int expected, int* province,
   }
   *province = provinceOf(label, slashed);
   if (*province == 0) {
-    return line.fail(slashed ? what + " ending in \"/\"" : what);
+    return line.missed(slashed ? what + " ending in \"/\"" : what);
   }
   if (reading.provinceShown[*province - 1]) {
-    return line.fail("a province not shown before in column 4 (" +
-                     trimmed(label) + " is shown twice)");
+    return line.missed("a province not shown before in column 4 (" +
+                       trimmed(label) + " is shown twice)");
   }
   if (*province != expected) {
-    return line.fail(std::string(kProvinceTable[expected - 1].name) +
-                     " in column 4");
+    return line.missed(std::string(kProvinceTable[expected - 1].name) +
+                       " in column 4");
   }
   reading.provinceShown[*province - 1] = true;
   return true;
@@ -196,7 +199,7 @@ bool readProvince(Cursor& line, bool slashed, int expected, Reading& reading) {
   if (!takeProvinceLabel(line, slashed, expected, &province, reading)) {
     return false;
   }
-  CountRow row{trimmed(provinceLabel(province, slashed)), 0};
+  CountRow row{trimmed(labelOfProvince(province, slashed)), 0, province};
   if (!takeCountField(line, true, &row.count,
                       "a province's count in column 4")) {
     return false;
@@ -216,7 +219,7 @@ bool readSecondOfTwo(Cursor& line, Reading& reading) {
     return false;
   }
   reading.provinces[reading.firstOfTwo - 1]->label +=
-      " " + trimmed(provinceLabel(province, false));
+      " " + trimmed(labelOfProvince(province, false));
   return true;
 }
 
@@ -275,11 +278,11 @@ bool readGridRow(Cursor& line, int row, Reading& reading) {
   }
   return readColumnFour(line, grid, reading) &&
          line.take(made(layout::rightEdge), "the right edge of the frame") &&
-         line.atEnd();
+         line.takeEnd();
 }
 
 bool isTelephone(std::string_view text) {
-  constexpr std::string_view kForm = "(999) 999-9999";
+  constexpr std::string_view kForm = layout::kTelephoneForm;
   for (std::size_t i = 0; i < kForm.size(); ++i) {
     const bool digit = text[i] >= '0' && text[i] <= '9';
     if (kForm[i] == '9' ? !digit : text[i] != kForm[i]) return false;
@@ -291,12 +294,12 @@ bool readFooter(Cursor& line) {
   const std::string what = "the footer bar";
   std::string_view telephone;
   return line.take(made(layout::footerStart), what) &&
-         line.takeSlot(14, &telephone, what) &&
-         (isTelephone(telephone) || line.fail("a telephone number")) &&
-         line.take(made(layout::footerEnd), what) && line.atEnd();
+         line.takeSlot(layout::kTelephoneForm.size(), &telephone, what) &&
+         (isTelephone(telephone) || line.missed("a telephone number")) &&
+         line.take(made(layout::footerEnd), what) && line.takeEnd();
 }
 
-bool readLine(Cursor& line, Reading& reading) {
+bool readBulletinLine(Cursor& line, Reading& reading) {
   const int number = line.number();
   if (number >= layout::kFirstGridLine &&
       number < layout::kFirstGridLine + layout::kGridRows) {
@@ -305,15 +308,16 @@ bool readLine(Cursor& line, Reading& reading) {
   switch (number) {
     case 1:
       return line.take(layout::kBoardCodes, "the board's codes") &&
-             line.atEnd();
+             line.takeEnd();
     case 2:
-      return line.take(made(layout::titleBar), "the title bar") && line.atEnd();
+      return line.take(made(layout::titleBar), "the title bar") &&
+             line.takeEnd();
     case 3:
-      return line.take(boxEdges(layout::top), "the top of the boxes") &&
-             line.atEnd();
+      return line.take(edgesLine(layout::top), "the top of the boxes") &&
+             line.takeEnd();
     case 21:
-      return line.take(boxEdges(layout::bottom), "the bottom of the boxes") &&
-             line.atEnd();
+      return line.take(edgesLine(layout::bottom), "the bottom of the boxes") &&
+             line.takeEnd();
     default:
       return readFooter(line);
   }
@@ -336,17 +340,17 @@ bool readBulletinCounts(std::string_view bytes, BulletinCounts* counts,
   Reading reading;
   for (int number = 1; number <= layout::kLines; ++number) {
     if (bytes.empty()) {
-      Cursor(bytes, number, mismatch).fail("a line, not the end of the file");
+      Cursor(bytes, number, mismatch).missed("a line, not the end of the file");
       return false;
     }
     const std::size_t end = bytes.find("\r\n");
     Cursor line(bytes.substr(0, end), number, mismatch);
-    if (!readLine(line, reading)) return false;
-    if (end == std::string_view::npos) return line.fail("CR LF at its end");
+    if (!readBulletinLine(line, reading)) return false;
+    if (end == std::string_view::npos) return line.missed("CR LF at its end");
     bytes.remove_prefix(end + 2);
   }
   if (!bytes.empty()) {
-    Cursor(bytes, layout::kLines + 1, mismatch).fail("the end of the file");
+    Cursor(bytes, layout::kLines + 1, mismatch).missed("the end of the file");
     return false;
   }
   collect(reading, counts);
@@ -366,8 +370,8 @@ int stateRowOf(std::string_view label) {
 int provinceRowOf(std::string_view label) {
   // The first of two rows holds both labels: "Nova Scotia/ Prince ...".
   for (int number = 1; number <= kProvinceCount; ++number) {
-    const std::string firstOfTwo = trimmed(provinceLabel(number, true)) + " ";
-    if (label == trimmed(provinceLabel(number, false)) ||
+    const std::string firstOfTwo = trimmed(labelOfProvince(number, true)) + " ";
+    if (label == trimmed(labelOfProvince(number, false)) ||
         label.substr(0, firstOfTwo.size()) == firstOfTwo) {
       return number;
     }

@@ -8,15 +8,17 @@
 #include <string_view>
 #include <vector>
 
-// One row of a box: its label as shown, without the blanks around it.
+// One row of a box: its label as shown, without the blanks around it, and the
+// region whose label it is. A row read from a bulletin always knows its region.
 struct CountRow {
   std::string label;
   int count = 0;
+  int region = 0;  // its region number; 0 for a label no bulletin shows
 };
 
 struct BulletinCounts {
-  // By region number. A label on two rows ("Nova Scotia/" above "Prince Edward
-  // Island") is one row with one count, at the first row's place.
+  // In region order. A label on two rows ("Nova Scotia/" above "Prince Edward
+  // Island") is one row with one count, the first row's region.
   std::vector<CountRow> states;
   std::vector<CountRow> provinces;
   int unitedStates = 0;
@@ -36,9 +38,8 @@ struct LayoutMismatch {
 bool readBulletinCounts(std::string_view bytes, BulletinCounts* counts,
                         LayoutMismatch* mismatch);
 
-// A row's place among the bulletin's rows of its kind: its region number, so
-// that rows kept elsewhere come back in the bulletin's order. 0 for a label no
-// bulletin shows.
+// The region of a row's label, for rows kept elsewhere, such as in a history.
+// 0 for a label no bulletin shows.
 int stateRowOf(std::string_view label);
 int provinceRowOf(std::string_view label);
 

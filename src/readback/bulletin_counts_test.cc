@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
+#include "layout/bulletin_layout.h"
+#include "regions/region_tables.h"
 #include "tests/support/golden_bulletin.h"
 
 namespace {
@@ -63,19 +66,31 @@ TEST(BulletinCountsTest, ReadsTheGoldenBulletin) {
   EXPECT_EQ(counts.total, golden_bulletin::kRecords);
 }
 
-// Each row read names its own place, so rows kept apart sort back into it.
-TEST(BulletinCountsTest, EachLabelGivesItsRowsPlace) {
+// Each row read carries the region whose label it shows, and its label gives
+// the same region back, so rows kept apart find their region again. Every
+// region has one row, but Prince Edward Island, whose label shares Nova
+// Scotia's row.
+TEST(BulletinCountsTest, EachRowCarriesItsRegion) {
   BulletinCounts counts;
   LayoutMismatch mismatch;
   ASSERT_TRUE(readBulletinCounts(golden_bulletin::bytes(), &counts, &mismatch));
-  for (std::size_t i = 0; i < counts.states.size(); ++i) {
-    EXPECT_EQ(stateRowOf(counts.states[i].label), static_cast<int>(i) + 1)
-        << counts.states[i].label;
+  std::set<int> states, provinces;
+  for (const CountRow& row : counts.states) {
+    EXPECT_EQ(stateRowOf(row.label), row.region) << row.label;
+    ASSERT_GE(row.region, 1) << row.label;
+    EXPECT_EQ(row.label, kStateTable[row.region - 1].abbreviation);
+    states.insert(row.region);
   }
-  for (std::size_t i = 0; i < counts.provinces.size(); ++i) {
-    EXPECT_EQ(provinceRowOf(counts.provinces[i].label), static_cast<int>(i) + 1)
-        << counts.provinces[i].label;
+  for (const CountRow& row : counts.provinces) {
+    EXPECT_EQ(provinceRowOf(row.label), row.region) << row.label;
+    ASSERT_GE(row.region, 1) << row.label;
+    EXPECT_EQ(row.label.rfind(kProvinceTable[row.region - 1].name, 0), 0u)
+        << row.label;
+    provinces.insert(row.region);
   }
+  EXPECT_EQ(states.size(), static_cast<std::size_t>(kStateCount));
+  EXPECT_EQ(provinces.size(), static_cast<std::size_t>(kProvinceCount - 1));
+  EXPECT_EQ(provinces.count(layout::kPrinceEdwardIsland), 0u);
   for (const char* stranger : {"", "XX", "Nova Scotia/", "Alberta ", "ny"}) {
     EXPECT_EQ(stateRowOf(stranger) + provinceRowOf(stranger), 0) << stranger;
   }

@@ -154,28 +154,31 @@ struct Placed {
   int y;
 };
 
-int countOf(const std::vector<CountRow>& rows, int region) {
-  const auto at = static_cast<std::size_t>(region - 1);
-  return at < rows.size() ? rows[at].count : 0;
+// The count of the row that carries the tile's region; 0 when no row does.
+int tileCount(const std::vector<CountRow>& rows, int region) {
+  const auto row =
+      std::find_if(rows.begin(), rows.end(),
+                   [region](const CountRow& r) { return r.region == region; });
+  return row != rows.end() ? row->count : 0;
 }
 
-Placed place(const MapTile& tile, const BulletinCounts& counts) {
+Placed placeTile(const MapTile& tile, const BulletinCounts& counts) {
   Placed placed;
   if (tile.province) {
     placed = {provinceRowName(tile.region),
               provinceRowAbbreviation(tile.region),
-              countOf(counts.provinces, tile.region), 0, 0};
+              tileCount(counts.provinces, tile.region), 0, 0};
   } else {
     placed = {stateName(tile.region), stateAbbreviation(tile.region),
-              countOf(counts.states, tile.region), 0, 0};
+              tileCount(counts.states, tile.region), 0, 0};
   }
   placed.x = kMargin + tile.column * kPitch;
   placed.y = kGridTop + tile.row * kPitch + (tile.row > 0 ? kCanadaGap : 0);
   return placed;
 }
 
-std::string text(int x, int y, const std::string& attributes,
-                 const std::string& content) {
+std::string svgText(int x, int y, const std::string& attributes,
+                    const std::string& content) {
   return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
          "\" " + attributes + ">" + content + "</text>";
 }
@@ -194,12 +197,12 @@ void appendTile(std::string& out, const Placed& tile, int most) {
   const int middle = tile.x + kTile / 2;
   const std::string shown = "text-anchor=\"middle\" fill=\"" + ink + "\"";
   const int letters = tile.abbreviation.size() > 2 ? kMapSmallestText : 16;
-  out += text(middle, tile.y + 24,
-              shown + " font-size=\"" + std::to_string(letters) +
-                  "\" font-weight=\"bold\"",
-              tile.abbreviation);
-  out += text(middle, tile.y + 44, shown + " font-size=\"14\"",
-              std::to_string(tile.count));
+  out += svgText(middle, tile.y + 24,
+                 shown + " font-size=\"" + std::to_string(letters) +
+                     "\" font-weight=\"bold\"",
+                 tile.abbreviation);
+  out += svgText(middle, tile.y + 44, shown + " font-size=\"14\"",
+                 std::to_string(tile.count));
   out += "</g>\n";
 }
 
@@ -214,10 +217,10 @@ void appendMark(std::string& out, int x, int top, int count) {
   out += "<line x1=\"" + std::to_string(x) + "\" y1=\"" +
          std::to_string(top + 16) + "\" x2=\"" + std::to_string(x) +
          "\" y2=\"" + std::to_string(top + 22) + "\" stroke=\"#000000\"/>";
-  out += text(x, top + 36,
-              "text-anchor=\"middle\" font-size=\"" +
-                  std::to_string(kMapSmallestText) + "\" fill=\"#000000\"",
-              std::to_string(count));
+  out += svgText(x, top + 36,
+                 "text-anchor=\"middle\" font-size=\"" +
+                     std::to_string(kMapSmallestText) + "\" fill=\"#000000\"",
+                 std::to_string(count));
 }
 
 // The scale: the white of no callers marked 0, then a bar from 1 to the
@@ -229,8 +232,8 @@ void appendLegend(std::string& out, int most) {
   const int emptyWidth = 20;
   const int barLeft = emptyLeft + emptyWidth + 6;
   const int barWidth = 320;
-  out +=
-      text(kMargin, top + 12, "font-size=\"14\" fill=\"#000000\"", "Callers");
+  out += svgText(kMargin, top + 12, "font-size=\"14\" fill=\"#000000\"",
+                 "Callers");
   out += rect(emptyLeft, top, emptyWidth, kEmptyFill) + " stroke=\"" +
          kEmptyEdge + "\"/>";
   appendMark(out, emptyLeft + emptyWidth / 2, top, 0);
@@ -253,8 +256,8 @@ void appendLegend(std::string& out, int most) {
                              std::lround(barWidth * scalePlace(mark, most))),
                top, mark);
   }
-  out += text(barLeft + barWidth + 12, top + 13,
-              "font-size=\"14\" fill=\"#000000\"", "square-root scale");
+  out += svgText(barLeft + barWidth + 12, top + 13,
+                 "font-size=\"14\" fill=\"#000000\"", "square-root scale");
 }
 
 void appendTotals(std::string& out, const BulletinCounts& counts) {
@@ -263,7 +266,8 @@ void appendTotals(std::string& out, const BulletinCounts& counts) {
       " \xc2\xb7 Canada " + std::to_string(counts.canada) +
       " \xc2\xb7 Other Countries " + std::to_string(counts.otherCountries) +
       " \xc2\xb7 Total " + std::to_string(counts.total);
-  out += text(kMargin, kHeight - 20, "font-size=\"15\" fill=\"#000000\"", line);
+  out +=
+      svgText(kMargin, kHeight - 20, "font-size=\"15\" fill=\"#000000\"", line);
   out += "\n";
 }
 
@@ -298,7 +302,7 @@ std::string callerMapElement(const BulletinCounts& counts) {
   std::vector<Placed> tiles;
   int most = 0;
   for (const MapTile& tile : kMapTiles) {
-    tiles.push_back(place(tile, counts));
+    tiles.push_back(placeTile(tile, counts));
     most = std::max(most, tiles.back().count);
   }
   const std::string size =
@@ -316,9 +320,9 @@ std::string callerMapElement(const BulletinCounts& counts) {
       // titles are for the pointer.
       "<g aria-hidden=\"true\">\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  out += text(kMargin, 34,
-              "font-size=\"20\" font-weight=\"bold\" fill=\"#000000\"",
-              "Callers by state and province");
+  out += svgText(kMargin, 34,
+                 "font-size=\"20\" font-weight=\"bold\" fill=\"#000000\"",
+                 "Callers by state and province");
   out += "\n";
   for (const Placed& tile : tiles) appendTile(out, tile, most);
   appendLegend(out, most);

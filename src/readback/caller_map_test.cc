@@ -17,6 +17,7 @@
 #include "bulletin/compose.h"
 #include "figures/figures.h"
 #include "figures/labels.h"
+#include "layout/bulletin_layout.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ TEST(CallerMapTest, EveryRegionHasOneTileAndNoTwoOverlap) {
     EXPECT_TRUE(places.insert({tile.column, tile.row}).second)
         << tile.column << "," << tile.row;
     EXPECT_GE(tile.region, 1);
-    EXPECT_LE(tile.region, tile.province ? kProvinceRows : kStateCount);
+    EXPECT_LE(tile.region, tile.province ? kProvinceCount : kStateCount);
+    // Prince Edward Island's callers are on Nova Scotia's tile.
+    EXPECT_FALSE(tile.province && tile.region == layout::kPrinceEdwardIsland);
     EXPECT_GE(tile.column, 0);
     EXPECT_LT(tile.column, 11);
     // Canada's row above, the states below it.
@@ -207,6 +210,22 @@ TEST(CallerMapTest, TilesShowTheCountsOfRandomBoards) {
       }
     }
   }
+}
+
+// A tile takes the row that carries its region, wherever the row stands: rows
+// in another order, as a history may keep them, draw the same map.
+TEST(CallerMapTest, ATileFindsItsRowByRegion) {
+  std::mt19937 random(37);
+  const Board made = randomBoard(random, 150);
+  BulletinCounts counts;
+  LayoutMismatch mismatch;
+  ASSERT_TRUE(readBulletinCounts(made.bulletin, &counts, &mismatch));
+  BulletinCounts reordered = counts;
+  std::reverse(reordered.states.begin(), reordered.states.end());
+  std::rotate(reordered.provinces.begin(), reordered.provinces.begin() + 4,
+              reordered.provinces.end());
+  // Whole documents, so a failure says only that they differ.
+  EXPECT_TRUE(callerMapDocument(reordered) == callerMapDocument(counts));
 }
 
 // Every tile's text stands out on its square: at least 4.5:1, the contrast

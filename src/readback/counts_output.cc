@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "readback/region_names.h"
 #include "screen/utf8.h"
 
 namespace {
@@ -59,14 +60,20 @@ void appendAscii(std::string& out, char c) {
   appendEscape(out, static_cast<unsigned char>(c));
 }
 
-void appendRows(std::string& out, const char* name,
-                const std::vector<CountRow>& rows) {
+// Each row with its label, its name and its count. A row whose region is not
+// known, as a history may hold, is named by its label.
+void appendRows(std::string& out, const char* key,
+                const std::vector<CountRow>& rows,
+                std::string (*nameOf)(int region)) {
   out += "  \"";
-  out += name;
+  out += key;
   out += "\": [\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    out += "    {\"label\": " + jsonString(rows[i].label) +
-           ", \"count\": " + std::to_string(rows[i].count) + "}";
+    const CountRow& row = rows[i];
+    const std::string name = row.region > 0 ? nameOf(row.region) : row.label;
+    out += "    {\"label\": " + jsonString(row.label) +
+           ", \"name\": " + jsonString(name) +
+           ", \"count\": " + std::to_string(row.count) + "}";
     out += i + 1 < rows.size() ? ",\n" : "\n";
   }
   out += "  ],\n";
@@ -122,8 +129,8 @@ std::string countsAsJson(const BulletinCounts& counts,
   std::string out = "{\n";
   out += "  \"file\": " + jsonOrNull(file) + ",\n";
   out += "  \"written\": " + jsonOrNull(written) + ",\n";
-  appendRows(out, "states", counts.states);
-  appendRows(out, "provinces", counts.provinces);
+  appendRows(out, "states", counts.states, stateName);
+  appendRows(out, "provinces", counts.provinces, provinceRowName);
   out += "  \"united_states\": " + std::to_string(counts.unitedStates) + ",\n";
   out += "  \"canada\": " + std::to_string(counts.canada) + ",\n";
   out +=

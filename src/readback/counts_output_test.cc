@@ -65,8 +65,8 @@ TEST(CountsOutputTest, JsonStringEscapes) {
 
 BulletinCounts smallCounts() {
   BulletinCounts counts;
-  counts.states = {{"AL", 3}, {"DC", 0}};
-  counts.provinces = {{"Nova Scotia/ Prince Edward Island", 50}};
+  counts.states = {{"AL", 3, 1}, {"DC", 0, 51}};
+  counts.provinces = {{"Nova Scotia/ Prince Edward Island", 50, 6}};
   counts.unitedStates = 3;
   counts.canada = 50;
   counts.otherCountries = 7;
@@ -75,24 +75,26 @@ BulletinCounts smallCounts() {
 }
 
 TEST(CountsOutputTest, JsonAndCsv) {
-  EXPECT_EQ(countsAsJson(smallCounts(), std::string("GEN/\"S\".BBS"),
-                         std::string("2026-12-24T04:30:00Z")),
-            "{\n"
-            "  \"file\": \"GEN/\\\"S\\\".BBS\",\n"
-            "  \"written\": \"2026-12-24T04:30:00Z\",\n"
-            "  \"states\": [\n"
-            "    {\"label\": \"AL\", \"count\": 3},\n"
-            "    {\"label\": \"DC\", \"count\": 0}\n"
-            "  ],\n"
-            "  \"provinces\": [\n"
-            "    {\"label\": \"Nova Scotia/ Prince Edward Island\", "
-            "\"count\": 50}\n"
-            "  ],\n"
-            "  \"united_states\": 3,\n"
-            "  \"canada\": 50,\n"
-            "  \"other_countries\": 7,\n"
-            "  \"total\": 60\n"
-            "}\n");
+  EXPECT_EQ(
+      countsAsJson(smallCounts(), std::string("GEN/\"S\".BBS"),
+                   std::string("2026-12-24T04:30:00Z")),
+      "{\n"
+      "  \"file\": \"GEN/\\\"S\\\".BBS\",\n"
+      "  \"written\": \"2026-12-24T04:30:00Z\",\n"
+      "  \"states\": [\n"
+      "    {\"label\": \"AL\", \"name\": \"Alabama\", \"count\": 3},\n"
+      "    {\"label\": \"DC\", \"name\": \"District of Columbia\", "
+      "\"count\": 0}\n"
+      "  ],\n"
+      "  \"provinces\": [\n"
+      "    {\"label\": \"Nova Scotia/ Prince Edward Island\", "
+      "\"name\": \"Nova Scotia and Prince Edward Island\", \"count\": 50}\n"
+      "  ],\n"
+      "  \"united_states\": 3,\n"
+      "  \"canada\": 50,\n"
+      "  \"other_countries\": 7,\n"
+      "  \"total\": 60\n"
+      "}\n");
   const std::string json = countsAsJson(smallCounts(), {}, {});
   EXPECT_NE(json.find("\"file\": null,\n  \"written\": null,\n"),
             std::string::npos);
@@ -108,6 +110,17 @@ TEST(CountsOutputTest, JsonAndCsv) {
             "total,Total,60,2026-12-24T04:30:00Z\n");
   EXPECT_EQ(countsAsCsv(smallCounts(), {}).substr(0, 37),
             "kind,label,count,written\nstate,AL,3,\n");
+}
+
+// A history may hold a label no bulletin shows. Its row has no region, and its
+// name is its label.
+TEST(CountsOutputTest, ARowOfNoRegionIsNamedByItsLabel) {
+  BulletinCounts counts = smallCounts();
+  counts.states.push_back({"Atlantis", 2, 0});
+  EXPECT_NE(countsAsJson(counts, {}, {})
+                .find("{\"label\": \"Atlantis\", \"name\": \"Atlantis\", "
+                      "\"count\": 2}"),
+            std::string::npos);
 }
 
 }  // namespace

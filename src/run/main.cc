@@ -27,7 +27,7 @@ int show(const std::string& text) {
 
 // The dry run waits for no key: it is asked for at a prompt, and it leaves
 // nothing to mend.
-int check(const RunOptions& options) {
+int dryRun(const RunOptions& options) {
   StandardFailureReport report(false);
   PosixDisk disk;
   std::string out;
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   // Looked for where the run starts, and told once the console is done.
   const std::string hints = boardHints(options->ignored);
   installInterruptHandlers();
-  const int status = options->check ? check(*options) : run(*options);
+  const int status = options->check ? dryRun(*options) : run(*options);
   if (!hints.empty()) writeStandardError(hints);
   return status;
 }

@@ -4,9 +4,9 @@
 
 namespace {
 
+// The PC's colour numbers. A background of 8 to 15 shows as the colour 8
+// lower, so the banner's light cyan shows as cyan and its white as light grey.
 constexpr int kBlack = 0;
-constexpr int kCyan = 11;  // shows as cyan: a background above 7 shows 8 lower
-constexpr int kLightGrey = 15;
 constexpr int kLightCyan = 11;
 constexpr int kLightRed = 12;
 constexpr int kYellow = 14;
@@ -37,9 +37,9 @@ ProgressScreen::ProgressScreen(Console& console) : console_(console) {
 
 void ProgressScreen::showBanner() {
   console_.clearScreen();
-  console_.setColour(kBlack, kCyan);
+  console_.setColour(kBlack, kLightCyan);
   console_.writeText(" Orvalmere v1.5 ");
-  console_.setColour(kBlack, kLightGrey);
+  console_.setColour(kBlack, kWhite);
   console_.writeText(" by Dorvane ");
   console_.endLine();
   console_.refreshSoon();

@@ -66,11 +66,11 @@ void countCallers(UserFile& userFile, const Config& config,
                   std::vector<FailureDetail>* notes, OtherCountries* other) {
   userFile.open(userFilePath(config));
   for (int pass = 1;; ++pass) {
-    tally = Tally{};
     tally.recordCount = userFile.recordCount();
     countPass(userFile, codes, progress, tally, other);
     if (!userFile.lookAgain()) break;
     if (pass == kMostPasses) userFile.raiseStillChanging(pass);
+    tally = Tally{};
   }
   if (std::optional<FailureDetail> note = userFile.partialRecord()) {
     notes->push_back(std::move(*note));

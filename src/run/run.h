@@ -20,8 +20,9 @@ class UserFile;
 
 // The counting pass. It reads each record of the user file that line 3
 // names through `userFile`, shows it, and classifies it into the tally by
-// the chosen table. A file that changed while it was counted is counted
-// again, up to three passes in all, and then stops the run. It adds to
+// the chosen table. The tally's counters start at zero, as initRegions
+// leaves them. A file that changed while it was counted is counted again
+// from zero, up to three passes in all, and then stops the run. It adds to
 // `notes` what the operator should know of the file. With `other`, each
 // pass also sorts the records of Other Countries into it.
 void countCallers(UserFile& userFile, const Config& config,

@@ -178,7 +178,7 @@ constexpr bool beforeCode(State s) {
          s == kBeforeCode;
 }
 
-constexpr Row rowOf(State s) {
+constexpr Row tableRowOf(State s) {
   return static_cast<Row>(s * kRowPitch + (beforeCode(s) ? 1 : 0));
 }
 
@@ -194,7 +194,7 @@ constexpr Reading reading() {
     const ByteClass c = classOf(static_cast<char>(b));
     for (const Rule& rule : kRules) {
       if (rule.classes & bit(c))
-        table.next[rowOf(rule.from) + b] = rowOf(rule.to);
+        table.next[tableRowOf(rule.from) + b] = tableRowOf(rule.to);
     }
   }
   for (State s : kWholeEnds) table.holdsNumber[s] = true;
@@ -204,7 +204,7 @@ constexpr Reading reading() {
 
 constexpr Reading kReading = reading();
 
-inline Row step(Row state, unsigned char byte) {
+inline Row nextRow(Row state, unsigned char byte) {
   return kReading.next[state + byte];
 }
 
@@ -220,14 +220,14 @@ static_assert(kLastCodeStart < 16);
 // Reads the field's 13 bytes from `field`. Returns the final state, and sets
 // `code` to where the area code starts if the field holds a number.
 inline Row readField(const unsigned char* field, std::size_t* code) {
-  Row state = rowOf(kLead);
+  Row state = tableRowOf(kLead);
   std::size_t sum = 0;
   std::size_t at = 0;
   for (; at <= kLastCodeStart; ++at) {
-    state = step(state, field[at]);
+    state = nextRow(state, field[at]);
     sum += state;
   }
-  for (; at < kTelephoneLength; ++at) state = step(state, field[at]);
+  for (; at < kTelephoneLength; ++at) state = nextRow(state, field[at]);
   *code = sum % 16;
   return state;
 }
@@ -240,21 +240,21 @@ void classifyTypedLanes(const UserRecord* records, Tally& tally) {
   Row state[kLanes];
   std::size_t sum[kLanes];
   for (std::size_t lane = 0; lane < kLanes; ++lane) {
-    state[lane] = rowOf(kLead);
+    state[lane] = tableRowOf(kLead);
     sum[lane] = 0;
   }
   std::size_t at = 0;
   for (; at <= kLastCodeStart; ++at) {
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       state[lane] =
-          step(state[lane], records[lane].bytes[kTelephoneOffset + at]);
+          nextRow(state[lane], records[lane].bytes[kTelephoneOffset + at]);
       sum[lane] += state[lane];
     }
   }
   for (; at < kTelephoneLength; ++at) {
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       state[lane] =
-          step(state[lane], records[lane].bytes[kTelephoneOffset + at]);
+          nextRow(state[lane], records[lane].bytes[kTelephoneOffset + at]);
     }
   }
   for (std::size_t lane = 0; lane < kLanes; ++lane) {
