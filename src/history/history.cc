@@ -123,7 +123,7 @@ bool History::open(const std::string& path) {
   // the next open rolls the commit back. EXTRA syncs the directory too, so
   // an add is on the disk when it says it is done.
   return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) &&
-         run(database_->db, "PRAGMA synchronous = EXTRA", &error_);
+         execute(database_->db, "PRAGMA synchronous = EXTRA", &error_);
 }
 
 bool History::openToRead(const std::string& path) {
