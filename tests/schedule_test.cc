@@ -24,6 +24,7 @@ const std::string kExamples = std::string(ORVALMERE_SOURCE_DIR) + "/examples";
 // Where the examples put the board and the program.
 constexpr char kBoardDirectory[] = "/srv/bbs";
 constexpr char kInstalledProgram[] = "/usr/bin/orvalmere";
+constexpr char kInstalledViewer[] = "/usr/bin/bbsview";
 
 std::string readExample(const std::string& name) {
   return readWhole(kExamples + "/" + name);
@@ -39,11 +40,12 @@ std::string replaced(std::string text, const std::string& from,
   return text;
 }
 
-// The example's board and program swapped for a scratch board and the
-// built program.
+// The example's board and programs swapped for a scratch board and the
+// built programs.
 std::string onScratchBoard(const std::string& text, const TempDir& board) {
-  return replaced(replaced(text, kBoardDirectory, board.path()),
-                  kInstalledProgram, ORVALMERE_BIN);
+  return replaced(replaced(replaced(text, kBoardDirectory, board.path()),
+                           kInstalledProgram, ORVALMERE_BIN),
+                  kInstalledViewer, BBSVIEW_BIN);
 }
 
 // The value of `key=` in a unit, "" when it is not set.
@@ -118,12 +120,25 @@ TEST(ScheduleTest, SystemdUnitsVerify) {
   EXPECT_EQ(unitValue(path, "TriggerLimitBurst"), "");
   EXPECT_EQ(unitValue(path, "TriggerLimitIntervalSec"), "");
 
-  const std::vector<std::string> dropIns = readmeDropIns("[Service]");
-  ASSERT_GE(dropIns.size(), 3u);
+  std::vector<std::string> dropIns = readmeDropIns("[Service]");
+  ASSERT_GE(dropIns.size(), 4u);
+  // Each drop-in names the board's user, but the history's, whose lines go
+  // at the end of the board's drop-in. Alone, it runs as the run's own user.
+  std::string publishing;
+  std::string history;
   for (const std::string& dropIn : dropIns) {
+    if (!unitValue(dropIn, "StateDirectory").empty()) {
+      history = dropIn;
+      EXPECT_EQ(unitValue(dropIn, "User"), "") << dropIn;
+      continue;
+    }
+    if (!unitValue(dropIn, "ExecStartPost").empty()) publishing = dropIn;
     EXPECT_NE(unitValue(dropIn, "User"), "") << dropIn;
     EXPECT_NE(unitValue(dropIn, "User"), "root") << dropIn;
   }
+  ASSERT_NE(publishing, "");
+  ASSERT_NE(history, "");
+  dropIns.push_back(publishing + history);
 
   const std::string analyze = findProgram("systemd-analyze");
   if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed";
