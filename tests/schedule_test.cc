@@ -296,3 +296,51 @@ TEST(ScheduleTest, ServiceFilterLetsEveryCallOfARunThrough) {
     EXPECT_GT(allowed.count(call), 0u) << call << " is filtered out";
   }
 }
+
+// The history's ExecStartPost= line runs in the same sandbox: the filter
+// lets through every call of an add that makes the history, one that finds
+// the bulletin there already, and one that fails on a file that is not a
+// database.
+TEST(ScheduleTest, ServiceFilterLetsEveryCallOfAnAddThrough) {
+  const std::string analyze = findProgram("systemd-analyze");
+  if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed";
+  if (const std::string why = straceUnusable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (ORVALMERE_SANITIZED) {
+    GTEST_SKIP() << "a sanitizer's runtime makes calls of its own";
+  }
+  const std::set<std::string> allowed =
+      allowedCalls(analyze, readExample("orvalmere@.service"));
+  TempDir board;
+  makeBoard(board, kExactNames, 100);
+  ASSERT_EQ(runProgram(board.path(), {ORVALMERE_BIN}).status, 0);
+  const std::string bulletin =
+      board / (std::string(kExactNames.bulletinDirectory) + "/" +
+               kExactNames.bulletinFile);
+  const TempDir state;
+  board.write("foreign.sqlite", std::string(4096, '\x5a'));
+  const struct {
+    const char* name;
+    std::string history;
+    int status;
+  } adds[] = {
+      {"new", state / "history.sqlite", 0},
+      {"again", state / "history.sqlite", 0},
+      {"foreign", board / "foreign.sqlite", 1},
+  };
+  std::set<std::string> made;
+  for (const auto& add : adds) {
+    const std::string log = state / (std::string(add.name) + ".log");
+    ProgramResult run = runProgram(
+        board.path(), {straceBinary(), "-f", "-o", log, BBSVIEW_BIN,
+                       "--history=" + add.history, "--add", bulletin});
+    EXPECT_EQ(run.status, add.status) << add.name << "\n" << run.out << run.err;
+    const std::set<std::string> calls = tracedCalls(readWhole(log));
+    EXPECT_GT(calls.count("execve"), 0u) << add.name;
+    made.insert(calls.begin(), calls.end());
+  }
+  for (const std::string& call : made) {
+    EXPECT_GT(allowed.count(call), 0u) << call << " is filtered out";
+  }
+}
