@@ -24,6 +24,7 @@ const std::string kExamples = std::string(ORVALMERE_SOURCE_DIR) + "/examples";
 // Where the examples put the board and the program.
 constexpr char kBoardDirectory[] = "/srv/bbs";
 constexpr char kInstalledProgram[] = "/usr/bin/orvalmere";
+constexpr char kInstalledViewer[] = "/usr/bin/bbsview";
 
 std::string readExample(const std::string& name) {
   return readWhole(kExamples + "/" + name);
@@ -39,11 +40,12 @@ std::string replaced(std::string text, const std::string& from,
   return text;
 }
 
-// The example's board and program swapped for a scratch board and the
-// built program.
+// The example's board and programs swapped for a scratch board and the
+// built programs.
 std::string onScratchBoard(const std::string& text, const TempDir& board) {
-  return replaced(replaced(text, kBoardDirectory, board.path()),
-                  kInstalledProgram, ORVALMERE_BIN);
+  return replaced(replaced(replaced(text, kBoardDirectory, board.path()),
+                           kInstalledProgram, ORVALMERE_BIN),
+                  kInstalledViewer, BBSVIEW_BIN);
 }
 
 // The value of `key=` in a unit, "" when it is not set.
@@ -118,12 +120,25 @@ TEST(ScheduleTest, SystemdUnitsVerify) {
   EXPECT_EQ(unitValue(path, "TriggerLimitBurst"), "");
   EXPECT_EQ(unitValue(path, "TriggerLimitIntervalSec"), "");
 
-  const std::vector<std::string> dropIns = readmeDropIns("[Service]");
-  ASSERT_GE(dropIns.size(), 3u);
+  std::vector<std::string> dropIns = readmeDropIns("[Service]");
+  ASSERT_GE(dropIns.size(), 4u);
+  // Each drop-in names the board's user, but the history's, whose lines go
+  // at the end of the board's drop-in. Alone, it runs as the run's own user.
+  std::string publishing;
+  std::string history;
   for (const std::string& dropIn : dropIns) {
+    if (!unitValue(dropIn, "StateDirectory").empty()) {
+      history = dropIn;
+      EXPECT_EQ(unitValue(dropIn, "User"), "") << dropIn;
+      continue;
+    }
+    if (!unitValue(dropIn, "ExecStartPost").empty()) publishing = dropIn;
     EXPECT_NE(unitValue(dropIn, "User"), "") << dropIn;
     EXPECT_NE(unitValue(dropIn, "User"), "root") << dropIn;
   }
+  ASSERT_NE(publishing, "");
+  ASSERT_NE(history, "");
+  dropIns.push_back(publishing + history);
 
   const std::string analyze = findProgram("systemd-analyze");
   if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed";
@@ -277,6 +292,54 @@ TEST(ScheduleTest, ServiceFilterLetsEveryCallOfARunThrough) {
   ASSERT_EQ(unlink((board / users).c_str()), 0);
   traceRun("failed", 1);
 
+  for (const std::string& call : made) {
+    EXPECT_GT(allowed.count(call), 0u) << call << " is filtered out";
+  }
+}
+
+// The history's ExecStartPost= line runs in the same sandbox: the filter
+// lets through every call of an add that makes the history, one that finds
+// the bulletin there already, and one that fails on a file that is not a
+// database.
+TEST(ScheduleTest, ServiceFilterLetsEveryCallOfAnAddThrough) {
+  const std::string analyze = findProgram("systemd-analyze");
+  if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed";
+  if (const std::string why = straceUnusable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (ORVALMERE_SANITIZED) {
+    GTEST_SKIP() << "a sanitizer's runtime makes calls of its own";
+  }
+  const std::set<std::string> allowed =
+      allowedCalls(analyze, readExample("orvalmere@.service"));
+  TempDir board;
+  makeBoard(board, kExactNames, 100);
+  ASSERT_EQ(runProgram(board.path(), {ORVALMERE_BIN}).status, 0);
+  const std::string bulletin =
+      board / (std::string(kExactNames.bulletinDirectory) + "/" +
+               kExactNames.bulletinFile);
+  const TempDir state;
+  board.write("foreign.sqlite", std::string(4096, '\x5a'));
+  const struct {
+    const char* name;
+    std::string history;
+    int status;
+  } adds[] = {
+      {"new", state / "history.sqlite", 0},
+      {"again", state / "history.sqlite", 0},
+      {"foreign", board / "foreign.sqlite", 1},
+  };
+  std::set<std::string> made;
+  for (const auto& add : adds) {
+    const std::string log = state / (std::string(add.name) + ".log");
+    ProgramResult run = runProgram(
+        board.path(), {straceBinary(), "-f", "-o", log, BBSVIEW_BIN,
+                       "--history=" + add.history, "--add", bulletin});
+    EXPECT_EQ(run.status, add.status) << add.name << "\n" << run.out << run.err;
+    const std::set<std::string> calls = tracedCalls(readWhole(log));
+    EXPECT_GT(calls.count("execve"), 0u) << add.name;
+    made.insert(calls.begin(), calls.end());
+  }
   for (const std::string& call : made) {
     EXPECT_GT(allowed.count(call), 0u) << call << " is filtered out";
   }
