@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -249,17 +250,40 @@ void place(BulletinCounts* counts, const std::string& kind,
   }
 }
 
-void inBulletinOrder(BulletinCounts* counts) {
-  const auto by = [](int (*rowOf)(std::string_view)) {
-    return [rowOf](const CountRow& a, const CountRow& b) {
-      return rowOf(a.label) < rowOf(b.label);
-    };
-  };
-  std::stable_sort(counts->states.begin(), counts->states.end(),
-                   by(stateRowOf));
-  std::stable_sort(counts->provinces.begin(), counts->provinces.end(),
-                   by(provinceRowOf));
-}
+// The place of each label among its bulletin's rows. Finding one walks the
+// region table, and every row set holds the same labels, so each is found
+// once a read.
+class RowNumbers {
+ public:
+  explicit RowNumbers(int (*rowOf)(std::string_view)) : rowOf_(rowOf) {}
+
+  // Puts the rows in the bulletin's order; rows of one place keep theirs.
+  void sort(std::vector<CountRow>* rows) {
+    std::vector<std::pair<int, std::size_t>> keys;
+    keys.reserve(rows->size());
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+      keys.emplace_back(of((*rows)[i].label), i);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<CountRow> sorted;
+    sorted.reserve(rows->size());
+    for (const auto& key : keys)
+      sorted.push_back(std::move((*rows)[key.second]));
+    rows->swap(sorted);
+  }
+
+ private:
+  int of(const std::string& label) {
+    auto found = numbers_.find(label);
+    if (found == numbers_.end()) {
+      found = numbers_.emplace(label, rowOf_(label)).first;
+    }
+    return found->second;
+  }
+
+  int (*rowOf_)(std::string_view);
+  std::unordered_map<std::string, int> numbers_;
+};
 
 bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
               std::string* error) {
@@ -268,8 +292,10 @@ bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
                       "ORDER BY written, id");
   Statement regions(db,
                     "SELECT kind, label, count FROM region_count "
-                    "WHERE bulletin = ? ORDER BY label");
+                    "WHERE bulletin = ? ORDER BY kind, label");
   if (!bulletins.ready() || !regions.ready()) return failed(db, error);
+  RowNumbers states(stateRowOf);
+  RowNumbers provinces(provinceRowOf);
   int step = SQLITE_ROW;
   while ((step = bulletins.step()) == SQLITE_ROW) {
     HistoryRecord record;
@@ -283,7 +309,8 @@ bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
             static_cast<int>(regions.column(2)));
     }
     if (row != SQLITE_DONE || !regions.reset()) return failed(db, error);
-    inBulletinOrder(&record.counts);
+    states.sort(&record.counts.states);
+    provinces.sort(&record.counts.provinces);
     records->push_back(std::move(record));
   }
   return step == SQLITE_DONE || failed(db, error);
