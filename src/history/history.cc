@@ -81,9 +81,13 @@ class Statement {
   int step() { return sqlite3_step(statement_); }
   bool reset() { return sqlite3_reset(statement_) == SQLITE_OK; }
   long long column(int at) { return sqlite3_column_int64(statement_, at); }
-  std::string text(int at) {
+  std::string text(int at) { return std::string(view(at)); }
+  // Good until the next step.
+  std::string_view view(int at) {
     const unsigned char* text = sqlite3_column_text(statement_, at);
-    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    if (text == nullptr) return {};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(statement_, at))};
   }
 
  private:
@@ -135,8 +139,9 @@ bool History::openWith(const std::string& path, int flags) {
   database_ = std::make_unique<Database>();
   // A relative name such as "file:x" is a file, never a URI.
   const std::string name = path[0] == '/' ? path : "./" + path;
-  if (sqlite3_open_v2(name.c_str(), &database_->db, flags, nullptr) !=
-      SQLITE_OK) {
+  // One thread uses a connection, so SQLite need not guard it.
+  if (sqlite3_open_v2(name.c_str(), &database_->db, flags | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
     error_ = database_->db != nullptr ? sqlite3_errmsg(database_->db)
                                       : "out of memory";
     return false;
@@ -230,8 +235,8 @@ AddResult History::add(const HistoryEntry& entry) {
 namespace {
 
 // Where a region's row goes in its bulletin's counts.
-void place(BulletinCounts* counts, const std::string& kind,
-           const std::string& label, int count) {
+void place(BulletinCounts* counts, std::string_view kind,
+           std::string_view label, int count) {
   struct Total {
     const char* label;
     int BulletinCounts::*field;
@@ -242,8 +247,10 @@ void place(BulletinCounts* counts, const std::string& kind,
       {"Other Countries", &BulletinCounts::otherCountries},
       {"Total", &BulletinCounts::total},
   };
-  if (kind == "state") counts->states.push_back({label, count});
-  if (kind == "province") counts->provinces.push_back({label, count});
+  if (kind == "state") counts->states.push_back({std::string(label), count});
+  if (kind == "province") {
+    counts->provinces.push_back({std::string(label), count});
+  }
   if (kind != "total") return;
   for (const Total& total : kTotals) {
     if (label == total.label) counts->*total.field = count;
@@ -285,6 +292,10 @@ class RowNumbers {
   std::unordered_map<std::string, int> numbers_;
 };
 
+// The rows a bulletin shows: a label on two rows is one.
+constexpr std::size_t kStateRows = 51;
+constexpr std::size_t kProvinceRows = 9;
+
 bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
               std::string* error) {
   Statement bulletins(db,
@@ -299,13 +310,15 @@ bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
   int step = SQLITE_ROW;
   while ((step = bulletins.step()) == SQLITE_ROW) {
     HistoryRecord record;
+    record.counts.states.reserve(kStateRows);
+    record.counts.provinces.reserve(kProvinceRows);
     record.written = bulletins.column(1);
     record.path = bulletins.text(2);
     record.title = bulletins.text(3);
     regions.bind(1, bulletins.column(0));
     int row = SQLITE_ROW;
     while ((row = regions.step()) == SQLITE_ROW) {
-      place(&record.counts, regions.text(0), regions.text(1),
+      place(&record.counts, regions.view(0), regions.view(1),
             static_cast<int>(regions.column(2)));
     }
     if (row != SQLITE_DONE || !regions.reset()) return failed(db, error);
