@@ -65,8 +65,12 @@ void appendRows(std::string& out, const char* name,
   out += name;
   out += "\": [\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    out += "    {\"label\": " + jsonString(rows[i].label) +
-           ", \"count\": " + std::to_string(rows[i].count) + "}";
+    // Appended in pieces: a history repeats this for millions of rows.
+    out += "    {\"label\": ";
+    out += jsonString(rows[i].label);
+    out += ", \"count\": ";
+    out += std::to_string(rows[i].count);
+    out += "}";
     out += i + 1 < rows.size() ? ",\n" : "\n";
   }
   out += "  ],\n";
