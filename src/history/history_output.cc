@@ -52,5 +52,6 @@ std::string historyAsJson(const std::vector<HistoryRecord>& records) {
     out.append(object, 2, object.size() - 3);
     out += i + 1 < records.size() ? ",\n" : "\n";
   }
-  return out + "]\n";
+  out += "]\n";
+  return out;
 }
