@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,9 +81,13 @@ class Statement {
   int step() { return sqlite3_step(statement_); }
   bool reset() { return sqlite3_reset(statement_) == SQLITE_OK; }
   long long column(int at) { return sqlite3_column_int64(statement_, at); }
-  std::string text(int at) {
+  std::string text(int at) { return std::string(view(at)); }
+  // Good until the next step.
+  std::string_view view(int at) {
     const unsigned char* text = sqlite3_column_text(statement_, at);
-    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    if (text == nullptr) return {};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(statement_, at))};
   }
 
  private:
@@ -139,8 +145,9 @@ bool History::openWith(const std::string& path, int flags) {
   database_ = std::make_unique<Database>();
   // A relative name such as "file:x" is a file, never a URI.
   const std::string name = path[0] == '/' ? path : "./" + path;
-  if (sqlite3_open_v2(name.c_str(), &database_->db, flags, nullptr) !=
-      SQLITE_OK) {
+  // One thread uses a connection, so SQLite need not guard it.
+  if (sqlite3_open_v2(name.c_str(), &database_->db, flags | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
     error_ = database_->db != nullptr ? sqlite3_errmsg(database_->db)
                                       : "out of memory";
     return false;
@@ -234,9 +241,34 @@ AddResult History::add(const HistoryEntry& entry) {
 
 namespace {
 
+// The region of each label. Finding one walks the region table, and every
+// row set holds the same labels, so each is found once a read.
+class RegionNumbers {
+ public:
+  explicit RegionNumbers(int (*regionOf)(std::string_view))
+      : regionOf_(regionOf) {}
+
+  int of(std::string_view label) {
+    auto found = numbers_.find(label);
+    if (found == numbers_.end()) {
+      found = numbers_.emplace(std::string(label), regionOf_(label)).first;
+    }
+    return found->second;
+  }
+
+ private:
+  int (*regionOf_)(std::string_view);
+  std::map<std::string, int, std::less<>> numbers_;
+};
+
+struct Regions {
+  RegionNumbers states{stateRowOf};
+  RegionNumbers provinces{provinceRowOf};
+};
+
 // Where a region's row goes in its bulletin's counts.
-void place(BulletinCounts* counts, const std::string& kind,
-           const std::string& label, int count) {
+void place(BulletinCounts* counts, Regions* regions, std::string_view kind,
+           std::string_view label, int count) {
   struct Total {
     const char* label;
     int BulletinCounts::*field;
@@ -248,10 +280,12 @@ void place(BulletinCounts* counts, const std::string& kind,
       {"Total", &BulletinCounts::total},
   };
   if (kind == "state") {
-    counts->states.push_back({label, count, stateRowOf(label)});
+    counts->states.push_back(
+        {std::string(label), count, regions->states.of(label)});
   }
   if (kind == "province") {
-    counts->provinces.push_back({label, count, provinceRowOf(label)});
+    counts->provinces.push_back(
+        {std::string(label), count, regions->provinces.of(label)});
   }
   if (kind != "total") return;
   for (const Total& total : kTotals) {
@@ -268,6 +302,10 @@ void inBulletinOrder(BulletinCounts* counts) {
                    byRegion);
 }
 
+// The rows a bulletin shows: a label on two rows is one.
+constexpr std::size_t kStateRows = 51;
+constexpr std::size_t kProvinceRows = 9;
+
 bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
               std::string* error) {
   Statement bulletins(db,
@@ -275,18 +313,21 @@ bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
                       "ORDER BY written, id");
   Statement regions(db,
                     "SELECT kind, label, count FROM region_count "
-                    "WHERE bulletin = ? ORDER BY label");
+                    "WHERE bulletin = ? ORDER BY kind, label");
   if (!bulletins.ready() || !regions.ready()) return sqliteFailed(db, error);
+  Regions numbers;
   int step = SQLITE_ROW;
   while ((step = bulletins.step()) == SQLITE_ROW) {
     HistoryRecord record;
+    record.counts.states.reserve(kStateRows);
+    record.counts.provinces.reserve(kProvinceRows);
     record.written = bulletins.column(1);
     record.path = bulletins.text(2);
     record.title = bulletins.text(3);
     regions.bind(1, bulletins.column(0));
     int row = SQLITE_ROW;
     while ((row = regions.step()) == SQLITE_ROW) {
-      place(&record.counts, regions.text(0), regions.text(1),
+      place(&record.counts, &numbers, regions.view(0), regions.view(1),
             static_cast<int>(regions.column(2)));
     }
     if (row != SQLITE_DONE || !regions.reset()) return sqliteFailed(db, error);

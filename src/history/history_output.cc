@@ -4,16 +4,29 @@
 
 #include "readback/counts_output.h"
 
+namespace {
+
+// Room for `count` pieces the size of `first`, and some to spare, so a long
+// history is not copied over and over as it grows.
+void reserveFor(std::string* out, std::size_t first, std::size_t count) {
+  out->reserve(out->size() + (first + first / 8) * count);
+}
+
+}  // namespace
+
 std::string historyAsCsv(const std::vector<HistoryRecord>& records) {
   std::string out = "written,kind,label,count\n";
   for (const HistoryRecord& record : records) {
     // The counts output's rows, with the time moved to the front.
     const std::string rows = countsAsCsv(record.counts, std::string());
     const std::string written = isoUtc(record.written) + ",";
+    if (&record == &records.front()) {
+      reserveFor(&out, rows.size() * 2, records.size());
+    }
     std::size_t at = rows.find('\n') + 1;
     while (at < rows.size()) {
       const std::size_t end = rows.find('\n', at);
-      out += written + rows.substr(at, end - at - 1) + "\n";
+      out.append(written).append(rows, at, end - at - 1).append("\n");
       at = end + 1;
     }
   }
@@ -25,13 +38,20 @@ std::string historyAsJson(const std::vector<HistoryRecord>& records) {
   std::string out = "[\n";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const HistoryRecord& record = records[i];
-    std::string object =
+    const std::string object =
         countsAsJson(record.counts, record.path, isoUtc(record.written));
     const std::string title =
         record.title.empty() ? "null" : jsonString(record.title);
-    object.insert(2, "  \"title\": " + title + ",\n");
-    object.pop_back();  // the line end, so a comma can follow
-    out += object + (i + 1 < records.size() ? ",\n" : "\n");
+    if (i == 0) reserveFor(&out, object.size() + title.size(), records.size());
+    // The title first, then the object without its line end, so a comma can
+    // follow.
+    out.append(object, 0, 2)
+        .append("  \"title\": ")
+        .append(title)
+        .append(",\n");
+    out.append(object, 2, object.size() - 3);
+    out += i + 1 < records.size() ? ",\n" : "\n";
   }
-  return out + "]\n";
+  out += "]\n";
+  return out;
 }

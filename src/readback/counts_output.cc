@@ -69,11 +69,16 @@ void appendRows(std::string& out, const char* key,
   out += key;
   out += "\": [\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    // Appended in pieces: a history repeats this for millions of rows.
     const CountRow& row = rows[i];
-    const std::string name = row.region > 0 ? nameOf(row.region) : row.label;
-    out += "    {\"label\": " + jsonString(row.label) +
-           ", \"name\": " + jsonString(name) +
-           ", \"count\": " + std::to_string(row.count) + "}";
+    out += "    {\"label\": ";
+    out += jsonString(row.label);
+    out += ", \"name\": ";
+    out +=
+        row.region > 0 ? jsonString(nameOf(row.region)) : jsonString(row.label);
+    out += ", \"count\": ";
+    out += std::to_string(row.count);
+    out += "}";
     out += i + 1 < rows.size() ? ",\n" : "\n";
   }
   out += "  ],\n";
