@@ -13,6 +13,8 @@
 #include "display/view_options.h"
 #include "history/history.h"
 #include "history/history_output.h"
+#include "history/trend_page.h"
+#include "history/trend_svg.h"
 #include "platform/command_line.h"
 #include "platform/process.h"
 #include "platform/tool_io.h"
@@ -26,7 +28,8 @@ constexpr char kUsage[] =
     "Usage: bbsview [--html [--title=TEXT] | --text] [--color[=WHEN]] FILE\n"
     "  or:  bbsview --json | --csv | --svg FILE\n"
     "  or:  bbsview --history=FILE --add [--title=TEXT] BULLETIN...\n"
-    "  or:  bbsview --history=FILE --json | --csv\n"
+    "  or:  bbsview --history=FILE --json | --csv | --svg\n"
+    "  or:  bbsview --html [--title=TEXT] --history=FILE BULLETIN\n"
     "  or:  bbsview -h | --help | --version\n";
 
 constexpr char kHelp[] =
@@ -45,7 +48,10 @@ constexpr char kHelp[] =
     "  --history=FILE\n"
     "                the history, an SQLite database, made when missing\n"
     "                by --add; with --json or --csv, gives the counts of\n"
-    "                every bulletin in it, oldest first, and never writes\n"
+    "                every bulletin in it, oldest first; with --svg, draws\n"
+    "                their trend; with --html, puts the trend and the\n"
+    "                largest changes of 30 days under the page's map;\n"
+    "                never writes\n"
     "  --add         adds each BULLETIN's counts and time written to the\n"
     "                history, with --title's TEXT, once each; an add\n"
     "                waits up to 5 seconds for another to finish\n"
@@ -223,16 +229,18 @@ int addToHistory(const ViewOptions& options) {
   return status;
 }
 
-// The history as CSV or JSON. Reading never makes or changes the file.
+// The history as CSV, JSON or its trend in SVG. Reading never makes or
+// changes the file.
 int showHistory(const ViewOptions& options) {
   History history;
   std::vector<HistoryRecord> records;
   if (!history.openToRead(options.history) || !history.read(&records)) {
     return fail(options.history, history.error());
   }
-  const std::string text = options.counts == CountsFormat::kCsv
-                               ? historyAsCsv(records)
-                               : historyAsJson(records);
+  std::string text;
+  if (options.counts == CountsFormat::kCsv) text = historyAsCsv(records);
+  if (options.counts == CountsFormat::kJson) text = historyAsJson(records);
+  if (options.counts == CountsFormat::kSvg) text = trendSvgDocument(records);
   std::string error;
   if (writeStandardOutputFully(text, &error)) return 0;
   return fail("standard output", error);
@@ -297,6 +305,26 @@ bool readAheadForPage(BlockFileReader& file, std::string* ahead,
   return true;
 }
 
+// The trend under a page: the history's row sets and the bulletin shown,
+// added yet or not. A history not made yet is an empty one, since the first
+// night's page comes before the first add. False when the history was said to
+// be unreadable.
+bool readTrend(const std::string& path, const BlockFileReader& file,
+               const PageExtras& extras, std::string* trend) {
+  History history;
+  std::vector<HistoryRecord> records;
+  const bool opened = history.openToRead(path);
+  if (opened ? !history.read(&records) : !history.missing()) {
+    return said(path, history.error());
+  }
+  long long written = 0;
+  if (extras.counts != nullptr && file.modificationTime(&written)) {
+    withShownBulletin(&records, written, *extras.counts);
+  }
+  *trend = trendPageSection(records);
+  return true;
+}
+
 // Passes the bytes on and looks for those no display file has. A rewind
 // starts the look again, so each byte counts once.
 class StrayLookingSource : public DisplaySource {
@@ -339,6 +367,10 @@ int showScreen(const ViewOptions& options, BlockFileReader& file,
   if (page && !readAheadForPage(file, &ahead, &counts, &extras)) {
     return fail(path, file.error());
   }
+  if (page && !options.history.empty() &&
+      !readTrend(options.history, file, extras, &extras.trend)) {
+    return 1;
+  }
   const bool whole = page && ahead.size() <= kLongestBulletin;
   FileSource fileSource(file);
   ReadAheadSource readAhead(file, std::move(ahead), whole);
@@ -372,7 +404,9 @@ int main(int argc, char** argv) {
   }
   if (options->help || options->version) return showHelpOrVersion(*options);
   if (options->add) return addToHistory(*options);
-  if (!options->history.empty()) return showHistory(*options);
+  if (!options->history.empty() && options->mode != ViewMode::kHtml) {
+    return showHistory(*options);
+  }
   const bool fromInput = options->file == "-";
   const std::string path = fromInput ? "standard input" : options->file;
 
