@@ -5,7 +5,6 @@
 #include "history/trend_changes.h"
 #include "history/trend_scale.h"
 #include "history/trend_svg.h"
-#include "readback/region_names.h"
 
 namespace {
 
@@ -24,8 +23,8 @@ std::string changesTable(const TrendChanges& changes) {
   std::string out = "<table>\n<caption>Largest changes, " +
                     isoDate(changes.from) + " to " + isoDate(changes.to) +
                     "</caption>\n<thead><tr>";
-  for (const char* heading :
-       {"Place", "Postal code", "Then", "Now", "Change"}) {
+  // Four columns, narrow enough for a phone's window.
+  for (const char* heading : {"Place", "Then", "Now", "Change"}) {
     out += cell("th", heading, " scope=\"col\"");
   }
   out += "</tr></thead>\n<tbody>\n";
@@ -33,8 +32,6 @@ std::string changesTable(const TrendChanges& changes) {
     out += "<tr>" +
            cell("th", regionName(change.province, change.region),
                 " scope=\"row\"") +
-           cell("td", change.province ? provinceRowAbbreviation(change.region)
-                                      : stateAbbreviation(change.region)) +
            cell("td", std::to_string(change.from), " class=\"n\"") +
            cell("td", std::to_string(change.to), " class=\"n\"") +
            cell("td", changeWords(change), " class=\"n\"") + "</tr>\n";

@@ -200,11 +200,11 @@ TEST(TrendPageTest, ShowsThePictureAndTheLargestChanges) {
   EXPECT_NE(page.find("<caption>Largest changes, 2027-01-13 to "
                       "2027-02-12</caption>"),
             std::string::npos);
-  EXPECT_NE(page.find("<tr><th scope=\"row\">New York</th><td>NY</td><td "
+  EXPECT_NE(page.find("<tr><th scope=\"row\">New York</th><td "
                       "class=\"n\">409</td><td class=\"n\">439</td><td "
                       "class=\"n\">up 30</td></tr>\n</tbody>"),
             std::string::npos);
-  EXPECT_EQ(count(page, "<th scope=\"col\">"), 5u);
+  EXPECT_EQ(count(page, "<th scope=\"col\">"), 4u);
   EXPECT_NE(trendPageSection(history(1))
                 .find("<p class=\"written\">The history holds one bulletin, "
                       "of 2027-01-04, so nothing has changed yet.</p>"),
