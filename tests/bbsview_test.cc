@@ -303,6 +303,46 @@ TEST_F(BbsviewTest, HelpGoesToStandardOutput) {
   }
 }
 
+// The options of each form, in order: "--html --title --history".
+std::string optionsOf(const std::string& form) {
+  static const std::regex kOption(R"re((^|[^a-z])(-h|--[a-z]+))re");
+  std::string options;
+  for (auto it = std::sregex_iterator(form.begin(), form.end(), kOption);
+       it != std::sregex_iterator(); ++it) {
+    options += (options.empty() ? "" : " ") + (*it)[2].str();
+  }
+  return options;
+}
+
+// The help's usage and the manual's synopsis give the same forms, with the
+// same options in each.
+TEST_F(BbsviewTest, HelpAndManualGiveTheSameForms) {
+  const ProgramResult help = bbsview({"--help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  std::vector<std::string> usage;
+  for (const std::string& line : lines(help.out)) {
+    if (line.rfind("Usage: ", 0) == 0 || line.rfind("  or:  ", 0) == 0) {
+      usage.push_back(optionsOf(line));
+    }
+  }
+  std::vector<std::string> synopsis;
+  bool inSynopsis = false;
+  for (std::string line : lines(sourceFile("doc/bbsview.1"))) {
+    if (line.rfind(".SH ", 0) == 0) inSynopsis = line == ".SH SYNOPSIS";
+    if (!inSynopsis) continue;
+    line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+    if (line == ".B bbsview") synopsis.emplace_back();
+    if (!synopsis.empty() && line != ".B bbsview") {
+      const std::string options = optionsOf(line);
+      if (!options.empty()) {
+        synopsis.back() += (synopsis.back().empty() ? "" : " ") + options;
+      }
+    }
+  }
+  EXPECT_EQ(synopsis, usage);
+  EXPECT_GE(usage.size(), 6u);
+}
+
 TEST_F(BbsviewTest, ADashReadsStandardInput) {
   writeFile("STATES.BBS", golden_bulletin::bytes());
   const std::string expected = bbsview({"--text", "STATES.BBS"}).out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "readback/region_names.h"
 #include "regions/region_tables.h"
@@ -21,7 +22,12 @@ namespace {
 
 // The row set the newest is compared with.
 const HistoryRecord& baseline(const std::vector<HistoryRecord>& records) {
-  const long long start = records.back().written - kChangeSeconds;
+  const long long newest = records.back().written;
+  // Saturated, for a time near the least a history may hold.
+  const long long start =
+      newest < std::numeric_limits<long long>::min() + kChangeSeconds
+          ? std::numeric_limits<long long>::min()
+          : newest - kChangeSeconds;
   const auto after = std::find_if(
       records.begin(), records.end(),
       [start](const HistoryRecord& r) { return r.written > start; });

@@ -57,8 +57,9 @@ constexpr DateStep kDateSteps[] = {
 // Monday 1970-01-05, so that weeks begin on a Monday.
 constexpr long long kFirstMonday = 4;
 
+// The marks of one step, but no more than one past `most`.
 std::vector<long long> marksOf(const DateStep& step, long long from,
-                               long long to) {
+                               long long to, std::size_t most) {
   std::vector<long long> at;
   const long long firstDay = floorDiv(from + kDay - 1, kDay);
   if (step.days > 0) {
@@ -66,14 +67,16 @@ std::vector<long long> marksOf(const DateStep& step, long long from,
     const long long late =
         ((firstDay - anchor) % step.days + step.days) % step.days;
     long long day = firstDay + (step.days - late) % step.days;
-    for (; day * kDay <= to; day += step.days) at.push_back(day * kDay);
+    for (; day * kDay <= to && at.size() <= most; day += step.days) {
+      at.push_back(day * kDay);
+    }
     return at;
   }
   const Civil start = civilFromDays(firstDay);
   long long month = start.year * 12 + (start.month - 1);
   if (start.day != 1) ++month;
   month += (step.months - month % step.months) % step.months;
-  for (;; month += step.months) {
+  for (; at.size() <= most; month += step.months) {
     const long long day =
         daysFromCivil(floorDiv(month, 12), static_cast<int>(month % 12) + 1, 1);
     if (day * kDay > to) break;
@@ -94,7 +97,7 @@ std::string number(double value) {
 
 }  // namespace
 
-std::vector<int> countMarks(int most, int marks) {
+std::vector<long long> countMarks(int most, int marks) {
   marks = std::max(marks, 2);
   long long step = 1;
   for (long long power = 1;; power *= 10) {
@@ -107,9 +110,9 @@ std::vector<int> countMarks(int most, int marks) {
       break;
     }
   }
-  std::vector<int> at = {0};
-  while (at.back() < most) at.push_back(static_cast<int>(at.back() + step));
-  if (at.size() == 1) at.push_back(static_cast<int>(step));
+  std::vector<long long> at = {0};
+  while (at.back() < most) at.push_back(at.back() + step);
+  if (at.size() == 1) at.push_back(step);
   return at;
 }
 
@@ -121,13 +124,20 @@ std::string isoDate(long long seconds) {
   return text;
 }
 
+// 0000-01-01 and 9999-12-31 23:59:59 UTC.
+constexpr long long kEarliest = -62167219200;
+constexpr long long kLatest = 253402300799;
+
 std::vector<DateMark> dateMarks(long long from, long long to, int marks) {
+  from = std::clamp(from, kEarliest, kLatest);
+  to = std::clamp(to, kEarliest, kLatest);
+  const auto most = static_cast<std::size_t>(std::max(marks, 1));
   std::vector<long long> at;
   for (const DateStep& step : kDateSteps) {
-    at = marksOf(step, from, to);
-    if (static_cast<int>(at.size()) <= marks) break;
+    at = marksOf(step, from, to, most);
+    if (at.size() <= most) break;
   }
-  if (at.size() < 2) {
+  if (at.size() < 2 || at.size() > most) {
     at = {from, to};
     if (isoDate(from) == isoDate(to)) at = {from};
   }

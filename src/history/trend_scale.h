@@ -8,7 +8,7 @@
 
 // The marks up a count axis: 0, then even steps of 1, 2 or 5 times a power of
 // ten, the last at or above `most`. At most `marks` of them, 0 included.
-std::vector<int> countMarks(int most, int marks);
+std::vector<long long> countMarks(int most, int marks);
 
 // A mark on the date axis: its time (seconds since 1970, UTC) and its label.
 struct DateMark {
@@ -19,7 +19,8 @@ struct DateMark {
 // Marks from `from` to `to` at midnights UTC: every day, 2 days, week,
 // fortnight, month, 2, 3 or 6 months, or years, the first step that gives at
 // most `marks` of them. Labelled "2027-01-31". When the span holds fewer than
-// two, its two ends are marked instead, or its one day.
+// two, or too many for every step, its two ends are marked instead, or its
+// one day. Times beyond the years 0 to 9999 count as those years' ends.
 std::vector<DateMark> dateMarks(long long from, long long to, int marks);
 
 // "2027-01-31", the day UTC of a time.

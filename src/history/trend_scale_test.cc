@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ std::string labels(const std::vector<DateMark>& marks) {
 TEST(TrendScaleTest, CountMarksAreEvenStepsCoveringTheMost) {
   const struct {
     int most;
-    std::vector<int> marks;
+    std::vector<long long> marks;
   } kCases[] = {
       {0, {0, 1}},
       {1, {0, 1}},
@@ -32,6 +34,7 @@ TEST(TrendScaleTest, CountMarksAreEvenStepsCoveringTheMost) {
       {800, {0, 200, 400, 600, 800}},
       {801, {0, 500, 1000}},
       {99999, {0, 50000, 100000}},
+      {2147483647, {0, 1000000000, 2000000000, 3000000000}},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(countMarks(c.most, 5), c.marks) << c.most;
@@ -71,13 +74,17 @@ TEST(TrendScaleTest, DateMarksTakeTheFirstStepThatFits) {
       {kMonday, kMonday + kDay / 2 + 3600 * 20, "2027-01-04 2027-01-05 "},
       {kMonday, kMonday + 3600, "2027-01-04 "},
       {kMonday, kMonday, "2027-01-04 "},
+      // Too long for every step, and beyond the years shown.
+      {-62167219200, 253402300799, "0000-01-01 9999-12-31 "},
+      {std::numeric_limits<long long>::min(),
+       std::numeric_limits<long long>::max(), "0000-01-01 9999-12-31 "},
   };
   for (const auto& c : kCases) {
     const std::vector<DateMark> marks = dateMarks(c.from, c.to, 5);
     EXPECT_EQ(labels(marks), c.labels) << c.from << " " << c.to;
     for (const DateMark& mark : marks) {
-      EXPECT_GE(mark.at, c.from) << mark.label;
-      EXPECT_LE(mark.at, c.to) << mark.label;
+      EXPECT_GE(mark.at, std::max(c.from, -62167219200LL)) << mark.label;
+      EXPECT_LE(mark.at, std::min(c.to, 253402300799LL)) << mark.label;
     }
   }
 }

@@ -86,8 +86,10 @@ struct TimeScale {
   long long to;
   double x(long long at, double left, double width) const {
     if (to == from) return left + width / 2;
-    return left + width * static_cast<double>(at - from) /
-                      static_cast<double>(to - from);
+    // In doubles: the span of two times need not fit in a long long.
+    const auto start = static_cast<double>(from);
+    return left + width * (static_cast<double>(at) - start) /
+                      (static_cast<double>(to) - start);
   }
 };
 
@@ -119,10 +121,11 @@ void appendLegend(std::string& out) {
   out += "\n";
 }
 
-void appendCountAxis(std::string& out, const std::vector<int>& marks) {
-  const int top = marks.back();
-  for (int mark : marks) {
-    const int y = kPlotBottom - (kPlotBottom - kPlotTop) * mark / top;
+void appendCountAxis(std::string& out, const std::vector<long long>& marks) {
+  const long long top = marks.back();
+  for (long long mark : marks) {
+    const auto y =
+        static_cast<int>(kPlotBottom - (kPlotBottom - kPlotTop) * mark / top);
     out += line(kPlotLeft, y, kPlotRight, y, mark == 0 ? kEdge : kRule);
     out += text(kPlotLeft - 8, y + 5, small("end"), std::to_string(mark));
   }
@@ -154,7 +157,7 @@ int largestTotal(const std::vector<HistoryRecord>& records) {
 void appendTotals(std::string& out, const std::vector<HistoryRecord>& records,
                   const TimeScale& scale) {
   appendLegend(out);
-  const std::vector<int> marks = countMarks(largestTotal(records), 5);
+  const std::vector<long long> marks = countMarks(largestTotal(records), 5);
   appendCountAxis(out, marks);
   appendDateAxis(out, scale);
   const double height = kPlotBottom - kPlotTop;
@@ -163,7 +166,8 @@ void appendTotals(std::string& out, const std::vector<HistoryRecord>& records,
     for (const HistoryRecord& record : records) {
       points.push_back(
           {scale.x(record.written, kPlotLeft, kPlotRight - kPlotLeft),
-           kPlotBottom - height * (record.counts.*total.field) / marks.back()});
+           kPlotBottom - height * (record.counts.*total.field) /
+                             static_cast<double>(marks.back())});
     }
     out += "<g><title>" + std::string(total.name) + "</title>" +
            series(points, hex(total.colour),
