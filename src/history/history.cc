@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -253,16 +255,31 @@ void place(BulletinCounts* counts, const std::string& kind,
   }
 }
 
-void inBulletinOrder(BulletinCounts* counts) {
-  const auto by = [](int (*rowOf)(std::string_view)) {
-    return [rowOf](const CountRow& a, const CountRow& b) {
-      return rowOf(a.label) < rowOf(b.label);
-    };
-  };
-  std::stable_sort(counts->states.begin(), counts->states.end(),
-                   by(stateRowOf));
-  std::stable_sort(counts->provinces.begin(), counts->provinces.end(),
-                   by(provinceRowOf));
+// Where each label's row goes, looked up once a label: every row set holds
+// the same labels, and a look-up walks the region table.
+using RowPlaces = std::map<std::string, int, std::less<>>;
+
+void inOrder(std::vector<CountRow>* rows, int (*rowOf)(std::string_view),
+             RowPlaces* places) {
+  std::vector<std::pair<int, CountRow>> placed;
+  for (CountRow& row : *rows) {
+    auto found = places->find(row.label);
+    if (found == places->end()) {
+      found = places->emplace(row.label, rowOf(row.label)).first;
+    }
+    placed.emplace_back(found->second, std::move(row));
+  }
+  std::stable_sort(
+      placed.begin(), placed.end(),
+      [](const auto& a, const auto& b) { return a.first < b.first; });
+  rows->clear();
+  for (auto& [place, row] : placed) rows->push_back(std::move(row));
+}
+
+void inBulletinOrder(BulletinCounts* counts, RowPlaces* states,
+                     RowPlaces* provinces) {
+  inOrder(&counts->states, stateRowOf, states);
+  inOrder(&counts->provinces, provinceRowOf, provinces);
 }
 
 bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
@@ -274,6 +291,8 @@ bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
                     "SELECT kind, label, count FROM region_count "
                     "WHERE bulletin = ? ORDER BY label");
   if (!bulletins.ready() || !regions.ready()) return failed(db, error);
+  RowPlaces states;
+  RowPlaces provinces;
   int step = SQLITE_ROW;
   while ((step = bulletins.step()) == SQLITE_ROW) {
     HistoryRecord record;
@@ -287,7 +306,7 @@ bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
             static_cast<int>(regions.column(2)));
     }
     if (row != SQLITE_DONE || !regions.reset()) return failed(db, error);
-    inBulletinOrder(&record.counts);
+    inBulletinOrder(&record.counts, &states, &provinces);
     records->push_back(std::move(record));
   }
   return step == SQLITE_DONE || failed(db, error);
