@@ -20,55 +20,12 @@
 #include "display/renderers.h"
 #include "display/view.h"
 #include "fuzz/html_check.h"
+#include "fuzz/page_elements.h"
 #include "fuzz/utf8_decode.h"
 #include "readback/bulletin_counts.h"
 #include "screen/screen.h"
 
 namespace {
-
-using fuzzcheck::HtmlContent;
-using fuzzcheck::HtmlElement;
-
-// Everything the page may hold. A new element or attribute of the page
-// goes here.
-constexpr HtmlElement kPageElements[] = {
-    {"html", {"lang"}},
-    {"head", {}},
-    {"meta", {"charset", "http-equiv", "name", "content"}, HtmlContent::kVoid},
-    {"title", {"id"}},
-    {"style", {}, HtmlContent::kRawText},
-    {"body", {}},
-    {"main", {}},
-    {"h1", {"class"}},
-    {"div", {"class", "id", "tabindex"}},
-    {"a", {"href"}},
-    {"p", {"class"}},
-    {"pre", {"role", "aria-label", "style"}},
-    {"span", {"class", "aria-hidden"}},
-    {"table", {}},
-    {"caption", {}},
-    {"thead", {}},
-    {"tbody", {}},
-    {"tr", {}},
-    {"th", {"scope"}},
-    {"td", {"class"}},
-    // The map of a bulletin's counts.
-    {"svg",
-     {"xmlns", "viewBox", "width", "height", "font-family", "role",
-      "aria-labelledby"},
-     HtmlContent::kForeign},
-    {"defs", {}, HtmlContent::kForeign},
-    {"linearGradient", {"id"}, HtmlContent::kForeign},
-    {"stop", {"offset", "stop-color"}, HtmlContent::kForeign},
-    {"g", {"role", "aria-hidden"}, HtmlContent::kForeign},
-    {"rect",
-     {"x", "y", "width", "height", "rx", "fill", "stroke"},
-     HtmlContent::kForeign},
-    {"line", {"x1", "y1", "x2", "y2", "stroke"}, HtmlContent::kForeign},
-    {"text",
-     {"x", "y", "text-anchor", "fill", "font-size", "font-weight"},
-     HtmlContent::kForeign},
-};
 
 constexpr std::size_t kLongestTitle = 24;
 
@@ -167,7 +124,7 @@ void checkRows(std::string_view text, bool terminal) {
 }
 
 void checkPage(std::string_view page, const std::string& text) {
-  fuzzcheck::HtmlScanner scanner(kPageElements, "pre");
+  fuzzcheck::HtmlScanner scanner(fuzzcheck::kPageElements, "pre");
   check(scanner.scan(page));
   // The line end after <pre> is the parser's, not a row's.
   check(scanner.text() == "\n" + text);

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/counted_bulletin.h"
 #include "tests/support/golden_bulletin.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/program_finder.h"
@@ -300,6 +301,46 @@ TEST_F(BbsviewTest, HelpGoesToStandardOutput) {
     EXPECT_EQ(outcome.out.rfind("Usage: bbsview ", 0), 0u) << outcome.out;
     EXPECT_NE(outcome.out.find("--color=WHEN"), std::string::npos);
   }
+}
+
+// The options of each form, in order: "--html --title --history".
+std::string optionsOf(const std::string& form) {
+  static const std::regex kOption(R"re((^|[^a-z])(-h|--[a-z]+))re");
+  std::string options;
+  for (auto it = std::sregex_iterator(form.begin(), form.end(), kOption);
+       it != std::sregex_iterator(); ++it) {
+    options += (options.empty() ? "" : " ") + (*it)[2].str();
+  }
+  return options;
+}
+
+// The help's usage and the manual's synopsis give the same forms, with the
+// same options in each.
+TEST_F(BbsviewTest, HelpAndManualGiveTheSameForms) {
+  const ProgramResult help = bbsview({"--help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  std::vector<std::string> usage;
+  for (const std::string& line : lines(help.out)) {
+    if (line.rfind("Usage: ", 0) == 0 || line.rfind("  or:  ", 0) == 0) {
+      usage.push_back(optionsOf(line));
+    }
+  }
+  std::vector<std::string> synopsis;
+  bool inSynopsis = false;
+  for (std::string line : lines(sourceFile("doc/bbsview.1"))) {
+    if (line.rfind(".SH ", 0) == 0) inSynopsis = line == ".SH SYNOPSIS";
+    if (!inSynopsis) continue;
+    line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+    if (line == ".B bbsview") synopsis.emplace_back();
+    if (!synopsis.empty() && line != ".B bbsview") {
+      const std::string options = optionsOf(line);
+      if (!options.empty()) {
+        synopsis.back() += (synopsis.back().empty() ? "" : " ") + options;
+      }
+    }
+  }
+  EXPECT_EQ(synopsis, usage);
+  EXPECT_GE(usage.size(), 6u);
 }
 
 TEST_F(BbsviewTest, ADashReadsStandardInput) {
@@ -947,40 +988,19 @@ struct ReportLine {
   }
 };
 
-// The page in Chromium, driven by the test's own script
-// (tests/page/check_page.js), at a phone's window and two desktop ones: the
-// bulletin's box against the window, nothing scrolling sideways, the table's
-// letters, the line that points to the counts, the map's letters, axe-core's
-// findings, and what the accessibility tree gives a screen reader.
-TEST_F(BbsviewTest, PageFitsEveryWindowAndPassesAxe) {
-  const std::string node = findProgram("node");
-  const std::string chromium = findProgram("chromium");
-  const std::string timeout = findProgram("timeout");
-  const std::string scripts = std::string(ORVALMERE_SOURCE_DIR) + "/tests/page";
-  if (node.empty() || chromium.empty() || timeout.empty()) {
-    GTEST_SKIP() << "node, chromium or timeout is not installed";
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + 1)) {
+    ++found;
   }
-  for (const char* module : {"puppeteer-core", "axe-core"}) {
-    if (access((scripts + "/node_modules/" + module + "/package.json").c_str(),
-               R_OK) != 0) {
-      GTEST_SKIP() << module << " is not installed: run npm install in "
-                   << scripts;
-    }
-  }
-  writeFile("STATES.BBS", golden_bulletin::bytes());
-  ASSERT_EQ(bbsview({"--html", "STATES.BBS"}, path("page.html")).status, 0);
-  ASSERT_EQ(bbsview({"--svg", "STATES.BBS"}, path("map.svg")).status, 0);
-  ProgramOptions options;
-  options.output = path("checked");
-  options.environment = {{"HOME", dir_.path().c_str()},
-                         {"CHROMIUM", chromium.c_str()}};
-  const ProgramResult checked =
-      runProgram(dir_.path(),
-                 {timeout, "50", node, scripts + "/check_page.js",
-                  path("page.html"), path("map.svg")},
-                 options);
-  const std::string report = slurp(path("checked"));
-  ASSERT_EQ(checked.status, 0) << checked.err << report;
+  return found;
+}
+
+// The checks of one page's report from the page script. A page with a trend
+// has its picture too, as readable as the map's and heard once, and its
+// table of changes inside the window.
+void expectPageFits(const std::string& report, bool withTrend) {
   int windows = 0;
   std::map<std::string, std::string> heard;
   for (const std::string& line : lines(report)) {
@@ -1019,16 +1039,96 @@ TEST_F(BbsviewTest, PageFitsEveryWindowAndPassesAxe) {
     // The map's letters are no smaller than 12px; on a phone its box
     // scrolls rather than the page.
     EXPECT_GE(m.at("map", 0), 12) << line;
+    // The trend's letters are as large as the map's; its box scrolls on a
+    // phone rather than the page, and its table stays in the window.
+    if (withTrend) {
+      EXPECT_GE(m.at("trend", 0), 12) << line;
+      EXPECT_LE(m.at("trend", 1), width) << line;
+      EXPECT_LE(m.at("trend", 2), 0) << line;
+    } else {
+      EXPECT_EQ(m.at("trend", 0), -1) << line;
+    }
   }
   EXPECT_EQ(windows, 3) << report;
   // The map is heard once, as one picture by its label; none of what it
-  // draws is heard. The tables are heard, row by row.
+  // draws is heard. The tables are heard, row by row: a header row each,
+  // and 51, 9 and 4 rows of counts, then the ten largest of the 13 changes
+  // between the two nights. The trend is one picture too.
   EXPECT_EQ(heard["map"], "1 image 0") << report;
   EXPECT_EQ(heard["drawn"], "0") << report;
-  EXPECT_EQ(heard["tables"], "United States|Canada|Totals") << report;
-  // A header row each, and 51, 9 and 4 rows of counts.
-  EXPECT_EQ(heard["rows"], "67") << report;
-  EXPECT_NE(report.find("map xml ok"), std::string::npos) << report;
+  const std::size_t pictures = withTrend ? 2 : 1;
+  EXPECT_EQ(occurrences(report, "map xml ok\n"), pictures) << report;
+  if (!withTrend) {
+    EXPECT_EQ(heard["trend"], "0 -") << report;
+    EXPECT_EQ(heard["tables"], "United States|Canada|Totals") << report;
+    EXPECT_EQ(heard["rows"], "67") << report;
+    return;
+  }
+  EXPECT_EQ(heard["trend"], "1 image") << report;
+  EXPECT_TRUE(std::regex_match(heard["tables"],
+                               std::regex("United States\\|Canada\\|Totals\\|"
+                                          "Largest changes, [-0-9]{10} to "
+                                          "[-0-9]{10}")))
+      << report;
+  EXPECT_EQ(heard["rows"], "78") << report;
+}
+
+// The page in Chromium, driven by the test's own script
+// (tests/page/check_page.js), at a phone's window and two desktop ones: the
+// bulletin's box against the window, nothing scrolling sideways, the table's
+// letters, the line that points to the counts, the map's letters, axe-core's
+// findings, and what the accessibility tree gives a screen reader.
+TEST_F(BbsviewTest, PageFitsEveryWindowAndPassesAxe) {
+  const std::string node = findProgram("node");
+  const std::string chromium = findProgram("chromium");
+  const std::string timeout = findProgram("timeout");
+  const std::string scripts = std::string(ORVALMERE_SOURCE_DIR) + "/tests/page";
+  if (node.empty() || chromium.empty() || timeout.empty()) {
+    GTEST_SKIP() << "node, chromium or timeout is not installed";
+  }
+  for (const char* module : {"puppeteer-core", "axe-core"}) {
+    if (access((scripts + "/node_modules/" + module + "/package.json").c_str(),
+               R_OK) != 0) {
+      GTEST_SKIP() << module << " is not installed: run npm install in "
+                   << scripts;
+    }
+  }
+  writeFile("STATES.BBS", golden_bulletin::bytes());
+  ASSERT_EQ(bbsview({"--html", "STATES.BBS"}, path("page.html")).status, 0);
+  ASSERT_EQ(bbsview({"--svg", "STATES.BBS"}, path("map.svg")).status, 0);
+  // The same page with a trend under it: a history of two nights, 40 days
+  // apart, the first with other counts.
+  writeFile("LAST.BBS",
+            counted_bulletin::bytes({{32, 300}, {5, 120}}, {{7, 40}}, 3));
+  ASSERT_TRUE(dir_.age("LAST.BBS", 40 * 86400));
+  ASSERT_EQ(bbsview({"--history=history.sqlite", "--add", "LAST.BBS"}).status,
+            0);
+  ASSERT_EQ(bbsview({"--html", "--history=history.sqlite", "STATES.BBS"},
+                    path("trend.html"))
+                .status,
+            0);
+  ASSERT_EQ(
+      bbsview({"--history=history.sqlite", "--svg"}, path("trend.svg")).status,
+      0);
+  ProgramOptions options;
+  options.environment = {{"HOME", dir_.path().c_str()},
+                         {"CHROMIUM", chromium.c_str()}};
+  for (const bool withTrend : {false, true}) {
+    SCOPED_TRACE(withTrend ? "with the trend" : "without");
+    options.output = path("checked");
+    std::vector<std::string> argv = {
+        timeout,
+        "50",
+        node,
+        scripts + "/check_page.js",
+        path(withTrend ? "trend.html" : "page.html"),
+        path("map.svg")};
+    if (withTrend) argv.push_back(path("trend.svg"));
+    const ProgramResult checked = runProgram(dir_.path(), argv, options);
+    const std::string report = slurp(path("checked"));
+    ASSERT_EQ(checked.status, 0) << checked.err << report;
+    expectPageFits(report, withTrend);
+  }
 }
 
 }  // namespace

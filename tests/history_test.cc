@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/counted_bulletin.h"
 #include "tests/support/fill_disk.h"
 #include "tests/support/golden_bulletin.h"
 #include "tests/support/json_value.h"
@@ -403,9 +404,11 @@ JsonValue parsed(const std::string& text) {
 
 class HistoryReadTest : public HistoryTest {
  public:
-  // A copy of the golden bulletin written at `seconds` since 1970.
-  void bulletinAt(const std::string& name, long long seconds) {
-    dir_.write(name, golden_bulletin::bytes());
+  // A copy of the golden bulletin, or the one given, written at `seconds`
+  // since 1970.
+  void bulletinAt(const std::string& name, long long seconds,
+                  const std::string& bytes = golden_bulletin::bytes()) {
+    dir_.write(name, bytes);
     struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
                                 {static_cast<time_t>(seconds), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0), 0);
@@ -533,6 +536,132 @@ TEST_F(HistoryReadTest, AnEmptyHistoryGivesTheHeaderAndAnEmptyList) {
   }
 }
 
+// The callers of four nights, by region number: New York (32), California
+// (5), Texas (43) and Ontario (7), then the callers of no state or province.
+struct Night {
+  const char* name;
+  long long written;
+  int newYork, california, texas, ontario, others;
+};
+
+constexpr long long kDay = 86400;
+constexpr Night kNights[] = {
+    {"N0.BBS", kSecondNight - 40 * kDay, 400, 100, 0, 30, 3},
+    {"N1.BBS", kSecondNight - 30 * kDay, 404, 100, 10, 30, 3},
+    {"N2.BBS", kSecondNight - 5 * kDay, 410, 95, 10, 33, 0},
+    {"N3.BBS", kSecondNight, 420, 90, 10, 33, 5},
+};
+
+std::string nightsBulletin(const Night& night) {
+  return counted_bulletin::bytes(
+      {{32, night.newYork}, {5, night.california}, {43, night.texas}},
+      {{7, night.ontario}}, night.others);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// --svg draws the history; --html puts the trend under the map of the page
+// it shows, which is otherwise the page without it, byte for byte. The
+// bulletin shown ends the trend even before it is added, and counts once
+// when it is. Neither writes to the history.
+TEST_F(HistoryReadTest, DrawsTheTrendAndPutsItUnderThePage) {
+  for (const Night& night : kNights) {
+    bulletinAt(night.name, night.written, nightsBulletin(night));
+  }
+  ASSERT_EQ(add({"N0.BBS", "N2.BBS", "N1.BBS"}).status, 0);
+  const std::string before = dir_.read("history.sqlite");
+
+  ProgramResult svg = show("--svg", "history.sqlite");
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  EXPECT_EQ(svg.err, "");
+  EXPECT_EQ(
+      svg.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0),
+      0u);
+  EXPECT_NE(svg.out.find("<desc id=\"trend-desc\">From 2026-11-25 to "
+                         "2026-12-30, 3 bulletins. United States from 500 to "
+                         "515. Canada from 30 to 33. Other Countries from 3 "
+                         "to 0.</desc>"),
+            std::string::npos)
+      << svg.out.substr(0, 800);
+  // The three totals and a line a tile.
+  EXPECT_EQ(occurrences(svg.out, "<polyline "), 3u + 51 + 9);
+  EXPECT_EQ(svg.out.find("Largest changes"), std::string::npos);
+
+  const auto page = [this](const std::string& bulletin,
+                           const std::string& history) {
+    std::vector<std::string> argv = {BBSVIEW_BIN, "--html", "--title=Board",
+                                     bulletin};
+    if (!history.empty()) argv.push_back("--history=" + history);
+    ProgramResult result = runProgram(dir_.path(), argv);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    return result.out;
+  };
+  const std::string plain = page("N3.BBS", "");
+  const std::string withTrend = page("N3.BBS", "history.sqlite");
+  const std::size_t end = plain.find("</main>");
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_GT(withTrend.size(), plain.size());
+  EXPECT_EQ(withTrend.substr(0, end), plain.substr(0, end));
+  EXPECT_EQ(withTrend.substr(withTrend.size() - (plain.size() - end)),
+            plain.substr(end));
+  const std::string trend =
+      withTrend.substr(end, withTrend.size() - plain.size());
+  EXPECT_EQ(trend.rfind("<div class=\"map trend\" tabindex=\"0\">\n<svg ", 0),
+            0u);
+  EXPECT_NE(trend.find("From 2026-11-25 to 2027-01-04, 4 bulletins. United "
+                       "States from 500 to 520. Canada from 30 to 33. Other "
+                       "Countries from 3 to 5."),
+            std::string::npos);
+  // Against the night 30 days before the newest; Texas did not change.
+  const std::string row = "<td class=\"n\">";
+  EXPECT_NE(trend.find("<caption>Largest changes, 2026-12-05 to "
+                       "2027-01-04</caption>\n<thead><tr><th scope=\"col\">"
+                       "Place</th><th scope=\"col\">Then</th><th "
+                       "scope=\"col\">Now</th><th scope=\"col\">Change</th>"
+                       "</tr></thead>\n<tbody>\n"
+                       "<tr><th scope=\"row\">New York</th>" +
+                       row + "404</td>" + row + "420</td>" + row +
+                       "up 16</td></tr>\n"
+                       "<tr><th scope=\"row\">California</th>" +
+                       row + "100</td>" + row + "90</td>" + row +
+                       "down 10</td></tr>\n"
+                       "<tr><th scope=\"row\">Ontario</th>" +
+                       row + "30</td>" + row + "33</td>" + row +
+                       "up 3</td></tr>\n</tbody>\n</table>\n</div>\n"),
+            std::string::npos)
+      << trend.substr(trend.find("<caption>Largest"));
+
+  // A night already added counts once.
+  EXPECT_NE(page("N2.BBS", "history.sqlite").find("2026-12-30, 3 bulletins."),
+            std::string::npos);
+  // Before the first add there is no history yet: the trend is the page's
+  // own bulletin, and no file is made.
+  EXPECT_NE(page("N3.BBS", "none.sqlite")
+                .find("The history holds one bulletin, of 2027-01-04, so "
+                      "nothing has changed yet."),
+            std::string::npos);
+  EXPECT_FALSE(dir_.exists("none.sqlite"));
+  EXPECT_TRUE(dir_.read("history.sqlite") == before) << "the history changed";
+}
+
+// An empty history draws a picture that says so.
+TEST_F(HistoryReadTest, AnEmptyHistoryDrawsAPictureThatSaysSo) {
+  dir_.write("history.sqlite", "");
+  ProgramResult svg = show("--svg", "history.sqlite");
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  EXPECT_NE(svg.out.find("The history holds no bulletin yet."),
+            std::string::npos);
+  EXPECT_EQ(svg.out.substr(svg.out.size() - 12), "</g>\n</svg>\n");
+}
+
 TEST_F(HistoryReadTest, SaysWhyAFileCannotBeReadAndLeavesIt) {
   bulletinAt("OLD.BBS", kFirstNight);
   const struct {
@@ -559,18 +688,32 @@ TEST_F(HistoryReadTest, SaysWhyAFileCannotBeReadAndLeavesIt) {
        },
        "not a history: it holds other tables"},
   };
+  // A page with the trend says so too, and shows nothing; only a history not
+  // made yet is an empty one there (see the test above).
+  const auto reads = [](const std::string& name, bool missing) {
+    std::vector<std::vector<std::string>> ways;
+    for (const char* format : {"--csv", "--json", "--svg"}) {
+      ways.push_back({BBSVIEW_BIN, "--history=" + name, format});
+    }
+    if (!missing) {
+      ways.push_back({BBSVIEW_BIN, "--html", "--history=" + name, "OLD.BBS"});
+    }
+    return ways;
+  };
   int number = 0;
   for (const auto& c : kReadFailures) {
     const std::string name = "h" + std::to_string(++number) + ".sqlite";
     c.make(*this, name);
     const bool existed = dir_.exists(name);
     const std::string before = existed ? dir_.read(name) : "";
-    for (const char* format : {"--csv", "--json"}) {
-      ProgramResult result = show(format, name);
-      EXPECT_EQ(result.status, 1) << c.name << " " << format;
-      EXPECT_EQ(result.out, "") << c.name << " " << format;
+    for (const std::vector<std::string>& way :
+         reads(name, std::string(c.name) == "missing")) {
+      const std::string asked = c.name + (" " + way.at(2));
+      ProgramResult result = runProgram(dir_.path(), way);
+      EXPECT_EQ(result.status, 1) << asked;
+      EXPECT_EQ(result.out, "") << asked;
       EXPECT_EQ(result.err, "bbsview: " + name + ": " + c.reason + "\n")
-          << c.name << " " << format;
+          << asked;
     }
     EXPECT_EQ(dir_.exists(name), existed) << c.name;
     if (existed) {

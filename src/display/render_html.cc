@@ -263,6 +263,7 @@ class HtmlRenderer : public Renderer {
       out_ += "<div class=\"map\" tabindex=\"0\">\n" +
               callerMapElement(*extras_.counts) + "</div>\n";
     }
+    out_ += extras_.trend;
     out_ += "</main>\n</body>\n</html>\n";
   }
 

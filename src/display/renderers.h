@@ -36,6 +36,9 @@ struct PageExtras {
   // The page's title and heading in place of the file's name: UTF-8 with no
   // control character. Empty for the name.
   std::string title;
+  // Whole elements that follow the map, such as a history's trend; empty for
+  // none.
+  std::string trend;
 };
 
 // The rows and columns the screen shows, which the page scales to fit the

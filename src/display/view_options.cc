@@ -122,18 +122,20 @@ bool takeTitle(const FoundOption& found, ViewOptions* options,
 }
 
 // --add needs --history and goes with no way of showing; --history alone is
-// read back with --csv or --json.
+// read back with --csv, --json or --svg, or drawn under a page with --html.
 bool checkHistory(const ViewOptions& options, bool modeGiven,
                   std::string* error) {
   const bool readBack = options.counts == CountsFormat::kCsv ||
-                        options.counts == CountsFormat::kJson;
+                        options.counts == CountsFormat::kJson ||
+                        options.counts == CountsFormat::kSvg ||
+                        options.mode == ViewMode::kHtml;
   const char* refused = nullptr;
   if (options.add && options.history.empty()) {
     refused = "--add needs --history=FILE";
   } else if (options.add && modeGiven) {
     refused = "--add shows nothing: it goes with no other of ";
   } else if (!options.history.empty() && !options.add && !readBack) {
-    refused = "--history goes with --add, --csv or --json";
+    refused = "--history goes with --add, --csv, --json, --svg or --html";
   }
   if (refused == nullptr) return true;
   *error = std::string(kProgram) + ": " + refused;
@@ -186,9 +188,12 @@ bool takeFile(const CommandLine& line, ViewOptions* options,
     options->bulletins = line.operands;
     return true;
   }
-  // The history read back is its only input.
-  if (!options->history.empty() && line.operands.empty()) return true;
-  if (!options->history.empty()) {
+  // The history read back is its only input; a page with its trend shows a
+  // file too.
+  const bool readBack =
+      !options->history.empty() && options->mode != ViewMode::kHtml;
+  if (readBack && line.operands.empty()) return true;
+  if (readBack) {
     *error =
         std::string(kProgram) + ": extra operand '" + line.operands[0] + "'";
     return false;

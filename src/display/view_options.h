@@ -25,7 +25,8 @@ struct ViewOptions {
   std::string title;
   std::string file;  // "-" is standard input
   // With --add: the history database and the bulletins to add to it. With
-  // --csv or --json and no --add, the history is read back.
+  // --csv, --json or --svg and no --add, the history is read back; with
+  // --html, its trend goes under the page's map.
   std::string history;
   bool add = false;
   std::vector<std::string> bulletins;

@@ -191,7 +191,7 @@ TEST(ViewOptionsTest, AddsBulletinsToAHistory) {
   EXPECT_EQ(options->bulletins, (std::vector<std::string>{"A", "-", "B"}));
 
   // The history read back takes no operand.
-  for (const char* format : {"--csv", "--json"}) {
+  for (const char* format : {"--csv", "--json", "--svg"}) {
     const std::optional<ViewOptions> reading =
         parse({"--history=h.sqlite", format}, &error);
     ASSERT_TRUE(reading) << format << ": " << error;
@@ -199,6 +199,13 @@ TEST(ViewOptionsTest, AddsBulletinsToAHistory) {
     EXPECT_EQ(reading->history, "h.sqlite");
     EXPECT_EQ(reading->file, "");
   }
+  // A page shows its file, with the history's trend under it.
+  const std::optional<ViewOptions> page =
+      parse({"--html", "--title=Board", "STATES.BBS", "--history=h"}, &error);
+  ASSERT_TRUE(page) << error;
+  EXPECT_EQ(page->mode, ViewMode::kHtml);
+  EXPECT_EQ(page->file, "STATES.BBS");
+  EXPECT_EQ(page->history, "h");
 
   const struct {
     std::vector<const char*> arguments;
@@ -207,12 +214,13 @@ TEST(ViewOptionsTest, AddsBulletinsToAHistory) {
       {{"--add", "A"}, "bbsview: --add needs --history=FILE"},
       {{"--history=", "--add", "A"}, "bbsview: --add needs --history=FILE"},
       {{"--history=h", "A"},
-       "bbsview: --history goes with --add, --csv or --json"},
-      {{"--history=h", "--svg"},
-       "bbsview: --history goes with --add, --csv or --json"},
-      {{"--history=h", "--html"},
-       "bbsview: --history goes with --add, --csv or --json"},
+       "bbsview: --history goes with --add, --csv, --json, --svg or --html"},
+      {{"--history=h", "--text", "A"},
+       "bbsview: --history goes with --add, --csv, --json, --svg or --html"},
+      {{"--history=h", "--html"}, "bbsview: missing file operand"},
+      {{"--history=h", "--html", "A", "B"}, "bbsview: extra operand 'B'"},
       {{"--history=h", "--csv", "A"}, "bbsview: extra operand 'A'"},
+      {{"--history=h", "--svg", "A"}, "bbsview: extra operand 'A'"},
       {{"--history=h", "--json", "--title=X"},
        "bbsview: --title is only for --html or --add"},
       {{"--history=h", "--add"}, "bbsview: --add needs a bulletin operand"},

@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -150,6 +152,9 @@ bool History::openWith(const std::string& path, int flags) {
                       nullptr) != SQLITE_OK) {
     error_ = database_->db != nullptr ? sqlite3_errmsg(database_->db)
                                       : "out of memory";
+    missing_ = database_->db != nullptr &&
+               sqlite3_system_errno(database_->db) ==
+                   static_cast<int>(std::errc::no_such_file_or_directory);
     return false;
   }
   sqlite3_extended_result_codes(database_->db, 0);

@@ -55,12 +55,15 @@ class History {
   // SQLite's reason and the database is as it was.
   AddResult add(const HistoryEntry& entry);
   const std::string& error() const { return error_; }
+  // After an open that failed: true when the file is not there.
+  bool missing() const { return missing_; }
 
  private:
   struct Database;
   bool openWith(const std::string& path, int flags);
   std::unique_ptr<Database> database_;
   std::string error_;
+  bool missing_ = false;
 };
 
 #endif  // ORVALMERE_HISTORY_HISTORY_H_

@@ -17,7 +17,8 @@ constexpr char kUsage[] =
     "Usage: bbsview [--html [--title=TEXT] | --text] [--color[=WHEN]] FILE\n"
     "  or:  bbsview --json | --csv | --svg FILE\n"
     "  or:  bbsview --history=FILE --add [--title=TEXT] BULLETIN...\n"
-    "  or:  bbsview --history=FILE --json | --csv\n"
+    "  or:  bbsview --history=FILE --json | --csv | --svg\n"
+    "  or:  bbsview --html [--title=TEXT] --history=FILE BULLETIN\n"
     "  or:  bbsview -h | --help | --version\n";
 
 constexpr char kHelp[] =
@@ -36,7 +37,10 @@ constexpr char kHelp[] =
     "  --history=FILE\n"
     "                the history, an SQLite database, made when missing\n"
     "                by --add; with --json or --csv, gives the counts of\n"
-    "                every bulletin in it, oldest first, and never writes\n"
+    "                every bulletin in it, oldest first; with --svg, draws\n"
+    "                their trend; with --html, puts the trend and the\n"
+    "                largest changes of 30 days under the page's map;\n"
+    "                never writes\n"
     "  --add         adds each BULLETIN's counts and time written to the\n"
     "                history, with --title's TEXT, once each; an add\n"
     "                waits up to 5 seconds for another to finish\n"

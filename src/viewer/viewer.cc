@@ -14,6 +14,8 @@
 #include "files/block_file_reader.h"
 #include "history/history.h"
 #include "history/history_output.h"
+#include "history/trend_page.h"
+#include "history/trend_svg.h"
 #include "platform/process.h"
 #include "readback/bulletin_counts.h"
 #include "readback/caller_map.h"
@@ -205,16 +207,18 @@ int addToHistory(Disk& disk, const ViewOptions& options) {
   return status;
 }
 
-// The history as CSV or JSON. Reading never makes or changes the file.
+// The history as CSV, JSON or its trend in SVG. Reading never makes or
+// changes the file.
 int showHistory(const ViewOptions& options) {
   History history;
   std::vector<HistoryRecord> records;
   if (!history.openToRead(options.history) || !history.read(&records)) {
     return fail(options.history, history.error());
   }
-  const std::string text = options.counts == CountsFormat::kCsv
-                               ? historyAsCsv(records)
-                               : historyAsJson(records);
+  std::string text;
+  if (options.counts == CountsFormat::kCsv) text = historyAsCsv(records);
+  if (options.counts == CountsFormat::kJson) text = historyAsJson(records);
+  if (options.counts == CountsFormat::kSvg) text = trendSvgDocument(records);
   const int err = writeStandardOutputFully(text);
   return err == 0 ? 0 : failedOutput(err);
 }
@@ -269,6 +273,26 @@ bool readAheadForPage(BlockFileReader& file, std::string* ahead,
   return true;
 }
 
+// The trend under a page: the history's row sets and the bulletin shown,
+// added yet or not. A history not made yet is an empty one, since the first
+// night's page comes before the first add. False when the history was said to
+// be unreadable.
+bool readTrend(const std::string& path, const BlockFileReader& file,
+               const PageExtras& extras, std::string* trend) {
+  History history;
+  std::vector<HistoryRecord> records;
+  const bool opened = history.openToRead(path);
+  if (opened ? !history.read(&records) : !history.missing()) {
+    return said(path, history.error());
+  }
+  long long written = 0;
+  if (extras.counts != nullptr && file.modificationTime(&written)) {
+    withShownBulletin(&records, written, *extras.counts);
+  }
+  *trend = trendPageSection(records);
+  return true;
+}
+
 // Passes the bytes on and looks for those no display file has. A rewind
 // starts the look again, so each byte counts once.
 class StrayLookingSource : public DisplaySource {
@@ -312,6 +336,10 @@ int showScreen(const ViewOptions& options, BlockFileReader& file,
   if (page && !readAheadForPage(file, &ahead, &counts, &extras)) {
     return failedRead(file, path);
   }
+  if (page && !options.history.empty() &&
+      !readTrend(options.history, file, extras, &extras.trend)) {
+    return 1;
+  }
   const bool whole = page && ahead.size() <= kLongestBulletin;
   FileSource fileSource(file);
   ReadAheadSource readAhead(file, std::move(ahead), whole);
@@ -344,7 +372,9 @@ int sayRefused(const Refused& refused) {
 
 int runBbsview(Disk& disk, const ViewOptions& options) {
   if (options.add) return addToHistory(disk, options);
-  if (!options.history.empty()) return showHistory(options);
+  if (!options.history.empty() && options.mode != ViewMode::kHtml) {
+    return showHistory(options);
+  }
   const std::string path =
       options.file == "-" ? "standard input" : options.file;
   BlockFileReader file(disk, kLargestDisplayFile, kTooLarge);

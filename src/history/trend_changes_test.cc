@@ -1,0 +1,133 @@
+#include "history/trend_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "regions/region_tables.h"
+
+namespace {
+
+constexpr long long kDay = 86400;
+constexpr long long kNewest = 1799037012;  // 2027-01-04 04:30:12 UTC
+
+// Row numbers of a few places, as the bulletin numbers them.
+constexpr int kCalifornia = 5;
+constexpr int kNewYork = 32;
+constexpr int kTexas = 43;
+constexpr int kOntario = 7;
+
+// A row set of every state and province row, all 0 but those given.
+HistoryRecord rowSet(long long written,
+                     const std::vector<std::pair<int, int>>& states,
+                     const std::vector<std::pair<int, int>>& provinces = {}) {
+  HistoryRecord record;
+  record.written = written;
+  record.counts.states.resize(kStateCount);
+  record.counts.provinces.resize(9);
+  for (const auto& [region, count] : states) {
+    record.counts.states[region - 1].count = count;
+  }
+  for (const auto& [region, count] : provinces) {
+    record.counts.provinces[region - 1].count = count;
+  }
+  return record;
+}
+
+std::string shown(const TrendChanges& changes) {
+  std::string out;
+  for (const RegionChange& c : changes.largest) {
+    out += regionName(c.province, c.region) + " " + std::to_string(c.from) +
+           ">" + std::to_string(c.to) + "; ";
+  }
+  return out;
+}
+
+// The newest row set is set against the counts as they stood 30 days before
+// it: the last row set of that day or earlier, across a gap, or else the
+// oldest.
+TEST(TrendChangesTest, ComparesWithTheCountsOf30DaysBefore) {
+  const struct {
+    const char* name;
+    std::vector<HistoryRecord> records;
+    long long from;
+    int fromCount;
+  } kCases[] = {
+      {"a row set exactly 30 days before",
+       {rowSet(kNewest - 40 * kDay, {{kNewYork, 1}}),
+        rowSet(kNewest - 30 * kDay, {{kNewYork, 2}}),
+        rowSet(kNewest - 29 * kDay, {{kNewYork, 3}}),
+        rowSet(kNewest, {{kNewYork, 10}})},
+       kNewest - 30 * kDay,
+       2},
+      {"a gap over the day 30 days before",
+       {rowSet(kNewest - 90 * kDay, {{kNewYork, 1}}),
+        rowSet(kNewest - 45 * kDay, {{kNewYork, 2}}),
+        rowSet(kNewest - 10 * kDay, {{kNewYork, 3}}),
+        rowSet(kNewest, {{kNewYork, 10}})},
+       kNewest - 45 * kDay,
+       2},
+      {"a history shorter than 30 days",
+       {rowSet(kNewest - 5 * kDay, {{kNewYork, 4}}),
+        rowSet(kNewest - kDay, {{kNewYork, 3}}),
+        rowSet(kNewest, {{kNewYork, 10}})},
+       kNewest - 5 * kDay,
+       4},
+  };
+  for (const auto& c : kCases) {
+    TrendChanges changes;
+    ASSERT_TRUE(largestChanges(c.records, &changes)) << c.name;
+    EXPECT_EQ(changes.from, c.from) << c.name;
+    EXPECT_EQ(changes.to, kNewest) << c.name;
+    EXPECT_EQ(shown(changes),
+              "New York " + std::to_string(c.fromCount) + ">10; ")
+        << c.name;
+  }
+}
+
+// The largest change first, gains or losses alike; of two as large, the gain
+// first, then by name. Rows that did not change are left out, and ten rows
+// at most are kept.
+TEST(TrendChangesTest, OrdersByTheSizeOfTheChange) {
+  const std::vector<HistoryRecord> records = {
+      rowSet(kNewest - 30 * kDay,
+             {{kNewYork, 400}, {kCalifornia, 100}, {kTexas, 50}, {1, 7}},
+             {{kOntario, 30}}),
+      rowSet(kNewest,
+             {{kNewYork, 412}, {kCalifornia, 88}, {kTexas, 62}, {1, 7}},
+             {{kOntario, 33}}),
+  };
+  TrendChanges changes;
+  ASSERT_TRUE(largestChanges(records, &changes));
+  EXPECT_EQ(shown(changes),
+            "New York 400>412; Texas 50>62; California 100>88; "
+            "Ontario 30>33; ");
+
+  // Every row changed: the ten largest, and of the ties the first by name.
+  std::vector<std::pair<int, int>> many;
+  for (int region = 1; region <= kStateCount; ++region) {
+    many.push_back({region, region <= 12 ? 5 : 1});
+  }
+  const std::vector<HistoryRecord> all = {rowSet(kNewest - kDay, {}),
+                                          rowSet(kNewest, many)};
+  ASSERT_TRUE(largestChanges(all, &changes));
+  ASSERT_EQ(changes.largest.size(), kLargestChanges);
+  EXPECT_EQ(regionName(false, changes.largest[0].region), "Alabama");
+  EXPECT_EQ(regionName(false, changes.largest[9].region), "Georgia");
+  for (const RegionChange& change : changes.largest) {
+    EXPECT_EQ(change.to - change.from, 5) << change.region;
+  }
+}
+
+// One row set has nothing to set it against; an empty history has nothing.
+TEST(TrendChangesTest, OneRowSetOrNoneGivesNoChange) {
+  TrendChanges changes;
+  EXPECT_FALSE(largestChanges({}, &changes));
+  ASSERT_TRUE(largestChanges({rowSet(kNewest, {{kNewYork, 5}})}, &changes));
+  EXPECT_EQ(changes.from, kNewest);
+  EXPECT_EQ(changes.to, kNewest);
+  EXPECT_TRUE(changes.largest.empty());
+}
+
+}  // namespace
