@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/dos_path.h"
+#include "dos/placement.h"
 #include "dos/refusal.h"
 
 // How a path is walked. The Walker holds the parts left to walk, the next
@@ -48,36 +49,6 @@ constexpr char kLookalikeRule[] =
 constexpr char kProcLink[] =
     "a link on a proc file system, which is never followed: its owner says "
     "nothing about who chose where it leads";
-
-constexpr unsigned kWritableByOthers = 0022;
-
-// True when anyone but its owner may write the directory. An ACL entry that
-// lets others write shows in the group bits, which then hold the ACL mask.
-bool othersMayWrite(const FileStatus& directory) {
-  return (directory.mode & kWritableByOthers) != 0;
-}
-
-// True when only someone trusted with `file` can have put a second name of
-// it in `directory`. That holds when only the directory's owner may write
-// the directory, and the file is theirs or the owner is the run's user or
-// root. A directory cannot have a second name.
-bool isTrustedHardLink(const FileStatus& file, const FileStatus& directory,
-                       unsigned user) {
-  if (file.isDirectory || file.links <= 1) return true;
-  if (othersMayWrite(directory)) return false;
-  return file.uid == directory.uid || directory.uid == user ||
-         directory.uid == 0;
-}
-
-// True when only the link's owner or root can have put the link in
-// `directory`. That holds when the directory is root's or the link owner's,
-// and no one else may write it. Whoever may write a directory can move into
-// it a link made elsewhere, such as root's link from their own home.
-bool isTrustedLinkPlacement(const FileStatus& link,
-                            const FileStatus& directory) {
-  return (directory.uid == 0 || directory.uid == link.uid) &&
-         !othersMayWrite(directory);
-}
 
 // True when a name has letters, so another case of it may exist.
 bool hasLetters(const std::string& name) {
@@ -323,15 +294,9 @@ Refusal Walker::checkPlacement(const std::string& name, const std::string& path,
                    std::to_string(status.links) + kHardLinkRule});
   }
   // A link is judged by the stricter rule of whose links are followed.
-  if (!status.isLink && status.uid != 0 &&
-      isOthersInSharedDirectory(status, directoryStatus_, rule_.user)) {
-    return Refused(
-        FailureCode::kPathFileAccessError,
-        {path, std::string(status.isDirectory ? "a directory" : "a file") +
-                   " of " + describeUser(status.uid) +
-                   " in a sticky directory that others may write"});
-  }
-  return std::nullopt;
+  if (status.isLink) return std::nullopt;
+  return checkStickyPlacement(EntryUse::kRead, status, directoryStatus_,
+                              rule_.user, path);
 }
 
 // Opens the part and gives the name it was found under. `fd` stays -1 when
@@ -496,14 +461,6 @@ Refusal Walker::enterDriveRoot(char letter, bool* found) {
 }
 
 }  // namespace
-
-bool isOthersInSharedDirectory(const FileStatus& file,
-                               const FileStatus& directory, unsigned user) {
-  constexpr unsigned kSticky = 01000;
-  const bool shared =
-      (directory.mode & kSticky) != 0 && othersMayWrite(directory);
-  return shared && file.uid != user && file.uid != directory.uid;
-}
 
 Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
                     WalkEnd* end) {

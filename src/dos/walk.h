@@ -33,12 +33,6 @@ struct LinkRule {
   bool follows(unsigned owner) const { return owner == user || owner == 0; }
 };
 
-// True when `directory` is sticky and others may write it, and `file` in it
-// belongs to neither `user` nor the directory's owner. In such a directory
-// only the sticky bit keeps others from replacing the board's files.
-bool isOthersInSharedDirectory(const FileStatus& file,
-                               const FileStatus& directory, unsigned user);
-
 // Where a walk ended. It holds the directory of the last name and its
 // status, and the name as found there, or as written when nothing has it.
 // When the name exists, it also holds a handle on it and its status. The
