@@ -4,10 +4,10 @@
 // so a name that changes under the walk cannot lead it elsewhere.
 //
 // A DOS path starts from the current directory, from "/", or from a drive.
-// Drive X is the directory or link ./dosdevices/x: in either case. The
-// parts of a DOS path match without regard to case, and two names in a
-// directory that both match are refused. The parts of a link's text match
-// exactly, as the host reads them.
+// Drive X is the directory or link ./dosdevices/x:, or ./dosdevices/X:
+// where x: leads to nothing. The parts of a DOS path match without regard
+// to case, and two names in a directory that both match are refused. The
+// parts of a link's text match exactly, as the host reads them.
 //
 // What the walk finds is used only when whoever may have put it there is
 // trusted. A link must be the run's user's or root's, and never on a proc
@@ -15,7 +15,7 @@
 // owner that no one else may write. A file with more than one link is used
 // only where no one but the directory's owner may write the directory. In a
 // sticky directory that others may write, only what is the run's user's,
-// the directory owner's or root's is used.
+// the directory owner's or root's is used (dos/placement.h).
 #ifndef ORVALMERE_DOS_WALK_H_
 #define ORVALMERE_DOS_WALK_H_
 

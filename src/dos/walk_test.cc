@@ -347,6 +347,27 @@ TEST(DriveStartTest, TheLowerCaseThenTheUpper) {
   }
 }
 
+// The upper case's link is judged by dosdevices, not by where the lower
+// case's link led: there, a directory that all may write.
+TEST(DriveStartTest, TheUpperCaseIsJudgedInDosdevices) {
+  TempDir dir;
+  dir.makeDirectory("dosdevices");
+  dir.makeDirectory("open");
+  ASSERT_EQ(chmod((dir / "open").c_str(), 0777), 0);
+  dir.makeDirectory("drive");
+  dir.makeDirectory("drive/BBS");
+  ASSERT_EQ(symlink("../open/nowhere", (dir / "dosdevices/d:").c_str()), 0);
+  ASSERT_EQ(symlink("../drive", (dir / "dosdevices/D:").c_str()), 0);
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  WalkEnd end;
+  const Refusal refusal =
+      walkDosPath(disk, "D:\\BBS\\X", LinkRule{geteuid()}, &end);
+  EXPECT_FALSE(refusal) << refusal->detail.path << ": "
+                        << refusal->detail.reason;
+  EXPECT_EQ(end.path, "drive/BBS/X");
+}
+
 // The drive's links count apart from the path's, and each case of the
 // drive's letter counts its own: 30 links that lead nowhere as d:, then
 // 30 that lead to the drive as D:, then 30 more on the drive.
