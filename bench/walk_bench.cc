@@ -1,7 +1,9 @@
 // A name looked up in a directory of many long names (200 bytes each), as a
 // bulletin directory may hold: once with the name there (an exact match) and
 // once with no match. Each lookup reads the directory once, one name at a time.
-// The process's peak resident size is shown beside it.
+// The process's peak resident size is shown beside it. A path on a drive
+// is walked too, from a link d: and from a directory D:, which is found
+// only after d: is not.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -78,6 +80,47 @@ void BM_LookUpNoMatch(benchmark::State& state) {
   lookUp(state, "BIG\\NEWS.BBS");
 }
 
+// A board with drive D: as the link dosdevices/d: or as the directory
+// dosdevices/D:, each leading to BBS/STATES.BBS.
+class DriveBoard {
+ public:
+  explicit DriveBoard(bool upper) {
+    dir_.makeDirectory("dosdevices");
+    if (upper) {
+      dir_.makeDirectory("dosdevices/D:");
+      dir_.makeDirectory("dosdevices/D:/BBS");
+      dir_.write("dosdevices/D:/BBS/STATES.BBS", "");
+    } else {
+      dir_.makeDirectory("drive_d");
+      dir_.makeDirectory("drive_d/BBS");
+      dir_.write("drive_d/BBS/STATES.BBS", "");
+      ok_ = symlink("../drive_d", (dir_ / "dosdevices/d:").c_str()) == 0;
+    }
+  }
+  bool ok() const { return ok_; }
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+  bool ok_ = true;
+};
+
+void BM_WalkFromADrive(benchmark::State& state) {
+  DriveBoard board(state.range(0) != 0);
+  if (!board.ok()) {
+    state.SkipWithError("the drive could not be made");
+    return;
+  }
+  InDirectory here(board.path());
+  PosixDisk disk;
+  for (auto _ : state) {
+    WalkEnd end;
+    Refusal refusal =
+        walkDosPath(disk, "D:\\BBS\\STATES.BBS", LinkRule{geteuid()}, &end);
+    benchmark::DoNotOptimize(refusal);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_LookUpExactName)
@@ -88,3 +131,4 @@ BENCHMARK(BM_LookUpNoMatch)
     ->Arg(10000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkFromADrive)->ArgName("upper")->Arg(0)->Arg(1);

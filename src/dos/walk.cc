@@ -1,6 +1,7 @@
 #include "dos/walk.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -8,18 +9,23 @@
 #include <vector>
 
 #include "dos/dos_path.h"
+#include "dos/placement.h"
 #include "dos/refusal.h"
 
 // How a path is walked. The Walker holds the parts left to walk, the next
-// at the back. Each step opens the next part from the handle of the
-// directory reached, and never follows anything. A directory found becomes
-// the directory reached. A link puts the parts of its text in front of the
-// rest, from "/" when the text is absolute. The last part ends the walk,
-// whether it exists or not. A part of a DOS path matches a name of any
-// case, and the directory is read to check that only one name matches.
-// What a step finds is used only when whoever may have put it there is
-// trusted (checkPlacement, checkLink). A ".." must lead back the way the
-// walk came (checkClimb).
+// at the back, and takes them in one loop. A start opens "." or "/" and
+// makes it the directory reached. Each other step opens the next part from
+// the handle of the directory reached, and never follows anything. A
+// directory found becomes the directory reached. A link puts the parts of
+// its text in front of the rest, after a start at "/" when the text is
+// absolute. The last part ends the walk, whether it exists or not. A part
+// of a DOS path matches a name of any case, and the directory is read to
+// check that only one name matches. A path on drive X starts with the
+// parts dosdevices, x: and the drive's root. Where anything on the way from
+// x: to a directory is missing, the walk goes back to dosdevices and tries
+// X: (missedDrive). What a step finds is used only when whoever may have
+// put it there is trusted (checkPlacement, checkLink). A ".." must lead
+// back the way the walk came (checkClimb).
 
 namespace {
 
@@ -49,36 +55,6 @@ constexpr char kProcLink[] =
     "a link on a proc file system, which is never followed: its owner says "
     "nothing about who chose where it leads";
 
-constexpr unsigned kWritableByOthers = 0022;
-
-// True when anyone but its owner may write the directory. An ACL entry that
-// lets others write shows in the group bits, which then hold the ACL mask.
-bool othersMayWrite(const FileStatus& directory) {
-  return (directory.mode & kWritableByOthers) != 0;
-}
-
-// True when only someone trusted with `file` can have put a second name of
-// it in `directory`. That holds when only the directory's owner may write
-// the directory, and the file is theirs or the owner is the run's user or
-// root. A directory cannot have a second name.
-bool isTrustedHardLink(const FileStatus& file, const FileStatus& directory,
-                       unsigned user) {
-  if (file.isDirectory || file.links <= 1) return true;
-  if (othersMayWrite(directory)) return false;
-  return file.uid == directory.uid || directory.uid == user ||
-         directory.uid == 0;
-}
-
-// True when only the link's owner or root can have put the link in
-// `directory`. That holds when the directory is root's or the link owner's,
-// and no one else may write it. Whoever may write a directory can move into
-// it a link made elsewhere, such as root's link from their own home.
-bool isTrustedLinkPlacement(const FileStatus& link,
-                            const FileStatus& directory) {
-  return (directory.uid == 0 || directory.uid == link.uid) &&
-         !othersMayWrite(directory);
-}
-
 // True when a name has letters, so another case of it may exist.
 bool hasLetters(const std::string& name) {
   for (char c : name) {
@@ -106,10 +82,13 @@ struct Matches {
   }
 };
 
-// A part left to walk. `folded` is true when it may match another case.
+// A part left to walk, by how it is taken: a start at "." or "/", a name
+// as it stands, a DOS path's name in any case, a drive's letter in
+// dosdevices ("x:", then "X:"), or the "." that is the drive's root.
 struct Part {
+  enum Kind { kStart, kExact, kFolded, kDrive, kDriveRoot };
   std::string name;
-  bool folded;
+  Kind kind = kExact;
 };
 
 // The directories walked through from the start to the directory reached,
@@ -164,6 +143,12 @@ class ResolvedPath {
   std::vector<Directory> parts_;
 };
 
+// True when a refusal says only that something is not there.
+bool isMissing(const Refused& refusal) {
+  return refusal == FailureCode::kPathNotFound ||
+         refusal == FailureCode::kFileNotFound;
+}
+
 // What one step did. The walk goes on into a directory or through a link,
 // with parts left either way. Or the walk ended, or it was refused.
 struct Stepped {
@@ -178,24 +163,48 @@ struct Stepped {
     stepped.refusal = std::move(refusal);
     return stepped;
   }
+  static Stepped unless(Refusal refusal) {
+    return refusal ? refused(std::move(*refusal)) : Stepped();
+  }
+};
+
+// The way to a drive's root, while the walk is on it. It keeps a second
+// handle on dosdevices and the walk's state there, from which the upper
+// case of the letter is tried when the lower case leads nowhere.
+struct DriveWay {
+  // The letter in upper case. It is 0 when the path has no drive, and once
+  // the drive's root is reached.
+  char letter = 0;
+  bool absolute = false;  // of the DOS path: "D:\X", not "D:X"
+  FileHandle devices;
+  FileStatus devicesStatus;
+  ResolvedPath path;
+  int links = 0;
+  std::size_t left = 0;  // the parts left after the letter
 };
 
 // The state of one walk: the directory reached, its status and the way
 // there, the parts left, and how many links it followed.
 class Walker {
  public:
-  Walker(Disk& disk, const LinkRule& rule) : disk_(disk), rule_(rule) {}
+  // `drive` is the DOS path's drive letter in upper case, or 0 for none.
+  Walker(Disk& disk, const LinkRule& rule, char drive = 0,
+         bool absolute = false)
+      : disk_(disk), rule_(rule) {
+    drive_.letter = drive;
+    drive_.absolute = absolute;
+  }
 
-  // Starts at the current directory, or at "/".
-  Refusal start(bool absolute);
-  // Starts at the root of a drive, ./dosdevices/x: or X:.
-  Refusal startAtDrive(char drive, bool absolute);
-  // Walks `parts` in order; an empty list names the start itself.
+  // Walks `parts` in order. The first is a start.
   Refusal walk(std::vector<Part> parts, WalkEnd* end);
 
  private:
-  Refusal enterDriveRoot(char letter, bool* found);
   Stepped step(const Part& part);
+  Refusal start(bool absolute);
+  Stepped stepInto(const Part& part);
+  Refusal keepDevices();
+  void reachDriveRoot();
+  Stepped missedDrive();
   // The walk ends at `name` in the directory reached.
   Stepped endAt(const std::string& name, const std::string& path,
                 FileHandle file, const FileStatus& status);
@@ -216,8 +225,48 @@ class Walker {
   ResolvedPath path_;
   std::vector<Part> left_;  // the next at the back
   int links_ = 0;
+  DriveWay drive_;
 };
 
+// The one loop of the walk. It takes the parts one at a time, the next
+// from the back of left_, until one ends the walk or is refused. A step
+// goes on only with parts left: a start and a drive's root are followed by
+// the path's parts, the last part enters no directory, and a link leaves
+// at least one part of its own.
+Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
+  left_.assign(parts.rbegin(), parts.rend());
+  Stepped stepped;
+  do {
+    const Part part = std::move(left_.back());
+    left_.pop_back();
+    stepped = step(part);
+    if (stepped.kind == Stepped::kRefused && drive_.letter != 0 &&
+        isMissing(*stepped.refusal)) {
+      stepped = missedDrive();
+    }
+  } while (stepped.kind == Stepped::kGoesOn);
+  if (stepped.kind == Stepped::kRefused) return stepped.refusal;
+  *end = std::move(stepped.end);
+  return std::nullopt;
+}
+
+// One part, by its kind. A drive's letter keeps the way back to
+// dosdevices first, and its root ends the way to the drive.
+Stepped Walker::step(const Part& part) {
+  if (part.kind == Part::kStart) {
+    return Stepped::unless(start(part.name == "/"));
+  }
+  if (part.kind == Part::kDrive) {
+    if (Refusal refusal = keepDevices()) return Stepped::refused(*refusal);
+  }
+  Stepped stepped = stepInto(part);
+  if (part.kind == Part::kDriveRoot && stepped.kind == Stepped::kGoesOn) {
+    reachDriveRoot();
+  }
+  return stepped;
+}
+
+// Starts again at the current directory, or at "/".
 Refusal Walker::start(bool absolute) {
   const char* root = absolute ? "/" : ".";
   const int fd = disk_.openAt(kCurrentDirectory, root, OpenFor::kHandle, 0);
@@ -232,24 +281,8 @@ Refusal Walker::start(bool absolute) {
   return std::nullopt;
 }
 
-Refusal Walker::walk(std::vector<Part> parts, WalkEnd* end) {
-  if (parts.empty()) parts.push_back({".", false});
-  left_.assign(parts.rbegin(), parts.rend());
-  // A step goes on only with parts left. The last part enters no directory,
-  // and a link leaves at least one part of its own.
-  Stepped stepped;
-  do {
-    const Part part = std::move(left_.back());
-    left_.pop_back();
-    stepped = step(part);
-  } while (stepped.kind == Stepped::kGoesOn);
-  if (stepped.kind == Stepped::kRefused) return stepped.refusal;
-  *end = std::move(stepped.end);
-  return std::nullopt;
-}
-
-// One part: into a directory, through a link, or to the end of the walk.
-Stepped Walker::step(const Part& part) {
+// One name: into a directory, through a link, or to the end of the walk.
+Stepped Walker::stepInto(const Part& part) {
   const bool last = left_.empty();
   std::string name;
   int fd = -1;
@@ -282,6 +315,51 @@ Stepped Walker::step(const Part& part) {
   directoryStatus_ = status;
   path_.enter(name, status.identity);
   return Stepped();
+}
+
+// In dosdevices, before the lower case of the letter: a second handle on
+// it, and the walk's state there. Both cases are judged by its status.
+Refusal Walker::keepDevices() {
+  const int fd = disk_.openAt(directory_.fd(), ".", OpenFor::kHandle, 0);
+  if (fd < 0) return refusalAt(path_.text(), fd);
+  drive_.devices = FileHandle(disk_, fd);
+  if (int err = disk_.status(fd, &drive_.devicesStatus)) {
+    return refusalAt(path_.text(), err);
+  }
+  directoryStatus_ = drive_.devicesStatus;
+  drive_.path = path_;
+  drive_.links = links_;
+  drive_.left = left_.size();
+  return std::nullopt;
+}
+
+// The drive's root is reached. The path's own links are counted from here.
+void Walker::reachDriveRoot() {
+  drive_ = DriveWay();
+  links_ = 0;
+}
+
+// Something missing on the way to the drive's root only means the drive
+// is not there by that name. After the lower case, the upper is tried from
+// dosdevices as it was, with the lower case's links and the parts of their
+// text dropped. After the upper case, or before dosdevices was reached,
+// the drive is missing: "Path not found" or "Device unavailable".
+Stepped Walker::missedDrive() {
+  const char lower = static_cast<char>(drive_.letter - 'A' + 'a');
+  if (drive_.devices.isOpen()) {
+    directory_ = std::move(drive_.devices);
+    directoryStatus_ = drive_.devicesStatus;
+    path_ = drive_.path;
+    links_ = drive_.links;
+    left_.resize(drive_.left);
+    left_.push_back({std::string(1, drive_.letter) + ":", Part::kExact});
+    return Stepped();
+  }
+  return Stepped::refused(
+      Refused(drive_.absolute ? FailureCode::kPathNotFound
+                              : FailureCode::kDeviceUnavailable,
+              {std::string("dosdevices/") + lower + ":",
+               std::string("no drive ") + drive_.letter + ": in dosdevices/"}));
 }
 
 // ".." must lead back to the directory the walk came through. Whoever may
@@ -323,15 +401,9 @@ Refusal Walker::checkPlacement(const std::string& name, const std::string& path,
                    std::to_string(status.links) + kHardLinkRule});
   }
   // A link is judged by the stricter rule of whose links are followed.
-  if (!status.isLink && status.uid != 0 &&
-      isOthersInSharedDirectory(status, directoryStatus_, rule_.user)) {
-    return Refused(
-        FailureCode::kPathFileAccessError,
-        {path, std::string(status.isDirectory ? "a directory" : "a file") +
-                   " of " + describeUser(status.uid) +
-                   " in a sticky directory that others may write"});
-  }
-  return std::nullopt;
+  if (status.isLink) return std::nullopt;
+  return checkStickyPlacement(EntryUse::kRead, status, directoryStatus_,
+                              rule_.user, path);
 }
 
 // Opens the part and gives the name it was found under. `fd` stays -1 when
@@ -340,7 +412,7 @@ Refusal Walker::checkPlacement(const std::string& name, const std::string& path,
 Refusal Walker::openPart(const Part& part, std::string* name, int* fd) {
   *name = part.name;
   int unread = 0;
-  if (part.folded && hasLetters(part.name)) {
+  if (part.kind == Part::kFolded && hasLetters(part.name)) {
     if (Refusal refusal = matchName(part.name, name, &unread)) return refusal;
   }
   *fd = disk_.openAt(directory_.fd(), *name, OpenFor::kHandle, 0);
@@ -422,88 +494,38 @@ Refusal Walker::followLink(const FileHandle& link, const FileStatus& status,
     return refusalAt(path, err);
   }
   if (text.empty()) return refusalAt(path, -ENOENT);
-  if (text[0] == '/') {
-    if (Refusal refusal = start(true)) return refusal;
-  }
-  if (text.back() == '/') left_.push_back({".", false});
+  if (text.back() == '/') left_.push_back({".", Part::kExact});
   const std::vector<std::string_view> parts = splitAtAny(text, "/");
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    left_.push_back({std::string(*it), false});
+    left_.push_back({std::string(*it), Part::kExact});
   }
+  if (text[0] == '/') left_.push_back({"/", Part::kStart});
   return std::nullopt;
 }
 
+// The parts of a path from `start`: the start, then each name of `names`
+// taken as `kind`, or "." when there is none.
 template <typename Names>
-std::vector<Part> partsOf(const Names& names, bool folded = false) {
-  std::vector<Part> parts;
-  for (const auto& name : names) parts.push_back({std::string(name), folded});
+std::vector<Part> partsFrom(std::vector<Part> start, const Names& names,
+                            Part::Kind kind) {
+  std::vector<Part> parts = std::move(start);
+  for (const auto& name : names) parts.push_back({std::string(name), kind});
+  if (names.empty()) parts.push_back({".", Part::kExact});
   return parts;
 }
 
-// True when a refusal says only that something is not there.
-bool isMissing(const Refused& refusal) {
-  return refusal == FailureCode::kPathNotFound ||
-         refusal == FailureCode::kFileNotFound;
-}
-
-// Starts the walk at the root of a drive, ./dosdevices/x:, trying the lower
-// case first. A missing drive is "Path not found" or "Device unavailable".
-// dosdevices is walked once. The "." at its end gives a second handle on
-// it, from which the upper case is tried.
-Refusal Walker::startAtDrive(char drive, bool absolute) {
-  const char lower = static_cast<char>(drive - 'A' + 'a');
-  WalkEnd devices;
-  Refusal refusal = start(false);
-  if (!refusal) {
-    refusal =
-        walk(partsOf(std::vector<std::string>{"dosdevices", "."}), &devices);
-  }
-  FileHandle handles[] = {std::move(devices.directory),
-                          std::move(devices.file)};
-  const ResolvedPath devicesPath = path_;
-  const int devicesLinks = links_;
-  for (int i = 0; i < 2 && !refusal && handles[i].isOpen(); ++i) {
-    directory_ = std::move(handles[i]);
-    directoryStatus_ = devices.status;
-    path_ = devicesPath;
-    links_ = devicesLinks;
-    bool found = false;
-    refusal = enterDriveRoot(i == 0 ? lower : drive, &found);
-    if (found) return std::nullopt;
-  }
-  if (refusal && !isMissing(*refusal)) return refusal;
-  return Refused(
-      absolute ? FailureCode::kPathNotFound : FailureCode::kDeviceUnavailable,
-      {std::string("dosdevices/") + lower + ":",
-       std::string("no drive ") + drive + ": in dosdevices/"});
-}
-
-// Enters the root of drive entry `letter`: from dosdevices, and sets
-// `found` when it exists. A missing part on the way is not refused. It only
-// means the drive is not there.
-Refusal Walker::enterDriveRoot(char letter, bool* found) {
-  WalkEnd root;
-  Refusal refusal =
-      walk(partsOf(std::vector<std::string>{std::string(1, letter) + ":", "."}),
-           &root);
-  if (refusal) return isMissing(*refusal) ? std::nullopt : refusal;
-  if (!root.exists()) return std::nullopt;
-  directory_ = std::move(root.directory);
-  directoryStatus_ = root.status;
-  links_ = 0;  // the path's own links are counted from the root
-  *found = true;
-  return std::nullopt;
+// Where a DOS path starts: at "." or "/", or on drive X from dosdevices,
+// its letter and its root.
+std::vector<Part> startOf(const DosPathParts& split) {
+  if (split.drive == 0) return {{split.absolute ? "/" : ".", Part::kStart}};
+  const char lower = static_cast<char>(split.drive - 'A' + 'a');
+  return {{".", Part::kStart},
+          {"dosdevices", Part::kExact},
+          {std::string(1, lower) + ":", Part::kDrive},
+          {".", Part::kDriveRoot}};
 }
 
 }  // namespace
-
-bool isOthersInSharedDirectory(const FileStatus& file,
-                               const FileStatus& directory, unsigned user) {
-  constexpr unsigned kSticky = 01000;
-  const bool shared =
-      (directory.mode & kSticky) != 0 && othersMayWrite(directory);
-  return shared && file.uid != user && file.uid != directory.uid;
-}
 
 Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
                     WalkEnd* end) {
@@ -517,12 +539,9 @@ Refusal walkDosPath(Disk& disk, std::string_view dosPath, const LinkRule& rule,
         {"", std::string(dosPath) + ": not a name MS-DOS allows: " + fault});
   }
   const DosPathParts split = splitDosPath(held);
-  Walker walker(disk, rule);
-  Refusal refusal = split.drive != 0
-                        ? walker.startAtDrive(split.drive, split.absolute)
-                        : walker.start(split.absolute);
-  if (refusal) return refusal;
-  return walker.walk(partsOf(split.parts, true), end);
+  Walker walker(disk, rule, split.drive, split.absolute);
+  return walker.walk(partsFrom(startOf(split), split.parts, Part::kFolded),
+                     end);
 }
 
 std::string pathFromRoot(const std::string& start, const std::string& walked) {
@@ -544,6 +563,7 @@ Refusal walkHostPath(Disk& disk, const std::string& hostPath,
                      const LinkRule& rule, WalkEnd* end) {
   Walker walker(disk, rule);
   const bool absolute = !hostPath.empty() && hostPath[0] == '/';
-  if (Refusal refusal = walker.start(absolute)) return refusal;
-  return walker.walk(partsOf(splitAtAny(hostPath, "/"), false), end);
+  return walker.walk(partsFrom({{absolute ? "/" : ".", Part::kStart}},
+                               splitAtAny(hostPath, "/"), Part::kExact),
+                     end);
 }

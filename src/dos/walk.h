@@ -4,10 +4,10 @@
 // so a name that changes under the walk cannot lead it elsewhere.
 //
 // A DOS path starts from the current directory, from "/", or from a drive.
-// Drive X is the directory or link ./dosdevices/x: in either case. The
-// parts of a DOS path match without regard to case, and two names in a
-// directory that both match are refused. The parts of a link's text match
-// exactly, as the host reads them.
+// Drive X is the directory or link ./dosdevices/x:, or ./dosdevices/X:
+// where x: leads to nothing. The parts of a DOS path match without regard
+// to case, and two names in a directory that both match are refused. The
+// parts of a link's text match exactly, as the host reads them.
 //
 // What the walk finds is used only when whoever may have put it there is
 // trusted. A link must be the run's user's or root's, and never on a proc
@@ -15,7 +15,7 @@
 // owner that no one else may write. A file with more than one link is used
 // only where no one but the directory's owner may write the directory. In a
 // sticky directory that others may write, only what is the run's user's,
-// the directory owner's or root's is used.
+// the directory owner's or root's is used (dos/placement.h).
 #ifndef ORVALMERE_DOS_WALK_H_
 #define ORVALMERE_DOS_WALK_H_
 
@@ -32,12 +32,6 @@ struct LinkRule {
   unsigned user = 0;
   bool follows(unsigned owner) const { return owner == user || owner == 0; }
 };
-
-// True when `directory` is sticky and others may write it, and `file` in it
-// belongs to neither `user` nor the directory's owner. In such a directory
-// only the sticky bit keeps others from replacing the board's files.
-bool isOthersInSharedDirectory(const FileStatus& file,
-                               const FileStatus& directory, unsigned user);
 
 // Where a walk ended. It holds the directory of the last name and its
 // status, and the name as found there, or as written when nothing has it.

@@ -261,6 +261,148 @@ TEST_F(WalkDosPathTest, DosdevicesIsWalkedOnce) {
   }
 }
 
+// The drive's lower case is tried first. Anything missing on its way to a
+// directory means the drive is not there by that name, and the upper case
+// is tried from dosdevices as the walk found it: the lower case's links and
+// the parts of their text count no more. Anything else is refused, and the
+// upper case is not tried. With neither, the drive is missing.
+TEST(DriveStartTest, TheLowerCaseThenTheUpper) {
+  const struct {
+    const char* name;
+    std::vector<const char*> folders;  // made first, in order
+    std::vector<std::pair<const char*, const char*>> links;  // name, text
+    const char* reached;  // or the path a refusal names
+    Refusal refusal;
+  } kCases[] = {
+      {"a dangling link, then a folder",
+       {"dosdevices", "dosdevices/D:"},
+       {{"dosdevices/d:", "../nowhere"}},
+       "dosdevices/D:/BBS/X",
+       std::nullopt},
+      {"a link whose text goes on past what is missing",
+       {"dosdevices", "dosdevices/D:", "drive/BBS"},
+       {{"dosdevices/d:", "../drive/NO/BBS/.."}},
+       "dosdevices/D:/BBS/X",
+       std::nullopt},
+      {"a link to a file, then a link",
+       {"dosdevices", "drive"},
+       {{"dosdevices/d:", "../VORMAK.CFG"}, {"dosdevices/D:", "../drive"}},
+       "drive/BBS/X",
+       std::nullopt},
+      {"a link to a link",
+       {"dosdevices", "drive"},
+       {{"dosdevices/d:", "e:"}, {"dosdevices/e:", "../drive"}},
+       "drive/BBS/X",
+       std::nullopt},
+      {"a link to a link to nothing, then a link",
+       {"dosdevices", "drive"},
+       {{"dosdevices/d:", "e:"},
+        {"dosdevices/e:", "/nowhere/at/all"},
+        {"dosdevices/D:", "../drive"}},
+       "drive/BBS/X",
+       std::nullopt},
+      {"both dangling",
+       {"dosdevices"},
+       {{"dosdevices/d:", "../nowhere"}, {"dosdevices/D:", "../nowhere"}},
+       "dosdevices/d:",
+       FailureCode::kPathNotFound},
+      {"dosdevices a dangling link",
+       {"dosdevices2"},
+       {{"dosdevices", "dosdevices2/nowhere"}},
+       "dosdevices/d:",
+       FailureCode::kPathNotFound},
+      {"a lower case that loops is refused",
+       {"dosdevices", "dosdevices/D:"},
+       {{"dosdevices/d:", "d:"}},
+       "dosdevices/d:",
+       FailureCode::kPathFileAccessError},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("VORMAK.CFG", "");
+    for (const std::string folder : c.folders) {
+      std::string made;
+      for (std::string_view part : splitAtAny(folder, "/")) {
+        made += (made.empty() ? "" : "/") + std::string(part);
+        if (!dir.exists(made)) dir.makeDirectory(made);
+      }
+    }
+    for (const auto& [name, text] : c.links) {
+      ASSERT_EQ(symlink(text, (dir / name).c_str()), 0) << name;
+    }
+    if (!dir.exists("dosdevices/D:/BBS") && dir.exists("dosdevices/D:")) {
+      dir.makeDirectory("dosdevices/D:/BBS");
+    }
+    if (dir.exists("drive") && !dir.exists("drive/BBS")) {
+      dir.makeDirectory("drive/BBS");
+    }
+    InDirectory here(dir.path());
+    PosixDisk disk;
+    WalkEnd end;
+    const Refusal refusal =
+        walkDosPath(disk, "D:\\BBS\\X", LinkRule{geteuid()}, &end);
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(refusal ? refusal->detail.path : end.path, c.reached);
+  }
+}
+
+// The upper case's link is judged by dosdevices, not by where the lower
+// case's link led: there, a directory that all may write.
+TEST(DriveStartTest, TheUpperCaseIsJudgedInDosdevices) {
+  TempDir dir;
+  dir.makeDirectory("dosdevices");
+  dir.makeDirectory("open");
+  ASSERT_EQ(chmod((dir / "open").c_str(), 0777), 0);
+  dir.makeDirectory("drive");
+  dir.makeDirectory("drive/BBS");
+  ASSERT_EQ(symlink("../open/nowhere", (dir / "dosdevices/d:").c_str()), 0);
+  ASSERT_EQ(symlink("../drive", (dir / "dosdevices/D:").c_str()), 0);
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  WalkEnd end;
+  const Refusal refusal =
+      walkDosPath(disk, "D:\\BBS\\X", LinkRule{geteuid()}, &end);
+  EXPECT_FALSE(refusal) << refusal->detail.path << ": "
+                        << refusal->detail.reason;
+  EXPECT_EQ(end.path, "drive/BBS/X");
+}
+
+// The drive's links count apart from the path's, and each case of the
+// drive's letter counts its own: 30 links that lead nowhere as d:, then
+// 30 that lead to the drive as D:, then 30 more on the drive.
+TEST(DriveStartTest, EachCaseOfTheLetterCountsItsOwnLinks) {
+  TempDir dir;
+  dir.makeDirectory("dosdevices");
+  dir.makeDirectory("drive");
+  dir.makeDirectory("drive/BBS");
+  // A chain of 30 links in `folder`: `first`, then prefix1 to prefix29, the
+  // last of which leads to `end`.
+  constexpr int kChain = 30;
+  const auto chain = [&](const std::string& folder, const std::string& first,
+                         const std::string& prefix, const std::string& end) {
+    for (int i = 0; i < kChain; ++i) {
+      const std::string name = i == 0 ? first : prefix + std::to_string(i);
+      const std::string text =
+          i + 1 == kChain ? end : prefix + std::to_string(i + 1);
+      ASSERT_EQ(symlink(text.c_str(), (dir / (folder + "/" + name)).c_str()),
+                0);
+    }
+  };
+  chain("dosdevices", "d:", "low", "../nowhere");
+  chain("dosdevices", "D:", "up", "../drive");
+  dir.write("drive/BBS/X", "");
+  chain("drive/BBS", "L", "on", "X");
+  InDirectory here(dir.path());
+  PosixDisk disk;
+  WalkEnd end;
+  const Refusal refusal =
+      walkDosPath(disk, "D:\\BBS\\L", LinkRule{geteuid()}, &end);
+  EXPECT_FALSE(refusal) << refusal->detail.path << ": "
+                        << refusal->detail.reason;
+  EXPECT_EQ(end.path, "drive/BBS/X");
+}
+
 // The walk's path is named from the root, from the current directory, and
 // with the drive's link followed. A refused link is named as the link
 // itself. A missing directory is named where the walk stopped.

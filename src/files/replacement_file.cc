@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "dos/placement.h"
 #include "dos/refusal.h"
 #include "files/acl.h"
 #include "files/temporaries.h"
@@ -149,6 +150,9 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
   notes_.clear();
   if (end.exists()) {
     // The status the walk judged the directory by, so every rule sees one.
+    // It is not taken again for the rename. Only the directory's owner or
+    // root can change its mode or owner meanwhile, and the host applies
+    // the sticky bit again when the new file is renamed over the target.
     const FileStatus& directory = end.directoryStatus;
     if (Refusal refusal = mayTake(end, directory, inputs)) return refusal;
     if (Refusal refusal = takeWhatTheTargetHas(end, directory)) return refusal;
@@ -170,7 +174,8 @@ Refusal ReplacementFile::takeTarget(WalkEnd&& end,
 // Refuses what may not be replaced. That is anything but a regular file,
 // such as a directory, a device or a FIFO. It is also a file the run reads,
 // even through a link or a second hard link, a file the run's user may not
-// write, and another user's file in a shared sticky directory.
+// write, and in a sticky directory that others may write, a file that is
+// neither the run's user's nor the directory owner's.
 Refusal ReplacementFile::mayTake(const WalkEnd& end,
                                  const FileStatus& directory,
                                  const std::vector<InputIdentity>& inputs) {
@@ -188,13 +193,8 @@ Refusal ReplacementFile::mayTake(const WalkEnd& end,
     return Refused(kRefused, {end.path, "read-only"});
   }
   if (Refusal refusal = mayWrite(end)) return refusal;
-  if (isOthersInSharedDirectory(end.status, directory, user_.uid)) {
-    return Refused(
-        kRefused,
-        {end.path, "a file of " + describeUser(end.status.uid) +
-                       " in a sticky directory that others may write"});
-  }
-  return std::nullopt;
+  return checkStickyPlacement(EntryUse::kReplace, end.status, directory,
+                              user_.uid, end.path);
 }
 
 // The target is only a name that the new file is renamed over. Its owner,
