@@ -206,18 +206,19 @@ void BM_YearAsJson(benchmark::State& state) { yearAs(state, historyAsJson); }
 
 void BM_YearAsCsv(benchmark::State& state) { yearAs(state, historyAsCsv); }
 
-// bbsview --history=FILE with `format`, its output thrown away: the read path
-// of the page, from start to exit.
-void readAYearCommand(benchmark::State& state, const char* format) {
+// bbsview --history=FILE with `format` (and a bulletin, for the page), its
+// output thrown away: from start to exit.
+void readAYearCommand(benchmark::State& state, const char* format,
+                      const char* bulletin = nullptr) {
   YearOfHistory& history = year(false);
   if (!history.ok()) {
     state.SkipWithError("the year of history could not be made");
     return;
   }
   const std::string option = "--history=" + history.path();
-  std::vector<char*> argv = {const_cast<char*>(BBSVIEW_BIN),
-                             const_cast<char*>(option.c_str()),
-                             const_cast<char*>(format), nullptr};
+  std::vector<char*> argv = {
+      const_cast<char*>(BBSVIEW_BIN), const_cast<char*>(option.c_str()),
+      const_cast<char*>(format), const_cast<char*>(bulletin), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -243,6 +244,18 @@ void BM_ReadAYearAsCsv(benchmark::State& state) {
   readAYearCommand(state, "--csv");
 }
 
+// The page of the board's bulletin with the year's trend under its map.
+void BM_ReadAYearIntoAPage(benchmark::State& state) {
+  static const std::string bulletin =
+      std::string(ORVALMERE_SOURCE_DIR) + "/tests/golden/STATES.BBS";
+  readAYearCommand(state, "--html", bulletin.c_str());
+}
+
+// The trend alone, as the publishing lines could also write it.
+void BM_ReadAYearAsTrend(benchmark::State& state) {
+  readAYearCommand(state, "--svg");
+}
+
 }  // namespace
 
 BENCHMARK(BM_AddToAYear)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -251,3 +264,5 @@ BENCHMARK(BM_YearAsJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearAsCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAYearAsJson)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAYearAsCsv)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAYearIntoAPage)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAYearAsTrend)->UseRealTime()->Unit(benchmark::kMillisecond);
