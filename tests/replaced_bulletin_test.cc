@@ -292,7 +292,7 @@ TEST(ReplacedBulletinTest, KeepsTheGroupOrClearsItsAccess) {
     gid_t newGroup;
     unsigned newMode;
     std::string newAcl;
-  } kCases[] = {
+  } kGroupCases[] = {
       {"root's, in the user's other group", 0, member, 0664, "", member, 0664,
        ""},
       {"the user's, in a group he is not in", nobody, stranger, 0664, "",
@@ -300,7 +300,7 @@ TEST(ReplacedBulletinTest, KeepsTheGroupOrClearsItsAccess) {
       {"root's, in a group he is not in, with an ACL", 0, stranger, 0660,
        granting(4), nobody, 0660, granting(0)},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : kGroupCases) {
     SCOPED_TRACE(c.name);
     AttributeBoard board(nobody);
     ASSERT_EQ(chown(board.bulletin().c_str(), c.owner, c.group), 0);
