@@ -73,6 +73,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/debian/maintainer.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS
     ${PROJECT_SOURCE_DIR}/cmake/debian/package_files.cmake)
+# The package's members take no mode from the umask of who builds it.
+set(CPACK_POST_BUILD_SCRIPTS
+    ${PROJECT_SOURCE_DIR}/cmake/debian/member_modes.cmake)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "orvalmere reads a dial-up bulletin board's user file USERS.DAT, works out
 from each caller's telephone area code which US state or Canadian province

@@ -88,6 +88,25 @@ std::string directoriesNot0755(const std::string& root) {
   return runShell(root, "find . -type d ! -perm 0755 -printf '%m %p\\n'").out;
 }
 
+// The members of the ar archive `deb`, each as its name and its mode, one
+// a line; or what is wrong with the archive.
+std::string arMembers(const std::string& deb) {
+  const std::string bytes = readWhole(deb);
+  if (bytes.compare(0, 8, "!<arch>\n") != 0) return "not an ar archive\n";
+  std::string members;
+  std::size_t at = 8;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 60) return members + "a header cut short\n";
+    const std::string header = bytes.substr(at, 60);
+    const std::string name = header.substr(0, header.find(' '));
+    const std::string mode = header.substr(40, header.find(' ', 40) - 40);
+    const std::size_t size = std::stoul(header.substr(48, 10));
+    members += name + " " + mode + "\n";
+    at += 60 + size + size % 2;
+  }
+  return members;
+}
+
 // The package cpack makes from the build, as a packager makes it, unpacked.
 class DebianPackage {
  public:
@@ -219,6 +238,10 @@ TEST(InstallTest, DebianPackageRunsTheSampleBoard) {
             std::string::npos)
       << package.field("Maintainer");
   EXPECT_EQ(directoriesNot0755(package.root()), "");
+  // Nor does the umask show in the archive's own headers.
+  EXPECT_EQ(arMembers(package.deb()),
+            "debian-binary 100644\ncontrol.tar.gz 100644\n"
+            "data.tar.gz 100644\n");
   expectInstalled(package.prefix(), "/usr");
   expectSampleBoardRuns(package.prefix());
   EXPECT_NE(readWhole(package.prefix() + "/share/doc/orvalmere/copyright")
