@@ -10,8 +10,16 @@
 int regionCount(const BulletinCounts& counts, bool province, int region) {
   const std::vector<CountRow>& rows =
       province ? counts.provinces : counts.states;
+  // A bulletin's row stands at its region's place, but a history from another
+  // program may hold rows of other labels, or lack some.
   const auto at = static_cast<std::size_t>(region - 1);
-  return region >= 1 && at < rows.size() ? rows[at].count : 0;
+  if (region >= 1 && at < rows.size() && rows[at].region == region) {
+    return rows[at].count;
+  }
+  const auto found = std::find_if(
+      rows.begin(), rows.end(),
+      [region](const CountRow& row) { return row.region == region; });
+  return region >= 1 && found != rows.end() ? found->count : 0;
 }
 
 std::string regionName(bool province, int region) {

@@ -18,7 +18,8 @@ constexpr int kNewYork = 32;
 constexpr int kTexas = 43;
 constexpr int kOntario = 7;
 
-// A row set of every state and province row, all 0 but those given.
+// A row set of every state and province row, all 0 but those given, each row
+// knowing its region as a row read back does.
 HistoryRecord rowSet(long long written,
                      const std::vector<std::pair<int, int>>& states,
                      const std::vector<std::pair<int, int>>& provinces = {}) {
@@ -26,6 +27,12 @@ HistoryRecord rowSet(long long written,
   record.written = written;
   record.counts.states.resize(kStateCount);
   record.counts.provinces.resize(9);
+  for (std::size_t i = 0; i < record.counts.states.size(); ++i) {
+    record.counts.states[i].region = static_cast<int>(i) + 1;
+  }
+  for (std::size_t i = 0; i < record.counts.provinces.size(); ++i) {
+    record.counts.provinces[i].region = static_cast<int>(i) + 1;
+  }
   for (const auto& [region, count] : states) {
     record.counts.states[region - 1].count = count;
   }
@@ -128,6 +135,26 @@ TEST(TrendChangesTest, OneRowSetOrNoneGivesNoChange) {
   EXPECT_EQ(changes.from, kNewest);
   EXPECT_EQ(changes.to, kNewest);
   EXPECT_TRUE(changes.largest.empty());
+}
+
+// A history from another program may hold rows of labels no bulletin shows,
+// which come first, and may lack rows. A row is found by its region, never by
+// where it stands.
+TEST(TrendChangesTest, FindsARowByItsRegionWhereverItStands) {
+  HistoryRecord then = rowSet(kNewest - 30 * kDay, {{1, 4}, {kNewYork, 20}});
+  then.counts.states.insert(then.counts.states.begin(), {"XX", 9, 0});
+  HistoryRecord now;
+  now.written = kNewest;
+  now.counts.states = {{"XX", 9, 0}, {"NY", 25, kNewYork}};
+  now.counts.provinces = {{"Prince Edward Island", 3, 10}};
+  EXPECT_EQ(regionCount(then.counts, false, 1), 4);
+  EXPECT_EQ(regionCount(then.counts, false, kNewYork), 20);
+  EXPECT_EQ(regionCount(now.counts, false, 1), 0);
+  EXPECT_EQ(regionCount(now.counts, false, kNewYork), 25);
+  EXPECT_EQ(regionCount(now.counts, true, 1), 0);
+  TrendChanges changes;
+  ASSERT_TRUE(largestChanges({then, now}, &changes));
+  EXPECT_EQ(shown(changes), "New York 20>25; Alabama 4>0; ");
 }
 
 }  // namespace

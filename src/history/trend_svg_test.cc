@@ -29,6 +29,13 @@ std::vector<HistoryRecord> history(int nights) {
     record.written = kFirst + night * kDay;
     record.counts.states.resize(kStateCount, {"", 3});
     record.counts.provinces.resize(9, {"", 2});
+    // Each row knows its region, as a row read back does.
+    for (std::size_t i = 0; i < record.counts.states.size(); ++i) {
+      record.counts.states[i].region = static_cast<int>(i) + 1;
+    }
+    for (std::size_t i = 0; i < record.counts.provinces.size(); ++i) {
+      record.counts.provinces[i].region = static_cast<int>(i) + 1;
+    }
     record.counts.states[1].count = 0;
     record.counts.states[31].count = 400 + night;
     record.counts.unitedStates = 550 + night;
