@@ -22,6 +22,10 @@ int regionCount(const BulletinCounts& counts, bool province, int region) {
   return region >= 1 && found != rows.end() ? found->count : 0;
 }
 
+long long changeOf(const RegionChange& change) {
+  return static_cast<long long>(change.to) - change.from;
+}
+
 std::string regionName(bool province, int region) {
   return province ? provinceRowName(region) : stateName(region);
 }
@@ -43,10 +47,11 @@ const HistoryRecord& baseline(const std::vector<HistoryRecord>& records) {
 }
 
 bool larger(const RegionChange& a, const RegionChange& b) {
-  const int sizeA = std::abs(a.to - a.from);
-  const int sizeB = std::abs(b.to - b.from);
-  if (sizeA != sizeB) return sizeA > sizeB;
-  if (a.to - a.from != b.to - b.from) return a.to - a.from > b.to - b.from;
+  const long long byA = changeOf(a);
+  const long long byB = changeOf(b);
+  if (std::llabs(byA) != std::llabs(byB))
+    return std::llabs(byA) > std::llabs(byB);
+  if (byA != byB) return byA > byB;
   return regionName(a.province, a.region) < regionName(b.province, b.region);
 }
 

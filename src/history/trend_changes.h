@@ -35,6 +35,9 @@ struct TrendChanges {
 bool largestChanges(const std::vector<HistoryRecord>& records,
                     TrendChanges* changes);
 
+// How far a row's count moved, which need not fit in an int.
+long long changeOf(const RegionChange& change);
+
 // A row's count, by region number; 0 for a row the counts do not hold.
 int regionCount(const BulletinCounts& counts, bool province, int region);
 

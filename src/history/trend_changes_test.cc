@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "history/trend_page.h"
 #include "regions/region_tables.h"
 
 namespace {
@@ -155,6 +157,25 @@ TEST(TrendChangesTest, FindsARowByItsRegionWhereverItStands) {
   TrendChanges changes;
   ASSERT_TRUE(largestChanges({then, now}, &changes));
   EXPECT_EQ(shown(changes), "New York 20>25; Alabama 4>0; ");
+}
+
+// Counts as far apart as an int allows still give the right order and words.
+TEST(TrendChangesTest, ChangesBeyondAnIntAreSizedRight) {
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const std::vector<HistoryRecord> records = {
+      rowSet(kNewest - 30 * kDay, {{1, kLeast}, {2, kMost}, {3, 0}}),
+      rowSet(kNewest, {{1, 0}, {2, kLeast}, {3, 10}}),
+  };
+  TrendChanges changes;
+  ASSERT_TRUE(largestChanges(records, &changes));
+  EXPECT_EQ(shown(changes),
+            "Alaska 2147483647>-2147483648; Alabama -2147483648>0; "
+            "Arizona 0>10; ");
+  const std::string page = trendPageSection(records);
+  EXPECT_NE(page.find("<td class=\"n\">down 4294967295</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td class=\"n\">up 2147483648</td>"), std::string::npos);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ std::string cell(const char* tag, const std::string& text,
 
 // "up 12" or "down 3": words, which every screen reader says alike.
 std::string changeWords(const RegionChange& change) {
-  const int by = change.to - change.from;
+  const long long by = changeOf(change);
   return (by > 0 ? "up " : "down ") + std::to_string(by > 0 ? by : -by);
 }
 
