@@ -18,16 +18,10 @@ std::string historyAsCsv(const std::vector<HistoryRecord>& records) {
   std::string out = "written,kind,label,count\n";
   for (const HistoryRecord& record : records) {
     // The counts output's rows, with the time moved to the front.
-    const std::string rows = countsAsCsv(record.counts, std::string());
-    const std::string written = isoUtc(record.written) + ",";
+    const std::size_t start = out.size();
+    appendCsvRows(out, record.counts, isoUtc(record.written) + ",", "\n");
     if (&record == &records.front()) {
-      reserveFor(&out, rows.size() * 2, records.size());
-    }
-    std::size_t at = rows.find('\n') + 1;
-    while (at < rows.size()) {
-      const std::size_t end = rows.find('\n', at);
-      out.append(written).append(rows, at, end - at - 1).append("\n");
-      at = end + 1;
+      reserveFor(&out, out.size() - start, records.size());
     }
   }
   return out;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "history/history_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -67,6 +68,22 @@ TEST(HistoryDatabaseTest, AMissingDirectoryIsSaid) {
                history.add({1, &counts, "A", ""}) != AddResult::kFailed);
   EXPECT_EQ(history.error(), "unable to open database file");
   EXPECT_FALSE(dir.exists("none"));
+}
+
+// The time goes in front of each of the counts' CSV rows, whatever a label
+// from another program holds.
+TEST(HistoryOutputTest, EveryCsvRowHasItsTimeWhateverTheLabel) {
+  HistoryRecord record;
+  record.written = 0;
+  record.counts.states = {{"A,B", 1, 0}, {"L\n\nM", 2, 0}};
+  EXPECT_EQ(historyAsCsv({record}),
+            "written,kind,label,count\n"
+            "1970-01-01T00:00:00Z,state,\"A,B\",1\n"
+            "1970-01-01T00:00:00Z,state,\"L\n\nM\",2\n"
+            "1970-01-01T00:00:00Z,total,United States,0\n"
+            "1970-01-01T00:00:00Z,total,Canada,0\n"
+            "1970-01-01T00:00:00Z,total,Other Countries,0\n"
+            "1970-01-01T00:00:00Z,total,Total,0\n");
 }
 
 }  // namespace

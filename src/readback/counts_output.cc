@@ -144,15 +144,30 @@ std::string countsAsJson(const BulletinCounts& counts,
   return out;
 }
 
-std::string countsAsCsv(const BulletinCounts& counts,
-                        const std::optional<std::string>& written) {
-  // Labels come from the region tables: no comma, quote or line end.
-  const std::string end = "," + written.value_or("") + "\n";
-  std::string out = "kind,label,count,written\n";
+namespace {
+
+// A field as CSV quotes it: in quotes, its quotes doubled, when it holds a
+// comma, a quote or a line end. A history from another program may hold any
+// label.
+void appendCsvField(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (char c : field) out += c == '"' ? "\"\"" : std::string(1, c);
+  out += '"';
+}
+
+}  // namespace
+
+void appendCsvRows(std::string& out, const BulletinCounts& counts,
+                   std::string_view before, std::string_view after) {
   const auto rows = [&](const char* kind, const std::vector<CountRow>& list) {
     for (const CountRow& row : list) {
-      out += std::string(kind) + "," + row.label + "," +
-             std::to_string(row.count) + end;
+      out.append(before).append(kind).append(",");
+      appendCsvField(out, row.label);
+      out.append(",").append(std::to_string(row.count)).append(after);
     }
   };
   rows("state", counts.states);
@@ -161,5 +176,11 @@ std::string countsAsCsv(const BulletinCounts& counts,
                  {"Canada", counts.canada},
                  {"Other Countries", counts.otherCountries},
                  {"Total", counts.total}});
+}
+
+std::string countsAsCsv(const BulletinCounts& counts,
+                        const std::optional<std::string>& written) {
+  std::string out = "kind,label,count,written\n";
+  appendCsvRows(out, counts, "", "," + written.value_or("") + "\n");
   return out;
 }

@@ -28,4 +28,9 @@ std::string countsAsJson(const BulletinCounts& counts,
 std::string countsAsCsv(const BulletinCounts& counts,
                         const std::optional<std::string>& written);
 
+// The rows alone, each "kind,label,count" between `before` and `after`. A
+// label that holds a comma, a quote or a line end is quoted.
+void appendCsvRows(std::string& out, const BulletinCounts& counts,
+                   std::string_view before, std::string_view after);
+
 #endif  // ORVALMERE_READBACK_COUNTS_OUTPUT_H_

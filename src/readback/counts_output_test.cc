@@ -123,4 +123,25 @@ TEST(CountsOutputTest, ARowOfNoRegionIsNamedByItsLabel) {
             std::string::npos);
 }
 
+// A label from a history may hold what CSV must quote. Such a field is
+// quoted, its quotes doubled, so each row keeps its three fields and more.
+TEST(CountsOutputTest, ACsvLabelIsQuotedWhenItMustBe) {
+  const struct {
+    const char* label;
+    const char* field;
+  } kCases[] = {
+      {"A,B", "\"A,B\""},   {"X\"Y", "\"X\"\"Y\""},       {"L\nM", "\"L\nM\""},
+      {"R\rS", "\"R\rS\""}, {"Plain Text", "Plain Text"},
+  };
+  for (const auto& c : kCases) {
+    BulletinCounts counts;
+    counts.states.push_back({c.label, 2, 0});
+    const std::string csv = countsAsCsv(counts, std::string("W"));
+    EXPECT_EQ(
+        csv.substr(0, csv.find("total,")),
+        std::string("kind,label,count,written\nstate,") + c.field + ",2,W\n")
+        << c.label;
+  }
+}
+
 }  // namespace
