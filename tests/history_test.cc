@@ -687,6 +687,14 @@ TEST_F(HistoryReadTest, SaysWhyAFileCannotBeReadAndLeavesIt) {
          change(t.dir_ / name, "CREATE TABLE mail(body TEXT)");
        },
        "not a history: it holds other tables"},
+      {"a count beyond an int",
+       [](HistoryReadTest& t, const std::string& name) {
+         ASSERT_EQ(t.add({"OLD.BBS"}, name).status, 0);
+         change(t.dir_ / name,
+                "UPDATE region_count SET count = 5000000000 "
+                "WHERE label = 'NY'");
+       },
+       "not a history: a count of 5000000000"},
   };
   // A page with the trend says so too, and shows nothing; only a history not
   // made yet is an empty one there (see the test above).

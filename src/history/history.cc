@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <system_error>
@@ -332,8 +333,16 @@ bool readRows(sqlite3* db, std::vector<HistoryRecord>* records,
     regions.bind(1, bulletins.column(0));
     int row = SQLITE_ROW;
     while ((row = regions.step()) == SQLITE_ROW) {
+      // No bulletin holds a count near an int's bounds; one beyond them is
+      // not cut to fit.
+      const long long count = regions.column(2);
+      if (count < std::numeric_limits<int>::min() ||
+          count > std::numeric_limits<int>::max()) {
+        *error = "not a history: a count of " + std::to_string(count);
+        return false;
+      }
       place(&record.counts, &numbers, regions.view(0), regions.view(1),
-            static_cast<int>(regions.column(2)));
+            static_cast<int>(count));
     }
     if (row != SQLITE_DONE || !regions.reset()) return sqliteFailed(db, error);
     inBulletinOrder(&record.counts);
