@@ -10,8 +10,16 @@
 int regionCount(const BulletinCounts& counts, bool province, int region) {
   const std::vector<CountRow>& rows =
       province ? counts.provinces : counts.states;
+  if (region < 1) return 0;
+  // A bulletin's rows stand in region order, so the row is nearly always at
+  // its region's place. A history may hold a label no bulletin shows, or
+  // lack a row, and then the row is looked for.
   const auto at = static_cast<std::size_t>(region - 1);
-  return region >= 1 && at < rows.size() ? rows[at].count : 0;
+  if (at < rows.size() && rows[at].region == region) return rows[at].count;
+  const auto row =
+      std::find_if(rows.begin(), rows.end(),
+                   [region](const CountRow& r) { return r.region == region; });
+  return row != rows.end() ? row->count : 0;
 }
 
 std::string regionName(bool province, int region) {

@@ -27,8 +27,12 @@ std::vector<HistoryRecord> history(int nights) {
   for (int night = 0; night < nights; ++night) {
     HistoryRecord record;
     record.written = kFirst + night * kDay;
-    record.counts.states.resize(kStateCount, {"", 3});
-    record.counts.provinces.resize(9, {"", 2});
+    for (int region = 1; region <= kStateCount; ++region) {
+      record.counts.states.push_back({"", 3, region});
+    }
+    for (int region = 1; region <= 9; ++region) {
+      record.counts.provinces.push_back({"", 2, region});
+    }
     record.counts.states[1].count = 0;
     record.counts.states[31].count = 400 + night;
     record.counts.unitedStates = 550 + night;
