@@ -52,9 +52,9 @@ std::vector<HistoryRecord> recordsOf(const std::uint8_t* data,
     BulletinCounts& counts = record.counts;
     for (int row = 0; row < kRows; ++row) {
       const int count = countAt(data + at, row);
-      if (row < kStateCount) counts.states.push_back({"", count});
+      if (row < kStateCount) counts.states.push_back({"", count, row + 1});
       if (row >= kStateCount && row < kRows - 3) {
-        counts.provinces.push_back({"", count});
+        counts.provinces.push_back({"", count, row - kStateCount + 1});
       }
     }
     counts.unitedStates = countAt(data + at, kRows - 3);

@@ -84,8 +84,8 @@ Outcome runWithFault(Program program, const TempDir& dir,
   return outcome;
 }
 
-// Empty when `err` is one line of `program` that names the error, either in
-// the host's words or as the failure kind's message; else what is wrong.
+// Empty when `err` is one line of `program` that names the error in the
+// host's words; else what is wrong.
 std::string oneLineProblem(const std::string& program, const std::string& err,
                            int error) {
   if (err.rfind(program + ": ", 0) != 0 || err.find('\n') != err.size() - 1) {

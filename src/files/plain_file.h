@@ -1,6 +1,6 @@
 // Opens a plain file for reading. The two readers of the run's inputs use
 // it (input_file.h, record_input.h), and bbsview's reader its last step
-// (block_reader.h).
+// (block_file_reader.h).
 #ifndef ORVALMERE_FILES_PLAIN_FILE_H_
 #define ORVALMERE_FILES_PLAIN_FILE_H_
 

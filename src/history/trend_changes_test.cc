@@ -129,6 +129,31 @@ TEST(TrendChangesTest, OrdersByTheSizeOfTheChange) {
   }
 }
 
+// A row is found by its region, not by its place in the list. A history may
+// hold a label no bulletin shows, which sorts first with region 0, or lack a
+// row.
+TEST(TrendChangesTest, FindsARowByItsRegion) {
+  HistoryRecord record = rowSet(
+      kNewest, {{1, 7}, {kNewYork, 45}, {kStateCount, 10}}, {{kOntario, 42}});
+  BulletinCounts& counts = record.counts;
+  counts.states.insert(counts.states.begin(), {"XX", 999, 0});
+  counts.provinces.erase(counts.provinces.begin());  // no Alberta row
+  EXPECT_EQ(regionCount(counts, false, 1), 7);
+  EXPECT_EQ(regionCount(counts, false, kNewYork), 45);
+  EXPECT_EQ(regionCount(counts, false, kStateCount), 10);
+  EXPECT_EQ(regionCount(counts, true, kOntario), 42);
+  EXPECT_EQ(regionCount(counts, true, 1), 0);
+  EXPECT_EQ(regionCount(counts, false, 0), 0);
+
+  const std::vector<HistoryRecord> records = {
+      rowSet(kNewest - kDay, {{kNewYork, 40}}), record};
+  TrendChanges changes;
+  ASSERT_TRUE(largestChanges(records, &changes));
+  EXPECT_EQ(shown(changes),
+            "Ontario 0>42; District of Columbia 0>10; Alabama 0>7; "
+            "New York 40>45; ");
+}
+
 // One row set has nothing to set it against; an empty history has nothing.
 TEST(TrendChangesTest, OneRowSetOrNoneGivesNoChange) {
   TrendChanges changes;
