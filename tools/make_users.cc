@@ -270,7 +270,7 @@ int reportRefusal(const std::string& path, const Refused& refusal) {
 }
 
 // Help and version, on standard output.
-int show(const std::string& text) {
+int writeHelpOrVersion(const std::string& text) {
   const int err = writeStandardOutputFully(text);
   if (err == 0) return 0;
   return reportRefusal("standard output", refusalAt("standard output", err));
@@ -313,8 +313,9 @@ int makeUsers(Disk& disk, int argc, char** argv) {
     writeStandardError(usageError(kProgram, error));
     return 2;
   }
-  if (request.help) return show(kHelp);
-  if (request.version) return show(versionText(kProgram, ORVALMERE_VERSION));
+  if (request.help) return writeHelpOrVersion(kHelp);
+  if (request.version)
+    return writeHelpOrVersion(versionText(kProgram, ORVALMERE_VERSION));
   const std::string& path = request.file;
   if (namesDirectory(path)) {
     say(path, "a directory, not a file");

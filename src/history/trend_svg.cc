@@ -38,12 +38,6 @@ constexpr char kInk[] = "#000000";
 constexpr char kEdge[] = "#767676";
 constexpr char kRule[] = "#d9d9d9";
 
-std::string hex(std::uint32_t colour) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(colour));
-  return text;
-}
-
 // Three steps of the map's scale, from its dark end: each stands out on white
 // as a line. A dash tells them apart as well as the colour does.
 struct TotalLine {
@@ -62,8 +56,8 @@ const TotalLine kTotalLines[] = {
 
 const std::uint32_t kSparkColour = mapShade(0, 1);
 
-std::string text(int x, int y, const std::string& attributes,
-                 const std::string& content) {
+std::string textAt(int x, int y, const std::string& attributes,
+                   const std::string& content) {
   return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
          "\" " + attributes + ">" + content + "</text>";
 }
@@ -107,14 +101,14 @@ std::string series(const std::vector<ChartPoint>& points,
          colour + "\" " + drawn + " points=\"" + chartPoints(points) + "\"/>";
 }
 
-void appendLegend(std::string& out) {
+void appendLineLegend(std::string& out) {
   int x = kPlotLeft;
   for (const TotalLine& total : kTotalLines) {
     out += "<line x1=\"" + std::to_string(x) + "\" y1=\"79\" x2=\"" +
            std::to_string(x + 32) + "\" y2=\"79\" stroke=\"" +
-           hex(total.colour) + "\" stroke-width=\"3\" stroke-dasharray=\"" +
-           total.dashes + "\"/>";
-    out += text(x + 38, 84, small("start"), total.name);
+           svgColour(total.colour) +
+           "\" stroke-width=\"3\" stroke-dasharray=\"" + total.dashes + "\"/>";
+    out += textAt(x + 38, 84, small("start"), total.name);
     x += 38 +
          10 * static_cast<int>(std::char_traits<char>::length(total.name)) + 30;
   }
@@ -127,7 +121,7 @@ void appendCountAxis(std::string& out, const std::vector<long long>& marks) {
     const auto y =
         static_cast<int>(kPlotBottom - (kPlotBottom - kPlotTop) * mark / top);
     out += line(kPlotLeft, y, kPlotRight, y, mark == 0 ? kEdge : kRule);
-    out += text(kPlotLeft - 8, y + 5, small("end"), std::to_string(mark));
+    out += textAt(kPlotLeft - 8, y + 5, small("end"), std::to_string(mark));
   }
   out += "\n";
 }
@@ -139,7 +133,7 @@ void appendDateAxis(std::string& out, const TimeScale& scale) {
     const int x = static_cast<int>(
         scale.x(mark.at, kPlotLeft, kPlotRight - kPlotLeft) + 0.5);
     out += line(x, kPlotBottom, x, kPlotBottom + 6, kEdge);
-    out += text(x, kPlotBottom + 22, small("middle"), mark.label);
+    out += textAt(x, kPlotBottom + 22, small("middle"), mark.label);
   }
   out += "\n";
 }
@@ -154,9 +148,10 @@ int largestTotal(const std::vector<HistoryRecord>& records) {
   return most;
 }
 
-void appendTotals(std::string& out, const std::vector<HistoryRecord>& records,
-                  const TimeScale& scale) {
-  appendLegend(out);
+void appendTotalLines(std::string& out,
+                      const std::vector<HistoryRecord>& records,
+                      const TimeScale& scale) {
+  appendLineLegend(out);
   const std::vector<long long> marks = countMarks(largestTotal(records), 5);
   appendCountAxis(out, marks);
   appendDateAxis(out, scale);
@@ -170,16 +165,12 @@ void appendTotals(std::string& out, const std::vector<HistoryRecord>& records,
                              static_cast<double>(marks.back())});
     }
     out += "<g><title>" + std::string(total.name) + "</title>" +
-           series(points, hex(total.colour),
+           series(points, svgColour(total.colour),
                   "stroke-width=\"2.5\" stroke-linecap=\"round\" "
                   "stroke-dasharray=\"" +
                       std::string(total.dashes) + "\"") +
            "</g>\n";
   }
-}
-
-std::string callers(int count) {
-  return std::to_string(count) + (count == 1 ? " caller" : " callers");
 }
 
 // A tile's pointer text: the row's first and last counts, and its most.
@@ -190,7 +181,8 @@ std::string tileTitle(const MapTile& tile,
   const int last =
       regionCount(records.back().counts, tile.province, tile.region);
   std::string title = regionName(tile.province, tile.region) + ": " +
-                      callers(last) + " on " + isoDate(records.back().written);
+                      callersText(last) + " on " +
+                      isoDate(records.back().written);
   if (records.size() > 1) {
     title += ", " + std::to_string(first) + " on " +
              isoDate(records.front().written) + ", at most " +
@@ -199,9 +191,9 @@ std::string tileTitle(const MapTile& tile,
   return title;
 }
 
-void appendTile(std::string& out, const MapTile& tile,
-                const std::vector<HistoryRecord>& records,
-                const TimeScale& scale) {
+void appendSparkTile(std::string& out, const MapTile& tile,
+                     const std::vector<HistoryRecord>& records,
+                     const TimeScale& scale) {
   const int x = kMargin + tile.column * kPitch;
   const int y = kGridTop + tile.row * kPitch + (tile.row > 0 ? kCanadaGap : 0);
   int most = 0;
@@ -226,26 +218,27 @@ void appendTile(std::string& out, const MapTile& tile,
   const std::string abbreviation = tile.province
                                        ? provinceRowAbbreviation(tile.region)
                                        : stateAbbreviation(tile.region);
-  out += text(x + kTile / 2, y + 17, small("middle") + " font-weight=\"bold\"",
-              abbreviation);
-  out += series(points, most == 0 ? kEdge : hex(kSparkColour),
+  out += textAt(x + kTile / 2, y + 17,
+                small("middle") + " font-weight=\"bold\"", abbreviation);
+  out += series(points, most == 0 ? kEdge : svgColour(kSparkColour),
                 "stroke-width=\"2\"");
   out += "</g>\n";
 }
 
 void appendTiles(std::string& out, const std::vector<HistoryRecord>& records,
                  const TimeScale& scale) {
-  out += text(kMargin, kTilesHeading,
-              "font-size=\"16\" font-weight=\"bold\" fill=\"#000000\"",
-              "Each state and province, on its own scale from 0");
+  out += textAt(kMargin, kTilesHeading,
+                "font-size=\"16\" font-weight=\"bold\" fill=\"#000000\"",
+                "Each state and province, on its own scale from 0");
   out += "\n";
-  for (const MapTile& tile : kMapTiles) appendTile(out, tile, records, scale);
+  for (const MapTile& tile : kMapTiles)
+    appendSparkTile(out, tile, records, scale);
   const std::string span =
       scale.from == scale.to
           ? "Each tile shows one bulletin, of " + isoDate(scale.from) + "."
           : "Each line runs from " + isoDate(scale.from) + " to " +
                 isoDate(scale.to) + ".";
-  out += text(kMargin, kGridBottom + 20, small("start"), span) + "\n";
+  out += textAt(kMargin, kGridBottom + 20, small("start"), span) + "\n";
 }
 
 std::string bulletins(std::size_t count) {
@@ -285,9 +278,9 @@ std::string opening(int height, const std::string& described) {
          // description; the lines' and tiles' titles are for the pointer.
          "<g aria-hidden=\"true\">\n"
          "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n" +
-         text(kMargin, 34,
-              "font-size=\"20\" font-weight=\"bold\" fill=\"#000000\"",
-              "Callers over time") +
+         textAt(kMargin, 34,
+                "font-size=\"20\" font-weight=\"bold\" fill=\"#000000\"",
+                "Callers over time") +
          "\n";
 }
 
@@ -297,7 +290,7 @@ std::string trendSvgElement(const std::vector<HistoryRecord>& records) {
   const std::string described = description(records);
   if (records.empty()) {
     return opening(kEmptyHeight, described) +
-           text(kMargin, 76, "font-size=\"16\" fill=\"#000000\"", described) +
+           textAt(kMargin, 76, "font-size=\"16\" fill=\"#000000\"", described) +
            "\n</g>\n</svg>\n";
   }
   const TimeScale scale{records.front().written, records.back().written};
@@ -307,8 +300,8 @@ std::string trendSvgElement(const std::vector<HistoryRecord>& records) {
                                : bulletins(records.size()) + ", " +
                                      isoDate(scale.from) + " to " +
                                      isoDate(scale.to);
-  out += text(kMargin, 56, small("start"), span) + "\n";
-  appendTotals(out, records, scale);
+  out += textAt(kMargin, 56, small("start"), span) + "\n";
+  appendTotalLines(out, records, scale);
   appendTiles(out, records, scale);
   return out + "</g>\n</svg>\n";
 }

@@ -136,16 +136,6 @@ const char* textOn(std::uint32_t fill) {
   return (l + 0.05) / 0.05 > 1.05 / (l + 0.05) ? "#000000" : "#ffffff";
 }
 
-std::string hex(std::uint32_t colour) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(colour));
-  return text;
-}
-
-std::string callers(int count) {
-  return std::to_string(count) + (count == 1 ? " caller" : " callers");
-}
-
 struct Placed {
   std::string name;
   std::string abbreviation;
@@ -187,11 +177,11 @@ void appendTile(std::string& out, const Placed& tile, int most) {
   const bool empty = tile.count == 0;
   const std::uint32_t fill = empty ? 0xffffff : mapShade(tile.count, most);
   const std::string ink = textOn(fill);
-  out += "<g><title>" + tile.name + ": " + callers(tile.count) +
+  out += "<g><title>" + tile.name + ": " + callersText(tile.count) +
          "</title><rect x=\"" + std::to_string(tile.x) + "\" y=\"" +
          std::to_string(tile.y) + "\" width=\"" + std::to_string(kTile) +
          "\" height=\"" + std::to_string(kTile) + "\" rx=\"4\" fill=\"" +
-         (empty ? kEmptyFill : hex(fill)) + "\"";
+         (empty ? kEmptyFill : svgColour(fill)) + "\"";
   if (empty) out += std::string(" stroke=\"") + kEmptyEdge + "\"";
   out += "/>";
   const int middle = tile.x + kTile / 2;
@@ -241,7 +231,7 @@ void appendLegend(std::string& out, int most) {
   out += "<defs><linearGradient id=\"callers-scale\">";
   for (int step = 0; step <= kScaleSteps; ++step) {
     out += "<stop offset=\"" + std::to_string(step * 100 / kScaleSteps) +
-           "%\" stop-color=\"" + hex(kScale[step]) + "\"/>";
+           "%\" stop-color=\"" + svgColour(kScale[step]) + "\"/>";
   }
   out += "</linearGradient></defs>";
   out += rect(barLeft, top, barWidth, "url(#callers-scale)") + "/>";
@@ -291,6 +281,16 @@ std::string summary(std::vector<Placed> tiles, const BulletinCounts& counts) {
 }
 
 }  // namespace
+
+std::string svgColour(std::uint32_t colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(colour));
+  return text;
+}
+
+std::string callersText(int count) {
+  return std::to_string(count) + (count == 1 ? " caller" : " callers");
+}
 
 std::uint32_t mapShade(int count, int most) {
   const double at = scalePlace(count, most) * kScaleSteps;

@@ -29,6 +29,10 @@ extern const MapTile kMapTiles[kMapTileCount];
 // A count's colour as 0xRRGGBB, for a count from 1 to `most`, the largest count
 // on the map. A tile with no callers is not shaded.
 std::uint32_t mapShade(int count, int most);
+// A colour as SVG writes it, "#rrggbb".
+std::string svgColour(std::uint32_t colour);
+// "1 caller", "2 callers".
+std::string callersText(int count);
 
 // The map as an <svg> element, to embed in a page. Assistive technology takes
 // it as one picture, named by a summary of its counts.
