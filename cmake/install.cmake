@@ -28,7 +28,11 @@ install(FILES ${ORVALMERE_MAN_OUTPUTS}
 install(FILES completions/orvalmere completions/bbsview
         DESTINATION ${ORVALMERE_COMPLETION_DIR})
 
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# README links to the pages on testing and developing, and they to the
+# benchmarks, so they go beside it where the links lead.
+install(FILES README.md BENCHMARKS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES doc/DEVELOPING.md doc/TESTING.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 install(FILES examples/crontab DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The sample board, with a small user file made by make-users, so that a

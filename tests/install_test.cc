@@ -30,6 +30,9 @@ const std::vector<std::string> kInstalled = {
     "share/bash-completion/completions/orvalmere",
     "share/bash-completion/completions/bbsview",
     "share/doc/orvalmere/README.md",
+    "share/doc/orvalmere/BENCHMARKS.md",
+    "share/doc/orvalmere/doc/DEVELOPING.md",
+    "share/doc/orvalmere/doc/TESTING.md",
     "share/doc/orvalmere/copyright",
     "share/doc/orvalmere/examples/board/VORMAK.CFG",
     "share/doc/orvalmere/examples/board/USERS.DAT",
@@ -41,6 +44,21 @@ const std::vector<std::string> kInstalled = {
 constexpr char kService[] = "lib/systemd/system/orvalmere@.service";
 // The board the tests name as an instance, as systemd-escape --path gives it.
 constexpr char kBoardInstance[] = "srv-bbs";
+
+// Each link from an installed document to a file, as "name: target", that
+// leads to no installed file. Links to the web and to a heading of the same
+// document are not followed, nor README's to LICENSE, which is installed as
+// `copyright`, as README says.
+std::string brokenDocumentLinks(const std::string& docs) {
+  return runShell(
+             docs,
+             "find . -name '*.md' | while read -r doc; do "
+             "grep -oE '\\]\\([^)#]+' \"$doc\" | cut -c3- | "
+             "grep -v -e '^[a-z]*:' -e '^LICENSE$' | while read -r target; do "
+             "[ -e \"$(dirname \"$doc\")/$target\" ] || "
+             "echo \"$doc: $target\"; done; done")
+      .out;
+}
 
 // What is installed in `prefix`, to run from `runsFrom` (the package's
 // from /usr).
@@ -60,6 +78,9 @@ void expectInstalled(const std::string& prefix, const std::string& runsFrom) {
   EXPECT_NE(readWhole(prefix + "/" + kService)
                 .find("\nExecStart=" + runsFrom + "/bin/orvalmere\n"),
             std::string::npos);
+  // README's links to the developers' and testers' pages hold where it is
+  // installed too.
+  EXPECT_EQ(brokenDocumentLinks(prefix + "/share/doc/orvalmere"), "");
 }
 
 // A copy of the installed sample board, run by the installed orvalmere as
