@@ -76,6 +76,7 @@ class EmptySource : public DisplaySource {
     *block = {};
     return true;
   }
+  bool canRewind() const override { return true; }
   bool rewind() override { return true; }
 };
 
