@@ -128,6 +128,24 @@ std::string arMembers(const std::string& deb) {
   return members;
 }
 
+// The programs the tests run from the build, each as its name, mode and time
+// of last write, one a line.
+std::string builtPrograms() {
+  std::ostringstream programs;
+  for (const char* name :
+       {"orvalmere", "bbsview", "make-users", "orvalmere_tests"}) {
+    struct stat st {};
+    programs << name;
+    if (stat((std::string(kBuild) + "/" + name).c_str(), &st) != 0) {
+      programs << " missing\n";
+      continue;
+    }
+    programs << " " << std::oct << (st.st_mode & 07777) << std::dec << " "
+             << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec << "\n";
+  }
+  return programs.str();
+}
+
 // The package cpack makes from the build, as a packager makes it, unpacked.
 class DebianPackage {
  public:
@@ -146,11 +164,18 @@ class DebianPackage {
     ASSERT_EQ(arch.status, 0);
     deb_ = scratch_ / ("out/orvalmere_" + std::string(kVersion) + "-1_" +
                        arch.out.substr(0, arch.out.find('\n')) + ".deb");
-    std::string env = "env -u DEBFULLNAME -u DEBEMAIL -u NAME -u EMAIL";
+    // cpack builds the tree before it installs (the preinstall target). The
+    // tests beside this one run the built programs, and a build here would
+    // link them again under umask 077, while they run. make only says what
+    // it would build (MAKEFLAGS=n): the package holds the build as it is, as
+    // every other test runs it.
+    std::string env =
+        "env -u DEBFULLNAME -u DEBEMAIL -u NAME -u EMAIL MAKEFLAGS=n";
     if (!email.empty()) {
       env += " DEBFULLNAME=" + shellQuote(fullName) +
              " DEBEMAIL=" + shellQuote(email);
     }
+    const std::string built = builtPrograms();
     ProgramResult pack =
         runShell(scratch_.path(),
                  "umask 077 && " + env + " " +
@@ -158,6 +183,8 @@ class DebianPackage {
                      shellQuote(std::string(kBuild) + "/CPackConfig.cmake") +
                      " -B " + shellQuote(scratch_ / "out"));
     ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+    EXPECT_EQ(builtPrograms(), built)
+        << "cpack built the programs again: its build tool ignores MAKEFLAGS";
     ASSERT_EQ(access(deb_.c_str(), R_OK), 0) << pack.out;
     ASSERT_EQ(
         runShell(scratch_.path(), "dpkg-deb -x " + shellQuote(deb_) + " root")
