@@ -17,11 +17,17 @@ using write_log::Log;
 
 namespace {
 
-// Which writes of an epoch a seed keeps: one bit of the generator a write.
-std::vector<bool> keptBy(std::uint64_t seed, std::size_t writes) {
+// Which of an epoch's writes a seed keeps: one bit of the generator a
+// write. A FUA write was on the disk when it completed, before the cut
+// that a subset stands for, so every subset keeps it.
+std::vector<bool> keptBy(const Log& log, std::uint64_t seed,
+                         const std::vector<std::size_t>& writes) {
   std::mt19937_64 bits(seed);
-  std::vector<bool> kept(writes);
-  for (std::size_t i = 0; i < writes; ++i) kept[i] = (bits() & 1) != 0;
+  std::vector<bool> kept(writes.size());
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const bool drawn = (bits() & 1) != 0;
+    kept[i] = drawn || log.entries[writes[i]].is(write_log::kFua);
+  }
   return kept;
 }
 
@@ -117,7 +123,8 @@ std::vector<State> crashStates(const Log& log, const Window& window,
   }
   std::mt19937_64 seeds(seed);
   for (const State& epoch : epochs(log, window)) {
-    const std::size_t writes = changesIn(log, epoch.first, epoch.last).size();
+    const std::vector<std::size_t> writes =
+        changesIn(log, epoch.first, epoch.last);
     std::vector<std::vector<bool>> chosen;
     // A few tries each: a small epoch has few subsets to give.
     for (int tries = 0;
@@ -125,7 +132,7 @@ std::vector<State> crashStates(const Log& log, const Window& window,
          ++tries) {
       State subset = epoch;
       subset.seed = seeds() | 1;
-      const std::vector<bool> kept = keptBy(subset.seed, writes);
+      const std::vector<bool> kept = keptBy(log, subset.seed, writes);
       if (isPrefix(kept) ||
           std::find(chosen.begin(), chosen.end(), kept) != chosen.end()) {
         continue;
@@ -147,7 +154,7 @@ std::vector<std::size_t> changesOf(const Log& log, const State& state) {
                                          : changesIn(log, 0, state.first - 1);
   const std::vector<std::size_t> epoch =
       changesIn(log, state.first, state.last);
-  const std::vector<bool> kept = keptBy(state.seed, epoch.size());
+  const std::vector<bool> kept = keptBy(log, state.seed, epoch);
   for (std::size_t i = 0; i < epoch.size(); ++i) {
     if (kept[i]) changes.push_back(epoch[i]);
   }

@@ -1,6 +1,7 @@
 // The states a power cut can leave a disk in, from the log of a run. A
-// write counts as on the disk once a later flush is in the log. Between
-// two flushes the disk's cache may have kept any of the writes.
+// write counts as on the disk once a later flush is in the log, and a FUA
+// write once it completed. Between two flushes the disk's cache may have
+// kept any of the other writes.
 #ifndef ORVALMERE_TESTS_POWER_CUT_CRASH_STATES_H_
 #define ORVALMERE_TESTS_POWER_CUT_CRASH_STATES_H_
 
@@ -24,7 +25,8 @@ Window findWindow(const write_log::Log& log, const std::string& startMark,
 // One crash state. Without a seed, it is the disk after every change up to
 // entry `last`. With a seed, it is the disk after every change before entry
 // `first`, and after some of the changes from `first` to `last`. Those are
-// the writes of one flush epoch, and the seed chooses which of them count.
+// the writes of one flush epoch, and the seed chooses which of them count,
+// besides the FUA writes, which always do.
 struct State {
   std::size_t first = 0;
   std::size_t last = 0;

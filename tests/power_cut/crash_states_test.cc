@@ -167,6 +167,61 @@ TEST_F(CrashStatesTest, AStateBeyondTheLogIsRefused) {
   EXPECT_THROW(diskAfter(state), write_log::Error);
 }
 
+// A FUA write was on the disk once it completed, before the cut that a
+// subset stands for: a journal's commit block, or a super block after the
+// flush of the blocks it names. Every subset of its epoch holds it. The
+// epoch is a write of sector 0 and five others, 1 to 5, in some order.
+TEST(CrashStatesFuaTest, EverySubsetHoldsItsEpochsFuaWrites) {
+  const struct {
+    const char* name;
+    std::size_t fuaAt;       // its place among the epoch's six writes
+    std::uint64_t fuaFlags;  // and its flags
+  } cases[] = {
+      {"after an empty flush", 0, write_log::kFua},
+      {"with a flush of its own", 0, write_log::kFua | write_log::kFlush},
+      {"amid plain writes", 3, write_log::kFua},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const int logFd = open((dir / "log").c_str(), O_RDWR | O_CREAT, 0600);
+    const int diskFd = open((dir / "disk").c_str(), O_RDWR | O_CREAT, 0600);
+    write_log::LogWriter writer(logFd, kSector);
+    writer.mark("start");
+    writer.write(7, sector('a'));
+    if (c.fuaFlags == write_log::kFua) writer.flush();
+    std::uint64_t plain = 1;
+    for (std::size_t i = 0; i < 6; ++i) {
+      if (i == c.fuaAt) {
+        writer.write(0, sector('S'), c.fuaFlags);
+      } else {
+        writer.write(plain, sector(static_cast<char>('A' + plain)));
+        ++plain;
+      }
+    }
+    writer.flush();
+    writer.mark("end");
+    writer.finish();
+    const Log log = write_log::readLog(logFd);
+    const crash_states::Window window =
+        crash_states::findWindow(log, "start", "end");
+    int subsets = 0;
+    for (const State& state : crash_states::crashStates(log, window, 7, 8)) {
+      if (!state.isSubset() || state.first < 2) continue;
+      ++subsets;
+      ASSERT_EQ(ftruncate(diskFd, 0), 0);
+      ASSERT_EQ(ftruncate(diskFd, 8 * kSector), 0);
+      crash_states::apply(logFd, log, state, diskFd);
+      const std::string disk = readWhole(dir / "disk");
+      EXPECT_EQ(disk[0], 'S') << crash_states::describe(state);
+      EXPECT_EQ(disk[7 * kSector], 'a') << crash_states::describe(state);
+    }
+    EXPECT_GE(subsets, 4);
+    close(logFd);
+    close(diskFd);
+  }
+}
+
 TEST(CrashStatesDiscardTest, ADiscardLeavesZeros) {
   TempDir dir;
   const int logFd = open((dir / "log").c_str(), O_RDWR | O_CREAT, 0600);
