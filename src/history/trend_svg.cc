@@ -130,8 +130,11 @@ void appendDateAxis(std::string& out, const TimeScale& scale) {
   const std::vector<DateMark> marks =
       dateMarks(scale.from, scale.to, kDateMarks);
   for (const DateMark& mark : marks) {
-    const int x = static_cast<int>(
-        scale.x(mark.at, kPlotLeft, kPlotRight - kPlotLeft) + 0.5);
+    // Far from 1970 a double's seconds are coarse, and a mark may fall just
+    // off the axis; it is drawn at the axis's end.
+    const double at = scale.x(mark.at, kPlotLeft, kPlotRight - kPlotLeft);
+    const int x =
+        static_cast<int>(std::clamp<double>(at, kPlotLeft, kPlotRight) + 0.5);
     out += line(x, kPlotBottom, x, kPlotBottom + 6, kEdge);
     out += textAt(x, kPlotBottom + 22, small("middle"), mark.label);
   }

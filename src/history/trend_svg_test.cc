@@ -245,3 +245,30 @@ TEST(TrendPageTest, TheShownBulletinJoinsTheTrendOnce) {
 }
 
 }  // namespace
+
+// Times far from 1970, as a history from another program may hold, still put
+// every date mark on the axis: none lands off the picture.
+TEST(TrendSvgTest, DateMarksStayOnTheAxisAtAnyTime) {
+  const long long kYear = 365 * kDay;
+  const std::vector<std::pair<long long, long long>> kSpans = {
+      {-4000000 * kYear, 4000000 * kYear},
+      {4000000 * kYear, 4000000 * kYear + 40 * kDay},
+      {-9000000000000000000LL, 9000000000000000000LL},
+      {9000000000000000000LL - 50 * kDay, 9000000000000000000LL},
+  };
+  static const std::regex kX("x[12]?=\"(-?[0-9.]+)\"");
+  for (const auto& [from, to] : kSpans) {
+    SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+    std::vector<HistoryRecord> records = history(2);
+    records[0].written = from;
+    records[1].written = to;
+    const std::string svg = trendSvgElement(records);
+    EXPECT_TRUE(wellFormed(svg));
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), kX);
+         it != std::sregex_iterator(); ++it) {
+      const double x = std::stod((*it)[1].str());
+      EXPECT_GE(x, 0) << (*it)[0];
+      EXPECT_LE(x, kMapWidth) << (*it)[0];
+    }
+  }
+}
