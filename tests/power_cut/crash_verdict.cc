@@ -3,7 +3,9 @@
 // for each workload, then each failed state in full; writes every state's
 // judgement to REPORT. Exits 0 when every state held. With --expect-caught the
 // workload must lose its file: it exits 0 only when some state holds neither
-// the earlier file nor the new one.
+// the earlier file nor the new one. Exits 3 where nothing failed but a
+// mount hung in the kernel, which stopped the guest before the later
+// states.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -24,6 +26,8 @@ const char* outcomeWords(Outcome outcome) {
       return "held";
     case Outcome::kFailed:
       return "FAILED";
+    case Outcome::kHung:
+      return "HUNG in the kernel";
   }
   return "";
 }
@@ -52,7 +56,8 @@ struct Tally {
   int held = 0;
   int failed = 0;
   int lost = 0;  // failed states that hold neither file
-  std::string failures;
+  int hung = 0;
+  std::string failures;  // and hung states
 
   void add(const verdict::Results& results,
            const verdict::WorkloadRecord& workload,
@@ -62,8 +67,10 @@ struct Tally {
       case Outcome::kHeld:
         ++held;
         break;
-      case Outcome::kFailed: {
-        ++failed;
+      case Outcome::kFailed:
+      case Outcome::kHung: {
+        const bool isHung = judgement.outcome == Outcome::kHung;
+        (isHung ? hung : failed) += 1;
         lost += judgement.targetLost ? 1 : 0;
         std::ostringstream text;
         describe(text, results, workload, state, judgement);
@@ -79,6 +86,9 @@ std::string summary(const std::string& name, const Tally& tally) {
   std::string line = name + ": " + std::to_string(tally.states) +
                      " crash states, " + std::to_string(tally.held) + " held";
   if (tally.failed > 0) line += ", " + std::to_string(tally.failed) + " failed";
+  if (tally.hung > 0) {
+    line += ", " + std::to_string(tally.hung) + " hung in the kernel";
+  }
   return line;
 }
 
@@ -118,7 +128,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> broken = verdict::checkFailures(results);
   const bool caught = tally.lost > 0 && broken.empty();
   std::cout << summary(name, tally);
-  if (expectCaught) {
+  if (expectCaught && tally.hung == 0) {
     std::cout << (caught ? ": caught, " + std::to_string(tally.lost) +
                                " lose the file, as they must\n"
                          : ": NOT caught: no state lost the file\n");
@@ -128,6 +138,8 @@ int main(int argc, char** argv) {
   for (const std::string& failure : broken) {
     std::cout << "  the check itself failed: " << failure << "\n";
   }
-  if (expectCaught) return caught ? 0 : 1;
-  return broken.empty() && tally.failed == 0 ? 0 : 1;
+  if (expectCaught && caught) return 0;
+  const bool failed = !broken.empty() || (!expectCaught && tally.failed > 0);
+  if (!failed && tally.hung > 0) return 3;
+  return failed || expectCaught ? 1 : 0;
 }

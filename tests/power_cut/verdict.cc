@@ -97,6 +97,10 @@ const std::pair<const char*, StateField> kStateFields[] = {
     {"mount",
      [](const std::string& rest, const std::string& line, StateRecord* state) {
        state->mounted = rest == "ok";
+       if (rest.rfind("hung ", 0) == 0) {
+         state->hungFor = number(rest.substr(5), line);
+         return;
+       }
        if (rest.rfind("failed:", 0) != 0 && !state->mounted) unreadable(line);
        if (!state->mounted) state->mountError = rest.substr(7);
      }},
@@ -168,6 +172,8 @@ const std::pair<const char*, RecordField> kRecordFields[] = {
     {"replay",
      [](Reader* r, const std::string& rest) { r->workload().replay = rest; }},
     {"done", [](Reader* r, const std::string&) { r->results.done = true; }},
+    {"stopped",
+     [](Reader* r, const std::string&) { r->results.stopped = true; }},
 };
 
 void readRecordLine(Reader* reader) {
@@ -502,6 +508,14 @@ Results parseResults(std::istream& in) {
 Judgement judge(const Results& results, const WorkloadRecord& workload,
                 const StateRecord& state) {
   Judging j{results, workload, state, {}, {}, false};
+  if (state.hungFor >= 0) {
+    j.judgement.outcome = Outcome::kHung;
+    j.judgement.notes.push_back(
+        "the mount had not returned after " + std::to_string(state.hungFor) +
+        " seconds: the kernel hung on this state, and the guest stopped "
+        "here, so no later state was checked");
+    return j.judgement;
+  }
   if (!state.mounted) {
     j.judgement.outcome = Outcome::kFailed;
     j.judgement.failures.push_back("the file system did not mount:" +
@@ -523,10 +537,15 @@ Judgement judge(const Results& results, const WorkloadRecord& workload,
 
 std::vector<std::string> checkFailures(const Results& results) {
   std::vector<std::string> failures;
-  if (!results.done) failures.push_back("the guest did not finish its records");
+  if (!results.done && !results.stopped) {
+    failures.push_back("the guest did not finish its records");
+  }
   if (results.base.empty()) failures.push_back("no board before the run");
   if (results.workloads.empty()) failures.push_back("no workload ran");
   for (const WorkloadRecord& workload : results.workloads) {
+    // The workload whose state hung never reached its whole log.
+    const bool reached =
+        !results.stopped || &workload != &results.workloads.back();
     const std::string& name = workload.name;
     if (workload.runStatus != 0 || workload.runHolds != "new") {
       failures.push_back(name + "'s logged run exited " +
@@ -535,7 +554,7 @@ std::vector<std::string> checkFailures(const Results& results) {
     }
     if (workload.states.empty())
       failures.push_back(name + " had no crash state");
-    if (workload.replay != "same") {
+    if (reached && workload.replay != "same") {
       failures.push_back(name +
                          "'s whole log does not give back the disk "
                          "the run left");

@@ -32,6 +32,7 @@ struct StateRecord {
   FsckRun repair;  // fsck.vfat -a
   bool mounted = false;
   std::string mountError;
+  int hungFor = -1;  // seconds the mount had not returned, if it hung
   std::vector<Name> names;
   int rerunStatus = -1;
   std::string rerunHolds;  // what the target holds after the run in it
@@ -56,13 +57,17 @@ struct Results {
   std::vector<Name> base;  // the board before the run
   std::vector<WorkloadRecord> workloads;
   bool done = false;
+  // The guest stopped at a mount that hung: no later state was checked.
+  bool stopped = false;
 };
 
 // Reads the guest's records. Throws std::runtime_error, with the line, on
 // one it cannot read.
 Results parseResults(std::istream& in);
 
-enum class Outcome { kHeld, kFailed };
+// A state whose mount hung in the kernel is neither: nothing in it was
+// read.
+enum class Outcome { kHeld, kFailed, kHung };
 
 struct Judgement {
   Outcome outcome = Outcome::kHeld;
@@ -76,7 +81,9 @@ Judgement judge(const Results& results, const WorkloadRecord& workload,
                 const StateRecord& state);
 
 // What fails the whole check whatever the states hold: no records, a
-// logged run that failed, a log that does not give back the disk.
+// logged run that failed, a log that does not give back the disk. Where
+// the guest stopped at a hung mount, what it could not reach is not held
+// against it.
 std::vector<std::string> checkFailures(const Results& results);
 
 }  // namespace verdict

@@ -404,12 +404,67 @@ TEST(VerdictTest, TheCheckItselfFailsWithoutWholeRecords) {
   }
 }
 
+// A mount that hung stops the guest: the state is named as hung, and what
+// the guest could not reach after it is not held against the check. All
+// else still fails it.
+TEST(VerdictTest, AHungMountStopsTheGuestAndIsNamed) {
+  const std::string held =
+      extState(std::string(kUnchanged) + "file BOARD/STATES.BBS 3207 new");
+  const std::string hung =
+      "state subset 12-20 seed 0x00000000000000ab\n"
+      "writes of entries 12-20 holds 13: 8 sectors at 128, fua and leaves "
+      "out 14: 8 sectors at 50178\n"
+      "epoch-writes sector 128\n"
+      "mount hung 60\n"
+      "end\n";
+  const std::string first = std::string("fs btrfs\n") + kBase +
+                            "workload make-users BOARD/USERS.DAT\n"
+                            "run 0 new\nseed 0x5eed\nstate after 10\n" +
+                            held + "end\n";
+  const std::string second =
+      "workload orvalmere BOARD/STATES.BBS\n"
+      "run 0 new\nseed 0x5eed\nstate after 10\n" +
+      held + "end\n" + hung;
+  const std::string stopped = first + "replay same\n" + second + "stopped\n";
+  const verdict::Results results = parsed(stopped);
+  ASSERT_EQ(results.workloads.size(), 2u);
+  const verdict::WorkloadRecord& workload = results.workloads[1];
+  ASSERT_EQ(workload.states.size(), 2u);
+  EXPECT_EQ(verdict::judge(results, workload, workload.states[0]).outcome,
+            Outcome::kHeld);
+  const verdict::Judgement judgement =
+      verdict::judge(results, workload, workload.states[1]);
+  EXPECT_EQ(judgement.outcome, Outcome::kHung);
+  ASSERT_EQ(judgement.notes.size(), 1u);
+  EXPECT_NE(judgement.notes[0].find("60 seconds"), std::string::npos);
+  EXPECT_TRUE(verdict::checkFailures(results).empty());
+
+  std::string runFailed = second;
+  runFailed.replace(runFailed.find("run 0 new"), 9, "run 1 same");
+  const struct {
+    const char* what;
+    std::string text;
+  } failing[] = {
+      {"the logged run failed",
+       first + "replay same\n" + runFailed + "stopped\n"},
+      {"an earlier workload's log does not give back the disk",
+       first + "replay differs\n" + second + "stopped\n"},
+      {"the guest neither stopped nor finished",
+       first + "replay same\n" + second},
+  };
+  for (const auto& c : failing) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(verdict::checkFailures(parsed(c.text)).empty());
+  }
+}
+
 TEST(VerdictTest, RefusesRecordsItCannotRead) {
   for (const std::string& text :
        {std::string("fs ext4\nsomething else\n"),
         std::string("fs ext4\nrun 0 new\n"),
         records("ext4", "file BOARD/STATES.BBS many same\n"),
         records("ext4", "rerun x new\n"), records("ext4", "mount maybe\n"),
+        records("btrfs", "mount hung long\n"),
         records("ext4", "", "orvalmere BOARD/STATES.BBS bulletin"),
         records("ext4", "history-check x\n"),
         std::string("fs ext4\n") + kBase +
