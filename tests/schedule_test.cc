@@ -245,18 +245,28 @@ std::set<std::string> tracedCalls(const std::string& log) {
 
 }  // namespace
 
+namespace {
+
+// Why the service's call filter cannot be checked against a traced program
+// here, or "".
+std::string whyCallsCannotBeTraced(const std::string& analyze) {
+  if (analyze.empty()) return "systemd-analyze is not installed";
+  if (std::string why = straceUnusable(); !why.empty()) return why;
+  if (ORVALMERE_SANITIZED)
+    return "a sanitizer's runtime makes calls of its own";
+  return "";
+}
+
+}  // namespace
+
 // The service's system-call filter lets through every call a run makes:
 // one that writes a new bulletin, one that replaces it (keeping its owner),
 // one that counts in threads, and one that fails and says why. A call left
 // out would fail the nightly run only under systemd.
 TEST(ScheduleTest, ServiceFilterLetsEveryCallOfARunThrough) {
   const std::string analyze = findProgram("systemd-analyze");
-  if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed";
-  if (const std::string why = straceUnusable(); !why.empty()) {
+  if (const std::string why = whyCallsCannotBeTraced(analyze); !why.empty()) {
     GTEST_SKIP() << why;
-  }
-  if (ORVALMERE_SANITIZED) {
-    GTEST_SKIP() << "a sanitizer's runtime makes calls of its own";
   }
   const std::set<std::string> allowed =
       allowedCalls(analyze, readExample("orvalmere@.service"));
@@ -303,12 +313,8 @@ TEST(ScheduleTest, ServiceFilterLetsEveryCallOfARunThrough) {
 // database.
 TEST(ScheduleTest, ServiceFilterLetsEveryCallOfAnAddThrough) {
   const std::string analyze = findProgram("systemd-analyze");
-  if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not installed";
-  if (const std::string why = straceUnusable(); !why.empty()) {
+  if (const std::string why = whyCallsCannotBeTraced(analyze); !why.empty()) {
     GTEST_SKIP() << why;
-  }
-  if (ORVALMERE_SANITIZED) {
-    GTEST_SKIP() << "a sanitizer's runtime makes calls of its own";
   }
   const std::set<std::string> allowed =
       allowedCalls(analyze, readExample("orvalmere@.service"));
